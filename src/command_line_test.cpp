@@ -1,0 +1,221 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "fake_platform.h"
+#include "opener.h"
+
+namespace {
+
+const char kUsage[] =
+    "usage:\tpdfjump [options] [drive:]<pdfpath>\n"
+    "options:\n"
+    "\t-d destination (go to named dest. Surround in quotes if spaces "
+    "embedded)\n"
+    "\t-p page : (go to page)\n";
+const char kSumatra[] = "C:\\Tools\\SumatraPDF\\SumatraPDF.exe";
+const char kFoxit[] = "C:\\Foxit\\Foxit Reader.exe";
+
+class RunLoopTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fake::Reset();
+    auto& associations = fake::State().associations;
+    associations["a.pdf"] = kSumatra;
+    associations["b.pdf"] = kSumatra;
+    associations["c.pdf"] = kSumatra;
+    associations["notes.txt"] = "C:\\windows\\notepad.exe";
+    associations["f.pdf"] = kFoxit;
+  }
+
+  // The parameters of every launch, in order.
+  static std::vector<std::string> Launches() {
+    std::vector<std::string> launches;
+    for (const std::string& call : fake::State().calls) {
+      const std::string prefix = "StartViewer ";
+      if (call.compare(0, prefix.size(), prefix) == 0) {
+        launches.push_back(call.substr(call.find(" | ") + 3));
+      }
+    }
+    return launches;
+  }
+
+  static std::vector<std::string> Lookups() {
+    std::vector<std::string> lookups;
+    for (const std::string& call : fake::State().calls) {
+      const std::string prefix = "FindAssociatedExecutable ";
+      if (call.compare(0, prefix.size(), prefix) == 0) {
+        lookups.push_back(call.substr(prefix.size()));
+      }
+    }
+    return lookups;
+  }
+};
+
+struct RunCase {
+  std::vector<std::string> arguments;  // after the program's name
+  std::string output;
+  int status;
+  std::vector<std::string> launches;  // parameters of each viewer started
+};
+
+TEST_F(RunLoopTest, OptionsPathsAndWaysOut) {
+  const std::string notFound3 =
+      "'3' not found or Adobe Acrobat or Reader not installed.\n";
+  const RunCase cases[] = {
+      {{}, kUsage, 0, {}},
+      {{"a.pdf"}, "", 0, {"-reuse-instance  \"a.pdf\""}},
+      {{"-p", "12abc", "a.pdf"},
+       "Page: 12\n",
+       0,
+       {"-reuse-instance -page 12abc \"a.pdf\""}},
+      {{"-p", "007", "a.pdf"},
+       "Page: 7\n",
+       0,
+       {"-reuse-instance -page 007 \"a.pdf\""}},
+      {{"-p", "3.5"}, "Page: 3\n", 0, {}},
+      {{"-p", "5", "-p", "0", "a.pdf"},
+       "Page: 5\nPage: 0\n",
+       0,
+       {"-reuse-instance  \"a.pdf\""}},
+      {{"-p", "5", "-p", "x", "a.pdf"},
+       "Page: 5\nInvalid Page: x\n",
+       0,
+       {"-reuse-instance -page 5 \"a.pdf\""}},
+      {{"-p", "-3", "-p", " 4", "-p", "", "-p", "+2", "-p", "\xb2", "a.pdf"},
+       "Invalid Page: -3\nInvalid Page:  4\nInvalid Page: \nInvalid Page: "
+       "+2\nInvalid Page: \xb2\n",
+       0,
+       {"-reuse-instance  \"a.pdf\""}},
+      {{"-p", "2147483648", "a.pdf"},
+       "Page: -2147483648\n",
+       0,
+       {"-reuse-instance  \"a.pdf\""}},
+      {{"-d", "x", "-d", "", "a.pdf"},
+       "Dest: x\nDest: \n",
+       0,
+       {"-reuse-instance  \"a.pdf\""}},
+      {{"-d", "-p", "3"}, "Dest: -p\n" + notFound3, 0, {}},
+      {{"-dest", "intro", "-page", "4", "a.pdf"},
+       "Dest: intro\nPage: 4\n",
+       0,
+       {"-reuse-instance -page 4 \"a.pdf\""}},
+      {{"-dest", "intro", "a.pdf"},
+       "Dest: intro\n",
+       0,
+       {"-reuse-instance -nameddest intro \"a.pdf\""}},
+      {{"-P", "4", "-D", "x", "--", "y"}, "", 0, {}},
+      {{"-x", "a.pdf"}, "", 0, {}},
+      {{"-", "a.pdf"}, "", 0, {}},
+      {{"-p5", "a.pdf"}, "Invalid Page: a.pdf\n", 0, {}},
+      {{"a.pdf", "-d"}, kUsage, 0, {"-reuse-instance  \"a.pdf\""}},
+      {{"a.pdf", "-"}, kUsage, 0, {"-reuse-instance  \"a.pdf\""}},
+      {{"a.pdf", "-p", "3", "b.pdf", "-p", "9"},
+       "Page: 3\nPage: 9\n",
+       0,
+       {"-reuse-instance  \"a.pdf\"", "-reuse-instance -page 3 \"b.pdf\""}},
+      {{"", "a.pdf"},
+       "'' not found or Adobe Acrobat or Reader not installed.\n",
+       0,
+       {"-reuse-instance  \"a.pdf\""}},
+      {{"missing.pdf", "a.pdf"},
+       "'missing.pdf' not found or Adobe Acrobat or Reader not installed.\n",
+       0,
+       {"-reuse-instance  \"a.pdf\""}},
+      {{"a.pdf", "notes.txt", "b.pdf"},
+       "Not a PDF file: 'notes.txt'\n",
+       1,
+       {"-reuse-instance  \"a.pdf\""}},
+      // A refusal at the third of five: the first two are started, the last
+      // two never looked at.
+      {{"-d", "intro", "a.pdf", "b.pdf", "f.pdf", "c.pdf", "notes.txt"},
+       "Dest: intro\nJump to destination not supported by Foxit Reader\n",
+       1,
+       {"-reuse-instance -nameddest intro \"a.pdf\"",
+        "-reuse-instance -nameddest intro \"b.pdf\""}},
+  };
+  for (const RunCase& c : cases) {
+    std::vector<std::string> arguments = {"pdfjump"};
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+    std::string trace;
+    for (const std::string& a : arguments) trace += "[" + a + "] ";
+    SCOPED_TRACE(trace);
+    SetUp();
+    const fake::RunResult result = fake::Run(arguments);
+    EXPECT_EQ(result.output, c.output);
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_EQ(Launches(), c.launches);
+  }
+}
+
+TEST_F(RunLoopTest, UsageNamesTheProgramAsInvoked) {
+  const fake::RunResult result = fake::Run({"C:\\bin\\PDFJUMP.EXE"});
+  EXPECT_EQ(result.output.substr(0, result.output.find('\n')),
+            "usage:\tC:\\bin\\PDFJUMP.EXE [options] [drive:]<pdfpath>");
+  EXPECT_EQ(result.status, 0);
+}
+
+TEST_F(RunLoopTest, DestinationLongerThanTheLimitEndsTheRun) {
+  const std::string longest(259, 'd');
+  fake::Run({"pdfjump", "-d", longest, "a.pdf"});
+  EXPECT_EQ(Launches(), std::vector<std::string>{"-reuse-instance -nameddest " +
+                                                 longest + " \"a.pdf\""});
+
+  SetUp();
+  const fake::RunResult result =
+      fake::Run({"pdfjump", "a.pdf", "-d", longest + "d", "b.pdf"});
+  EXPECT_EQ(result.output, "Destination longer than 259 characters: refused\n");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(Lookups(), std::vector<std::string>{"a.pdf"});
+}
+
+TEST_F(RunLoopTest, PathOfTheLimitIsLookedUpAndLongerIsSkipped) {
+  const std::string longest = std::string(255, 'p') + ".pdf";
+  const std::string tooLong = "q" + longest;
+  fake::State().associations[longest] = kSumatra;
+  fake::State().associations[tooLong] = kSumatra;
+  const fake::RunResult result =
+      fake::Run({"pdfjump", tooLong, longest, "a.pdf"});
+  EXPECT_EQ(result.output,
+            "Path longer than 259 characters, skipped: '" + tooLong + "'\n");
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(Lookups(), (std::vector<std::string>{longest, "a.pdf"}));
+}
+
+struct PageCase {
+  const char* value;
+  bool passes;
+  std::int32_t page;
+};
+
+TEST(PageRule, DigitsAtTheStartWrapIn32Bits) {
+  const PageCase cases[] = {
+      {"0", true, 0},
+      {"1", true, 1},
+      {"12abc", true, 12},
+      {"007", true, 7},
+      {"3.5", true, 3},
+      {"5 6", true, 5},
+      {"2147483647", true, 2147483647},
+      {"2147483648", true, INT32_MIN},
+      {"4294967295", true, -1},
+      {"4294967296", true, 0},
+      {"4294967297", true, 1},
+      {"12345678901234567890", true, -350287150},
+      {"", false, 0},
+      {" 1", false, 0},
+      {"-3", false, 0},
+      {"+3", false, 0},
+      {"x1", false, 0},
+      {"\xb3", false, 0},
+  };
+  for (const PageCase& c : cases) {
+    SCOPED_TRACE(c.value);
+    std::int32_t page = 4242;
+    EXPECT_EQ(ParsePageValue(c.value, page), c.passes);
+    EXPECT_EQ(page, c.passes ? c.page : 4242);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,240 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "fake_platform.h"
+#include "opener.h"
+
+namespace {
+
+// The Windows argument rules as the C runtime and CommandLineToArgvW apply
+// them, written from their documentation independently of the program.
+std::vector<std::string> SplitLikeWindows(const std::string& line) {
+  std::vector<std::string> arguments;
+  std::size_t i = 0;
+  const std::size_t n = line.size();
+  while (true) {
+    while (i < n && (line[i] == ' ' || line[i] == '\t')) ++i;
+    if (i >= n) break;
+    std::string argument;
+    bool inQuotes = false;
+    while (i < n) {
+      const char c = line[i];
+      if (!inQuotes && (c == ' ' || c == '\t')) break;
+      if (c == '\\') {
+        std::size_t run = 0;
+        while (i < n && line[i] == '\\') ++run, ++i;
+        if (i < n && line[i] == '"') {
+          argument.append(run / 2, '\\');
+          if (run % 2 == 1) {
+            argument += '"';
+            ++i;
+          }
+        } else {
+          argument.append(run, '\\');
+        }
+        continue;
+      }
+      if (c == '"') {
+        inQuotes = !inQuotes;
+        ++i;
+        continue;
+      }
+      argument += c;
+      ++i;
+    }
+    arguments.push_back(argument);
+  }
+  return arguments;
+}
+
+OpenRequest Request(std::int32_t page, const std::string& pageText,
+                    const std::string& destination) {
+  OpenRequest request;
+  request.pageNumber = page;
+  request.pageText = pageText;
+  request.destination = destination;
+  return request;
+}
+
+struct CompositionCase {
+  ViewerFamily family;
+  std::int32_t page;
+  const char* pageText;
+  const char* destination;
+  ParametersKind kind;
+  const char* text;
+};
+
+TEST(BuildViewerParameters, ComposesEachFamilyPieceByPiece) {
+  const char* foxitRefusal =
+      "Jump to destination not supported by Foxit Reader\n";
+  const char* xchangeRefusal =
+      "Jump to destination not supported by XChangeViewer\n";
+  const CompositionCase cases[] = {
+      {ViewerSumatra, 0, "", "", ParametersText, "-reuse-instance  \"a.pdf\""},
+      {ViewerSumatra, 12, "12", "", ParametersText,
+       "-reuse-instance -page 12 \"a.pdf\""},
+      {ViewerSumatra, 5, "05", "", ParametersText,
+       "-reuse-instance -page 05 \"a.pdf\""},
+      {ViewerSumatra, 5, "5abc", "intro", ParametersText,
+       "-reuse-instance -page 5abc \"a.pdf\""},
+      {ViewerSumatra, 0, "", "intro", ParametersText,
+       "-reuse-instance -nameddest intro \"a.pdf\""},
+      {ViewerSumatra, 0, "0", "intro", ParametersText,
+       "-reuse-instance -nameddest intro \"a.pdf\""},
+      {ViewerSumatra, -3, "4294967293", "intro", ParametersText,
+       "-reuse-instance -nameddest intro \"a.pdf\""},
+      {ViewerFoxit, 0, "", "", ParametersText, " \"a.pdf\""},
+      {ViewerFoxit, 12, "12", "", ParametersText, " \"a.pdf\" -n 12"},
+      {ViewerFoxit, 5, "5abc", "intro", ParametersText, " \"a.pdf\" -n 5abc"},
+      {ViewerFoxit, 0, "", "intro", ParametersRefused, foxitRefusal},
+      {ViewerFoxit, 0, "0", "intro", ParametersRefused, foxitRefusal},
+      {ViewerXChange, 0, "", "", ParametersText, " \"a.pdf\""},
+      {ViewerXChange, 12, "12", "", ParametersText,
+       " /A \"page=12\"  \"a.pdf\""},
+      {ViewerXChange, 5, "05", "intro", ParametersText,
+       " /A \"page=05\"  \"a.pdf\""},
+      {ViewerXChange, 0, "", "intro", ParametersRefused, xchangeRefusal},
+      {ViewerAcrobat, 0, "", "", ParametersNone, ""},
+      {ViewerAcrobat, 12, "12", "intro", ParametersNone, ""},
+      {ViewerAcrobat, 0, "", "intro", ParametersNone, ""},
+      // Values that would split or leak out of their argument are quoted.
+      {ViewerSumatra, 0, "", "Chapter 5", ParametersText,
+       "-reuse-instance -nameddest \"Chapter 5\" \"a.pdf\""},
+      {ViewerSumatra, 0, "", "x -print-to-default", ParametersText,
+       "-reuse-instance -nameddest \"x -print-to-default\" \"a.pdf\""},
+      {ViewerSumatra, 3, "3 -print-to-default", "", ParametersText,
+       "-reuse-instance -page \"3 -print-to-default\" \"a.pdf\""},
+      {ViewerSumatra, 0, "", "tab\there", ParametersText,
+       "-reuse-instance -nameddest \"tab\there\" \"a.pdf\""},
+      {ViewerSumatra, 0, "", "say \"hi\"", ParametersText,
+       "-reuse-instance -nameddest \"say \\\"hi\\\"\" \"a.pdf\""},
+      {ViewerSumatra, 0, "", "end\\", ParametersText,
+       "-reuse-instance -nameddest end\\ \"a.pdf\""},
+      {ViewerSumatra, 0, "", "sp end\\", ParametersText,
+       "-reuse-instance -nameddest \"sp end\\\\\" \"a.pdf\""},
+      {ViewerFoxit, 7, "7\"x", "", ParametersText, " \"a.pdf\" -n \"7\\\"x\""},
+      {ViewerXChange, 7, "7\" /B \"", "", ParametersText,
+       " /A \"page=7\\\" /B \\\"\"  \"a.pdf\""},
+      {ViewerXChange, 7, "7\\", "", ParametersText,
+       " /A \"page=7\\\\\"  \"a.pdf\""},
+  };
+  for (const CompositionCase& c : cases) {
+    SCOPED_TRACE(std::to_string(c.family) + " page " + c.pageText + " dest " +
+                 c.destination);
+    const ViewerParameters result = BuildViewerParameters(
+        c.family, Request(c.page, c.pageText, c.destination), "a.pdf");
+    EXPECT_EQ(result.kind, c.kind);
+    EXPECT_EQ(result.text, c.text);
+  }
+}
+
+// Whatever the values hold, each reaches the viewer as one argument, whole.
+TEST(BuildViewerParameters, EveryValueArrivesAsOneArgument) {
+  const std::string values[] = {
+      "plain",   "two words",  "tab\tin",       "quote\"in",
+      "\"",      "trail\\",    "trail\\\\",     "sp trail\\",
+      "a\\\"b",  "a\\\\\"b c", "\\\\server\\x", "-print-to-default",
+      "x\" \"y", "  ",         "end\\ \"",      "\xe9t\xe9 5",
+  };
+  for (const std::string& value : values) {
+    SCOPED_TRACE(value);
+    const std::string path = "C:\\dir with blank\\" + value + ".pdf";
+    const std::string page = "4" + value;
+    const ViewerParameters sumatraPage =
+        BuildViewerParameters(ViewerSumatra, Request(4, page, ""), path);
+    EXPECT_EQ(
+        SplitLikeWindows(sumatraPage.text),
+        (std::vector<std::string>{"-reuse-instance", "-page", page, path}));
+    const ViewerParameters sumatraDest =
+        BuildViewerParameters(ViewerSumatra, Request(0, "", value), path);
+    EXPECT_EQ(SplitLikeWindows(sumatraDest.text),
+              (std::vector<std::string>{"-reuse-instance", "-nameddest", value,
+                                        path}));
+    const ViewerParameters foxit =
+        BuildViewerParameters(ViewerFoxit, Request(4, page, ""), path);
+    EXPECT_EQ(SplitLikeWindows(foxit.text),
+              (std::vector<std::string>{path, "-n", page}));
+    const ViewerParameters xchange =
+        BuildViewerParameters(ViewerXChange, Request(4, page, ""), path);
+    EXPECT_EQ(SplitLikeWindows(xchange.text),
+              (std::vector<std::string>{"/A", "page=" + page, path}));
+  }
+}
+
+TEST(BuildViewerParameters, RefusesRatherThanCutPast519Characters) {
+  const char* refusal =
+      "Viewer parameters longer than 519 characters: '%s' not opened\n";
+  struct Case {
+    ViewerFamily family;
+    std::size_t pageLength;  // 0: a destination of destinationLength
+    std::size_t destinationLength;
+    std::size_t pathLength;
+    bool fits;
+  } cases[] = {
+      // Sumatra with a destination: 30 characters besides the two values.
+      {ViewerSumatra, 0, 259, 230, true},
+      {ViewerSumatra, 0, 259, 231, false},
+      // With a page: 25 besides (Sumatra), 7 (Foxit), 15 (PDF-XChange).
+      {ViewerSumatra, 240, 0, 254, true},
+      {ViewerSumatra, 240, 0, 255, false},
+      {ViewerFoxit, 259, 0, 253, true},
+      {ViewerFoxit, 259, 0, 254, false},
+      {ViewerXChange, 259, 0, 245, true},
+      {ViewerXChange, 259, 0, 246, false},
+  };
+  for (const Case& c : cases) {
+    const std::string path = std::string(c.pathLength - 4, 'p') + ".pdf";
+    SCOPED_TRACE(std::to_string(c.family) + " " + std::to_string(c.pathLength));
+    const OpenRequest request =
+        c.pageLength ? Request(9, std::string(c.pageLength, '9'), "")
+                     : Request(0, "", std::string(c.destinationLength, 'd'));
+    const ViewerParameters result =
+        BuildViewerParameters(c.family, request, path);
+    if (c.fits) {
+      EXPECT_EQ(result.kind, ParametersText);
+      EXPECT_EQ(result.text.size(), 519u);
+    } else {
+      EXPECT_EQ(result.kind, ParametersRefused);
+      std::string expected = refusal;
+      expected.replace(expected.find("%s"), 2, path);
+      EXPECT_EQ(result.text, expected);
+    }
+  }
+}
+
+TEST(LaunchViewer, WaitsOnAStartedViewerOnly) {
+  fake::Reset();
+  LaunchViewer("C:\\v\\SumatraPDF.exe", "-reuse-instance  \"a.pdf\"");
+  LaunchViewer("C:\\Acro\\Acrobat.exe", nullptr);
+  fake::State().nextProcess = 0;
+  LaunchViewer("C:\\gone\\viewer.exe", nullptr);
+  EXPECT_EQ(fake::State().calls,
+            (std::vector<std::string>{
+                "StartViewer C:\\v\\SumatraPDF.exe | -reuse-instance  "
+                "\"a.pdf\"",
+                "WaitForProcess 100 3000", "CloseProcess 100",
+                "StartViewer C:\\Acro\\Acrobat.exe | (none)",
+                "WaitForProcess 100 3000", "CloseProcess 100",
+                "StartViewer C:\\gone\\viewer.exe | (none)"}));
+}
+
+TEST(LaunchViewer, FailedLaunchLeavesTheRunGoing) {
+  fake::Reset();
+  fake::State().associations["a.pdf"] = "C:\\gone\\SumatraPDF.exe";
+  fake::State().associations["b.pdf"] = "C:\\gone\\SumatraPDF.exe";
+  fake::State().nextProcess = 0;
+  const fake::RunResult result =
+      fake::Run({"pdfjump", "-p", "2", "a.pdf", "b.pdf"});
+  EXPECT_EQ(result.output, "Page: 2\n");
+  EXPECT_EQ(result.status, 0);
+  std::size_t starts = 0;
+  for (const std::string& call : fake::State().calls) {
+    if (call.rfind("StartViewer", 0) == 0) ++starts;
+  }
+  EXPECT_EQ(starts, 2u);
+}
+
+}  // namespace

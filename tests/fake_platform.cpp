@@ -1,0 +1,143 @@
+#include "fake_platform.h"
+
+#include <cstring>
+
+#include "opener.h"
+#include "platform.h"
+
+namespace fake {
+
+namespace {
+
+Platform& Instance() {
+  static Platform platform;
+  return platform;
+}
+
+void Note(const std::string& call) { Instance().calls.push_back(call); }
+
+std::string ReadAll(std::FILE* file) {
+  std::fflush(file);
+  const long end = std::ftell(file);
+  std::string text(static_cast<std::size_t>(end), '\0');
+  std::rewind(file);
+  const std::size_t got = std::fread(&text[0], 1, text.size(), file);
+  text.resize(got);
+  std::fseek(file, 0, SEEK_END);
+  return text;
+}
+
+std::string StringText(std::uintptr_t handle) {
+  const std::vector<std::string>& strings = Instance().strings;
+  if (handle == 0 || handle > strings.size()) return "(bad handle)";
+  return strings[handle - 1];
+}
+
+}  // namespace
+
+Platform& State() { return Instance(); }
+
+void Reset() { Instance() = Platform{}; }
+
+RunResult Run(const std::vector<std::string>& arguments, bool earlier) {
+  std::vector<const char*> argv;
+  for (const std::string& argument : arguments)
+    argv.push_back(argument.c_str());
+  std::FILE* out = std::tmpfile();
+  Instance().output = out;
+  RunResult result;
+  result.status = RunPdfJump(static_cast<int>(argv.size()), argv.data(),
+                             earlier ? ReleaseEarlier : ReleaseCurrent, out);
+  Instance().output = nullptr;
+  result.output = ReadAll(out);
+  std::fclose(out);
+  return result;
+}
+
+}  // namespace fake
+
+namespace platform {
+
+void FindAssociatedExecutable(const char* documentPath, char* result,
+                              std::uint32_t resultSize) {
+  fake::Note(std::string("FindAssociatedExecutable ") + documentPath);
+  for (std::uint32_t i = 0; i < resultSize; ++i) {
+    if (result[i] != '\0') fake::Note("result buffer not zeroed");
+  }
+  const auto found = fake::Instance().associations.find(documentPath);
+  if (found == fake::Instance().associations.end()) return;
+  std::strncpy(result, found->second.c_str(), resultSize - 1);
+}
+
+ProcessHandle StartViewer(const char* executable, const char* parameters) {
+  fake::Note(std::string("StartViewer ") + executable + " | " +
+             (parameters ? parameters : "(none)"));
+  return fake::Instance().nextProcess;
+}
+
+void WaitForProcess(ProcessHandle process, std::uint32_t timeoutMs) {
+  fake::Note("WaitForProcess " + std::to_string(process) + " " +
+             std::to_string(timeoutMs));
+}
+
+void CloseProcess(ProcessHandle process) {
+  fake::Note("CloseProcess " + std::to_string(process));
+}
+
+bool DdeInitializeClient(DdeInstance& instance) {
+  fake::Note("DdeInitialize " + std::to_string(instance));
+  if (fake::Instance().output != nullptr) {
+    fake::Instance().outputAtDdeInitialize.push_back(
+        fake::ReadAll(fake::Instance().output));
+  }
+  if (!fake::Instance().ddeInitializeSucceeds) return false;
+  instance = 7;
+  return true;
+}
+
+DdeStringHandle DdeCreateString(DdeInstance instance, const char* text) {
+  fake::Note("DdeCreateString " + std::to_string(instance) + " " + text);
+  fake::Instance().strings.push_back(text);
+  return fake::Instance().strings.size();
+}
+
+DdeConversation DdeConnectTo(DdeInstance instance, DdeStringHandle service,
+                             DdeStringHandle topic) {
+  fake::Note("DdeConnect " + std::to_string(instance) + " " +
+             fake::StringText(service) + " " + fake::StringText(topic));
+  return fake::Instance().ddeServerAnswers ? 55 : 0;
+}
+
+void DdeFreeString(DdeInstance instance, DdeStringHandle text) {
+  fake::Note("DdeFreeString " + std::to_string(instance) + " " +
+             fake::StringText(text));
+}
+
+std::uint32_t TextLength(const char* text) {
+  fake::Note("TextLength");
+  return static_cast<std::uint32_t>(std::strlen(text));
+}
+
+DdeData DdeCreateData(DdeInstance instance, const char* bytes,
+                      std::uint32_t size) {
+  fake::Note("DdeCreateData " + std::to_string(instance) + " " +
+             std::to_string(size));
+  fake::Instance().executed.emplace_back(bytes, size);
+  return 88;
+}
+
+void DdeExecute(DdeConversation conversation, DdeData data,
+                std::uint32_t timeoutMs) {
+  fake::Note("DdeExecute " + std::to_string(conversation) + " " +
+             std::to_string(data) + " " + std::to_string(timeoutMs));
+}
+
+void DdeDisconnectFrom(DdeConversation conversation) {
+  fake::Note("DdeDisconnect " + std::to_string(conversation));
+}
+
+void DdeUninitializeClient(DdeInstance instance) {
+  fake::Note("DdeUninitialize " + std::to_string(instance));
+}
+
+}  // namespace platform

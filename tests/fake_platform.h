@@ -1,0 +1,46 @@
+// A recording stand-in for the platform, for the unit tests.
+#ifndef PDFJUMP_FAKE_PLATFORM_H
+#define PDFJUMP_FAKE_PLATFORM_H
+
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace fake {
+
+struct Platform {
+  // Document path → the executable that the association lookup gives.
+  std::map<std::string, std::string> associations;
+  // Process handle that the next launch gives; 0 makes launches fail.
+  std::uintptr_t nextProcess = 100;
+  bool ddeInitializeSucceeds = true;
+  bool ddeServerAnswers = true;
+  // Every platform call in order, one line each.
+  std::vector<std::string> calls;
+  // The bytes of every execute transaction, terminator included.
+  std::vector<std::string> executed;
+  // Texts of the DDE string handles; a handle is its index plus one.
+  std::vector<std::string> strings;
+  // Where the program's output goes, so that a call can note what had been
+  // printed before it.
+  std::FILE* output = nullptr;
+  std::vector<std::string> outputAtDdeInitialize;
+};
+
+// Cleared at the start of every test.
+Platform& State();
+void Reset();
+
+// Runs the program on `arguments` (the program's name comes first) and gives
+// the exit status and everything it printed.
+struct RunResult {
+  int status = -1;
+  std::string output;
+};
+RunResult Run(const std::vector<std::string>& arguments, bool earlier = false);
+
+}  // namespace fake
+
+#endif
