@@ -1,0 +1,27 @@
+#!/usr/bin/env python3
+"""Each program must run on a bare Windows: it may import only system DLLs."""
+import re
+import subprocess
+import sys
+
+SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "shell32.dll", "msvcrt.dll",
+               "advapi32.dll", "ucrtbase.dll"}
+
+
+def main(objdump, *programs):
+    failed = False
+    for program in programs:
+        dump = subprocess.run([objdump, "-p", program], check=True,
+                              capture_output=True, text=True).stdout
+        dlls = {name.lower() for name in re.findall(r"DLL Name: (\S+)", dump)}
+        foreign = sorted(dll for dll in dlls if dll not in SYSTEM_DLLS
+                         and not dll.startswith("api-ms-win-crt-"))
+        print(f"{program}: {', '.join(sorted(dlls))}")
+        if not dlls or foreign:
+            print(f"  not a system DLL: {', '.join(foreign) or '(no imports)'}")
+            failed = True
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(*sys.argv[1:]))
