@@ -64,6 +64,8 @@ class CommandLine(unittest.TestCase):
              NOT_FOUND.format("missing.pdf") + NOT_FOUND.format("missing.txt"),
              0, ["a.pdf"]),
             (["UPPER.PDF", "Mixed.Pdf"], "", 0, ["UPPER.PDF", "Mixed.Pdf"]),
+            # The runtime must not expand wildcards into documents.
+            (["*.pdf"], NOT_FOUND.format("*.pdf"), 0, []),
             (["a.pdf", "notes.txt", "b.pdf"], "Not a PDF file: 'notes.txt'\n",
              1, ["a.pdf"]),
             (["-d", "d" * 260, "a.pdf"],
