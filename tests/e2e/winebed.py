@@ -58,7 +58,7 @@ def _reg(env, *args):
 
 
 def setup(root):
-    root = Path(root)
+    root = Path(root).resolve()  # Wine wants an absolute prefix
     state_file = root / "state.json"
     if state_file.exists():
         cleanup(root)
@@ -83,7 +83,9 @@ def setup(root):
     # output must not hold the caller's pipes open.
     subprocess.run(["wineserver", "-p"], env=env, check=True,
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    subprocess.run(["wineboot", "-i"], env=env, check=True,
+    # Plain wineboot: the prefix initialises itself on first use, and "-i"
+    # on top of that leaves a second services.exe that stalls COM by 10 s.
+    subprocess.run(["wineboot"], env=env, check=True,
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     # Wine maps .pdf to its browser launcher; the tests set their own.
     _reg(env, "delete", r"HKCR\.pdf", "/f")
@@ -97,7 +99,7 @@ def setup(root):
 
 
 def cleanup(root):
-    root = Path(root)
+    root = Path(root).resolve()
     try:
         state = json.loads((root / "state.json").read_text())
     except (OSError, ValueError):
@@ -123,7 +125,7 @@ class Result:
 
 class Bed:
     def __init__(self, root=None):
-        self.root = Path(root or os.environ["PDFJUMP_WINEBED"])
+        self.root = Path(root or os.environ["PDFJUMP_WINEBED"]).resolve()
         state = json.loads((self.root / "state.json").read_text())
         self.display = state["display"]
         self.env = _env(self.root, self.display)

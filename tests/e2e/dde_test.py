@@ -1,0 +1,440 @@
+#!/usr/bin/env python3
+"""Acrobat's DDE commands under Wine: the bytes that a stand-in Acrobat
+server receives, the service that each viewer path addresses, and what a run
+does when no server, the wrong one or a slow one is there."""
+
+import os
+import statistics
+import subprocess
+import time
+import unittest
+
+from winebed import Bed
+
+READER_10 = "Program Files/Adobe/Reader 10.0/Reader/AcroRd32.exe"
+READER_11 = "Program Files/Adobe/Reader 11.0/Reader/AcroRd32.exe"
+ACROBAT_DC = "Program Files/Adobe/Acrobat DC/Acrobat/Acrobat.exe"
+SERVICES = ("acroview", "acroviewR10", "acroviewR11")
+# Past pdfjump's 3000 ms wait on the viewer and the exchanges after it.
+LIFE_MS = 4000
+NOT_FOUND = "'{}' not found or Adobe Acrobat or Reader not installed.\n"
+# Documents whose DocGoToNameDest text with a 259-character destination is
+# 519 and 520 characters long.
+PATH_519 = "q" * 232 + ".pdf"
+PATH_520 = "q" * 233 + ".pdf"
+DEST_259 = "d" * 259
+
+
+def open_cmd(path):
+    return f'[DocOpen("{path}")]'
+
+
+def goto_cmd(path, index):
+    return f'[DocGoTo("{path}",{index})]'
+
+
+def dest_cmd(path, destination):
+    return f'[DocGoToNameDest("{path}","{destination}")]'
+
+
+class StandInAcrobat:
+    """The stand-in Acrobat installed at `rel`, configured by <exe>.conf and
+    logging each DDE event to <exe>.log."""
+
+    FIELDS = {
+        "ready": ("service",),
+        "initiate": ("service", "topic"),
+        "connect": ("service", "topic", "accepted"),
+        "confirm": ("conv",),
+        "execute": ("conv", "posted", "data"),
+        "answer": ("conv",),
+        "disconnect": ("conv", "posted"),
+    }
+    HEX = ("service", "topic", "data")
+
+    def __init__(self, bed, rel, service="acroview", mode="answer",
+                 late_ms=0, life_ms=LIFE_MS):
+        self.bed = bed
+        self.rel = rel
+        self.exe = bed.host(rel)
+        source = os.environ["PDFJUMP_STANDIN_ACROBAT"]
+        # Rewriting the image of a process that is just ending could crash it.
+        with open(source, "rb") as file:
+            image = file.read()
+        if not self.exe.exists() or self.exe.read_bytes() != image:
+            bed.install(source, rel)
+        self.windows_path = bed.win(rel)
+        self.log = bed.host(rel + ".log")
+        self.log.unlink(missing_ok=True)
+        bed.host(rel + ".conf").write_text(
+            f"service={service}\nmode={mode}\nlate_ms={late_ms}\n"
+            f"life_ms={life_ms}\n")
+        self.process = None
+
+    def associate(self):
+        self.bed.associate(".pdf", f'"{self.windows_path}" "%1"')
+        return self
+
+    def start(self, until="ready", timeout=30):
+        """Starts it directly, not through pdfjump, and waits for `until`."""
+        self.process = subprocess.Popen(
+            ["wine", str(self.exe)], env=self.bed.env, cwd=self.exe.parent,
+            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+            stderr=subprocess.DEVNULL)
+        deadline = time.monotonic() + timeout
+        while not self.of(until):
+            if time.monotonic() > deadline:
+                raise AssertionError(f"{self.rel}: no {until} in {timeout} s")
+            time.sleep(0.05)
+        return self
+
+    def stop(self):
+        if self.process and self.process.poll() is None:
+            self.process.terminate()
+            self.process.wait(timeout=20)
+
+    def events(self):
+        if not self.log.exists():
+            return []
+        text = self.log.read_bytes().decode("ascii")
+        records = []
+        # A line still being written is left for the next look.
+        for line in text[:text.rfind("\n") + 1].splitlines():
+            word, pid, tick, *rest = line.split(" ")
+            record = {"event": word, "pid": pid, "tick": int(tick)}
+            for name, value in zip(self.FIELDS.get(word, ()), rest):
+                if name in self.HEX:
+                    record[name] = b"" if value == "-" else bytes.fromhex(value)
+                elif name == "accepted":
+                    record[name] = value == "yes"
+                else:
+                    record[name] = int(value)
+            records.append(record)
+        return records
+
+    def of(self, kind):
+        return [e for e in self.events() if e["event"] == kind]
+
+    def asked(self):
+        """(service, topic) of every initiate broadcast that it saw."""
+        return [(e["service"], e["topic"]) for e in self.of("initiate")]
+
+    def conversations(self):
+        """Its conversations in order, each checked to have been the only
+        one open: service, topic, connect and disconnect events, executes."""
+        conversations = []
+        current = None
+        for event in self.events():
+            kind = event["event"]
+            if kind == "connect" and event["accepted"]:
+                if current is not None:
+                    raise AssertionError("a connect inside a conversation")
+                current = {"service": event["service"],
+                           "topic": event["topic"], "connect": event,
+                           "conv": None, "executes": []}
+            elif kind == "confirm":
+                if current is None or current["conv"] is not None:
+                    raise AssertionError("a confirm outside a connect")
+                current["conv"] = event["conv"]
+            elif kind in ("execute", "disconnect"):
+                if current is None or event["conv"] != current["conv"]:
+                    raise AssertionError(f"{kind} of no open conversation")
+                if kind == "execute":
+                    current["executes"].append(event)
+                else:
+                    current["disconnect"] = event
+                    conversations.append(current)
+                    current = None
+        if current is not None:
+            raise AssertionError("a conversation was left open")
+        return conversations
+
+    def received(self):
+        """The data of each execute, grouped by conversation."""
+        return [[e["data"] for e in c["executes"]]
+                for c in self.conversations()]
+
+    def wait_until_ended(self, timeout=30):
+        """Waits until every start has logged its exit."""
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            starts = {e["pid"] for e in self.of("start")}
+            if starts <= {e["pid"] for e in self.of("exit")}:
+                if self.process:
+                    self.process.wait(timeout=10)
+                return
+            time.sleep(0.1)
+        raise AssertionError(f"{self.rel} still running after {timeout} s")
+
+    def check_ready_in_time(self):
+        """A server that came up after pdfjump's 3000 ms wait would lose
+        commands through no fault of pdfjump's; say so plainly."""
+        starts = {e["pid"]: e["tick"] for e in self.of("start")}
+        for ready in self.of("ready"):
+            late = ready["tick"] - starts[ready["pid"]]
+            if late > 2500:
+                raise AssertionError(f"the stand-in took {late} ms to register")
+
+
+def expected_output(echo, commands):
+    text = echo + "".join(f"cmd: {c}\n" for c in commands)
+    return text.replace("\n", "\r\n").encode("latin-1")
+
+
+def as_sent(commands):
+    """One conversation per command, each text with its terminating NUL."""
+    return [[c.encode("latin-1") + b"\0"] for c in commands]
+
+
+def setUpModule():
+    global bed, pdfjump, earlier, keeper, timings
+    bed = Bed()
+    pdfjump = bed.install(os.environ["PDFJUMP_EXE"], "bin/pdfjump.exe")
+    earlier = bed.install(os.environ["PDFJUMP_EARLIER_EXE"],
+                          "bin/pdfjump-earlier.exe")
+    for name in ("a.pdf", "b.pdf", "sub/b.pdf", PATH_519, PATH_520):
+        bed.write("docs/" + name)
+    # Wine's desktop process ends a while after its last window and is
+    # started again by the next one, which can take ten seconds here; one
+    # window kept open for the whole module spares every case that wait.
+    keeper = StandInAcrobat(bed, "keeper/keeper.exe", service="keeper",
+                            mode="none", life_ms=600000)
+    keeper.start(until="listening", timeout=60)
+    up = keeper.of("listening")[0]["tick"] - keeper.of("start")[0]["tick"]
+    print(f"first window of the module up after {up} ms")
+    # An exchange: from one command's connect to the next one's, within a
+    # document; shown in the log of `ctest -V`.
+    timings = {"exchange, ready server": [],
+               "connect to disconnect, ready server": [],
+               "exchange, no server": []}
+
+
+def tearDownModule():
+    keeper.stop()
+    for name, values in timings.items():
+        if values:
+            print(f"{name}: median {statistics.median(values)} ms, "
+                  f"range {min(values)}-{max(values)} ms over {len(values)}")
+
+
+def exchange_gaps(events):
+    """Milliseconds from each event to the next, one exchange apart."""
+    return [b["tick"] - a["tick"] for a, b in zip(events, events[1:])]
+
+
+class Commands(unittest.TestCase):
+    def test_each_request_sends_its_commands_byte_for_byte(self):
+        # (case, arguments, echo lines, the commands in order)
+        cases = [
+            ("no page, no destination", ["a.pdf"], "", [open_cmd("a.pdf")]),
+            ("first page", ["-p", "1", "a.pdf"], "Page: 1\n",
+             [open_cmd("a.pdf"), goto_cmd("a.pdf", 0)]),
+            ("leading zeros", ["-p", "007", "a.pdf"], "Page: 7\n",
+             [open_cmd("a.pdf"), goto_cmd("a.pdf", 6)]),
+            ("page wins over destination",
+             ["-p", "3", "-d", "intro", "a.pdf"], "Page: 3\nDest: intro\n",
+             [open_cmd("a.pdf"), goto_cmd("a.pdf", 2)]),
+            ("page 0 leaves the destination",
+             ["-p", "0", "-d", "intro", "a.pdf"], "Page: 0\nDest: intro\n",
+             [open_cmd("a.pdf"), dest_cmd("a.pdf", "intro")]),
+            ("destination with blanks, percent signs, parentheses, commas",
+             ["-d", "Chapter 5, part (2) 100% %s%n", "a.pdf"],
+             "Dest: Chapter 5, part (2) 100% %s%n\n",
+             [open_cmd("a.pdf"),
+              dest_cmd("a.pdf", "Chapter 5, part (2) 100% %s%n")]),
+            ("a relative path stays as typed",
+             ["-p", "2", "..\\docs\\sub\\b.pdf"], "Page: 2\n",
+             [open_cmd("..\\docs\\sub\\b.pdf"),
+              goto_cmd("..\\docs\\sub\\b.pdf", 1)]),
+            ("a page applies to every later document",
+             ["-p", "5", "a.pdf", "b.pdf"], "Page: 5\n",
+             [open_cmd("a.pdf"), goto_cmd("a.pdf", 4), open_cmd("b.pdf"),
+              goto_cmd("b.pdf", 4)]),
+            ("a quote in an unused destination is no obstacle",
+             ["-p", "3", "-d", 'say "hi"', "a.pdf"],
+             'Page: 3\nDest: say "hi"\n',
+             [open_cmd("a.pdf"), goto_cmd("a.pdf", 2)]),
+            ("the longest command, 519 characters",
+             ["-d", DEST_259, PATH_519], f"Dest: {DEST_259}\n",
+             [open_cmd(PATH_519), dest_cmd(PATH_519, DEST_259)]),
+            ("an overlong destination command that is not sent",
+             ["-d", DEST_259, "-p", "4", PATH_520],
+             f"Dest: {DEST_259}\nPage: 4\n",
+             [open_cmd(PATH_520), goto_cmd(PATH_520, 3)]),
+        ]
+        self.assertEqual(len(dest_cmd(PATH_519, DEST_259)), 519)
+        for case, arguments, echo, commands in cases:
+            with self.subTest(case):
+                server = StandInAcrobat(bed, ACROBAT_DC).associate()
+                result = bed.run(pdfjump, arguments)
+                server.wait_until_ended()
+                server.check_ready_in_time()
+                self.assertEqual(result.output,
+                                 expected_output(echo, commands))
+                self.assertEqual(result.status, 0)
+                self.assertEqual(server.received(), as_sent(commands))
+                for conversation in server.conversations():
+                    self.assertEqual(conversation["service"], b"acroview")
+                    self.assertEqual(conversation["topic"], b"control")
+                self.assertEqual(server.asked(),
+                                 [(b"acroview", b"control")] * len(commands))
+                # A second document starts the viewer again; that start hands
+                # over to the running one, as Acrobat's does.
+                starts = server.of("start")
+                self.assertEqual(len(starts),
+                                 sum("DocOpen" in c for c in commands))
+                self.assertEqual(len(server.of("busy")), len(starts) - 1)
+                conversations = server.conversations()
+                timings["exchange, ready server"] += [
+                    b["connect"]["tick"] - a["connect"]["tick"]
+                    for a, b in zip(conversations, conversations[1:])
+                    if not b["executes"][0]["data"].startswith(b"[DocOpen")]
+                timings["connect to disconnect, ready server"] += [
+                    c["disconnect"]["tick"] - c["connect"]["tick"]
+                    for c in conversations]
+
+
+class Services(unittest.TestCase):
+    def test_each_viewer_path_addresses_its_service(self):
+        # (case, program, viewer path, the service it must address); servers
+        # under the other two names run meanwhile and must get nothing.
+        cases = [
+            ("Reader 10.0", pdfjump, READER_10, "acroviewR10"),
+            ("Reader 11.0", pdfjump, READER_11, "acroviewR11"),
+            ("Reader 11.0, earlier release", earlier, READER_11, "acroview"),
+            ("Acrobat DC", pdfjump, ACROBAT_DC, "acroview"),
+            ("Reader 10.0, earlier release", earlier, READER_10,
+             "acroviewR10"),
+        ]
+        commands = [open_cmd("a.pdf"), goto_cmd("a.pdf", 1)]
+        for case, program, path, service in cases:
+            with self.subTest(case):
+                others = [
+                    StandInAcrobat(bed, f"others/{name}/Acrobat.exe",
+                                   service=name, life_ms=LIFE_MS + 2500)
+                    for name in SERVICES if name != service]
+                for other in others:
+                    other.start()
+                server = StandInAcrobat(bed, path, service=service).associate()
+                result = bed.run(program, ["-p", "2", "a.pdf"])
+                server.wait_until_ended()
+                for other in others:
+                    other.wait_until_ended()
+                server.check_ready_in_time()
+                self.assertEqual(result.output,
+                                 expected_output("Page: 2\n", commands))
+                self.assertEqual(result.status, 0)
+                self.assertEqual(server.received(), as_sent(commands))
+                asked = [(service.encode(), b"control")] * len(commands)
+                self.assertEqual(server.asked(), asked)
+                for other in others:
+                    self.assertEqual(other.conversations(), [])
+                    self.assertEqual(other.of("execute"), [])
+                    # They saw every initiate: none was for their name.
+                    self.assertEqual(other.asked(), asked)
+
+    def test_a_server_under_another_name_receives_nothing(self):
+        # Acrobat DC's path means "acroview"; this one answers to another.
+        server = StandInAcrobat(bed, ACROBAT_DC,
+                                service="acroviewR11").associate()
+        result = bed.run(pdfjump, ["-p", "2", "a.pdf"])
+        server.wait_until_ended()
+        server.check_ready_in_time()
+        commands = [open_cmd("a.pdf"), goto_cmd("a.pdf", 1)]
+        self.assertEqual(result.output, expected_output("Page: 2\n", commands))
+        self.assertEqual(result.status, 0)
+        self.assertEqual(server.of("ready")[0]["service"], b"acroviewR11")
+        self.assertEqual(server.conversations(), [])
+        self.assertEqual(server.of("execute"), [])
+        self.assertEqual(server.asked(), [(b"acroview", b"control")] * 2)
+
+    def test_no_server_only_the_echo_lines(self):
+        server = StandInAcrobat(bed, READER_10, mode="none").associate()
+        result = bed.run(pdfjump, ["-p", "0", "-d", "intro", "a.pdf",
+                                   "b.pdf"])
+        server.wait_until_ended()
+        commands = [open_cmd("a.pdf"), dest_cmd("a.pdf", "intro"),
+                    open_cmd("b.pdf"), dest_cmd("b.pdf", "intro")]
+        self.assertEqual(result.output,
+                         expected_output("Page: 0\nDest: intro\n", commands))
+        self.assertEqual(result.status, 0)
+        self.assertEqual(server.of("ready"), [])
+        self.assertEqual(server.conversations(), [])
+        asked = server.of("initiate")
+        self.assertEqual(server.asked(), [(b"acroviewR10", b"control")] * 4)
+        # Within one document the commands follow each other directly.
+        gaps = exchange_gaps(asked[:2]) + exchange_gaps(asked[2:])
+        timings["exchange, no server"] += gaps
+        print(f"one exchange with no server, initiate to next initiate: "
+              f"{gaps} ms; whole run with two viewer starts "
+              f"{result.seconds:.2f} s")
+        for gap in gaps:
+            self.assertLess(gap, 1000)
+        # The first viewer start holds the run 3 s; the second hands over.
+        self.assertLess(result.seconds, 3 + 3)
+
+    def test_late_server_is_abandoned_after_10_s_and_the_run_goes_on(self):
+        late_ms = 11000
+        # It lives on after the late answer, to see the disconnect whenever
+        # it comes.
+        server = StandInAcrobat(bed, READER_11, service="acroviewR11",
+                                mode="late", late_ms=late_ms,
+                                life_ms=3000 + late_ms + 2000).associate()
+        result = bed.run(pdfjump, ["a.pdf", "missing.pdf"])
+        server.wait_until_ended(timeout=40)
+        server.check_ready_in_time()
+        self.assertEqual(result.output,
+                         expected_output("", [open_cmd("a.pdf")]) +
+                         NOT_FOUND.format("missing.pdf").replace(
+                             "\n", "\r\n").encode())
+        self.assertEqual(result.status, 0)
+        self.assertEqual(server.received(), as_sent([open_cmd("a.pdf")]))
+        conversation = server.conversations()[0]
+        execute = conversation["executes"][0]
+        answer = server.of("answer")[0]
+        # The tick is counted in steps of some milliseconds.
+        self.assertGreaterEqual(answer["tick"] - execute["tick"], late_ms - 50)
+        # When pdfjump asked to disconnect, not when the busy server got to
+        # it: the transaction was given up 10 s after the execute was sent.
+        abandoned = conversation["disconnect"]["posted"] - execute["posted"]
+        print(f"late server: execute abandoned after {abandoned} ms, whole "
+              f"run {result.seconds:.2f} s")
+        self.assertGreaterEqual(abandoned, 9900)
+        self.assertLess(abandoned, 10800)
+        # The 3 s start wait, the 10 s timeout, then the disconnect waits
+        # until the server has finished the execute.
+        self.assertLess(result.seconds, 3 + late_ms / 1000 + 2.5)
+
+
+class Refusals(unittest.TestCase):
+    def test_refused_before_the_viewer_starts(self):
+        # (case, arguments, output, status)
+        cases = [
+            ("quote in the destination", ["-d", 'x"y', "a.pdf", "b.pdf"],
+             'Dest: x"y\nDouble quote in destination cannot be sent to '
+             "Acrobat: 'a.pdf' not opened\n", 1),
+            ("quote in the destination after page 0",
+             ["-p", "0", "-d", '"', "a.pdf"],
+             'Page: 0\nDest: "\nDouble quote in destination cannot be sent '
+             "to Acrobat: 'a.pdf' not opened\n", 1),
+            ("a command of 520 characters",
+             ["-d", DEST_259, PATH_520, "a.pdf"],
+             f"Dest: {DEST_259}\nAcrobat command longer than 519 characters:"
+             f" '{PATH_520}' not opened\n", 1),
+            # No file can carry a quote, so the shell finds no viewer for
+            # such a path and no command with one can be built.
+            ("quote in the path", ['a".pdf'], NOT_FOUND.format('a".pdf'), 0),
+        ]
+        for case, arguments, output, status in cases:
+            with self.subTest(case):
+                server = StandInAcrobat(bed, ACROBAT_DC).associate()
+                result = bed.run(pdfjump, arguments)
+                self.assertEqual(result.lines, output)
+                self.assertEqual(result.status, status)
+                # Started, it would have logged within the 3 s wait.
+                self.assertFalse(server.log.exists())
+                self.assertLess(result.seconds, 2.5)
+
+
+if __name__ == "__main__":
+    unittest.main()
