@@ -7,19 +7,17 @@
 #   scripts/demo.sh [pdfjump options]       default: -p 3
 #   scripts/demo.sh -d "Chapter 5"
 #
-# Needs what scripts/install-deps.sh and scripts/fetch-sumatra.sh put here.
+# Installs what is missing first, as scripts/test.sh does.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+scripts/fetch-sumatra.sh
 top=$PWD
 demo=$top/build/demo
 bed=$demo/bed
 sumatra=$top/build/peers/SumatraPDF.exe
 pdfjump=$top/build/win32/pdfjump.exe
 
-if [ ! -f "$sumatra" ]; then
-  echo "$sumatra is missing: run scripts/fetch-sumatra.sh" >&2
-  exit 1
-fi
 mkdir -p "$demo"
 if [ ! -f build/win32/CMakeCache.txt ]; then
   cmake --preset win32 >"$demo/build.log"

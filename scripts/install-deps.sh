@@ -29,4 +29,4 @@ if ! dpkg --print-foreign-architectures | grep -qx i386; then
 fi
 as_root apt-get update -q
 as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q \
-  --no-install-recommends "${missing[@]}"
+  "${missing[@]}"
