@@ -64,8 +64,8 @@ try:
     result = bed.run(pdfjump, arguments)
     sys.stdout.write(result.lines)
     print(f"[pdfjump exit status {result.status}, {result.seconds:.2f} s]")
-    page, _ = screen.wait_for_any(bed.display, sample_pdf.PAGE_COLOURS,
-                                  timeout=60)
+    page, _ = screen.wait_for(bed.display, sample_pdf.PAGE_COLOURS,
+                              timeout=60, settle=1.0)
     screen.save(bed.display, shot)
     if page is None:
         print("SumatraPDF shows none of the pages")

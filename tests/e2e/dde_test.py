@@ -6,10 +6,9 @@ does when no server, the wrong one or a slow one is there."""
 import os
 import statistics
 import subprocess
-import time
 import unittest
 
-from winebed import Bed
+from winebed import Bed, wait_until
 
 READER_10 = "Program Files/Adobe/Reader 10.0/Reader/AcroRd32.exe"
 READER_11 = "Program Files/Adobe/Reader 11.0/Reader/AcroRd32.exe"
@@ -81,11 +80,7 @@ class StandInAcrobat:
             ["wine", str(self.exe)], env=self.bed.env, cwd=self.exe.parent,
             stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
             stderr=subprocess.DEVNULL)
-        deadline = time.monotonic() + timeout
-        while not self.of(until):
-            if time.monotonic() > deadline:
-                raise AssertionError(f"{self.rel}: no {until} in {timeout} s")
-            time.sleep(0.05)
+        wait_until(lambda: self.of(until), timeout, f"{self.rel} {until}")
         return self
 
     def stop(self):
@@ -156,15 +151,11 @@ class StandInAcrobat:
 
     def wait_until_ended(self, timeout=30):
         """Waits until every start has logged its exit."""
-        deadline = time.monotonic() + timeout
-        while time.monotonic() < deadline:
-            starts = {e["pid"] for e in self.of("start")}
-            if starts <= {e["pid"] for e in self.of("exit")}:
-                if self.process:
-                    self.process.wait(timeout=10)
-                return
-            time.sleep(0.1)
-        raise AssertionError(f"{self.rel} still running after {timeout} s")
+        wait_until(lambda: {e["pid"] for e in self.of("start")} <=
+                   {e["pid"] for e in self.of("exit")}, timeout,
+                   f"{self.rel} ended")
+        if self.process:
+            self.process.wait(timeout=10)
 
     def check_ready_in_time(self):
         """A server that came up after pdfjump's 3000 ms wait would lose

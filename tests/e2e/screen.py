@@ -86,39 +86,22 @@ def shown(image, palette):
     return keys.pop() if len(keys) == 1 else None
 
 
-def wait_for(display, palette, expected, timeout=15.0, settle=0.8):
-    """Polls the screen until it has shown `expected` (a palette key) for
-    `settle` seconds, or `timeout` seconds have passed. Gives what it showed
-    last (a key or None) and that Image."""
-    deadline = time.monotonic() + timeout
-    since = None
-    while True:
-        image = grab(display)
-        current = shown(image, palette)
-        now = time.monotonic()
-        if current != expected:
-            since = None
-        elif since is None:
-            since = now
-        elif now - since >= settle:
-            return current, image
-        if now >= deadline:
-            return current, image
-        time.sleep(0.15)
-
-
-def wait_for_any(display, palette, timeout=60.0, settle=1.0):
-    """Like wait_for, for whichever palette colour the screen settles on."""
+def wait_for(display, palette, expected=None, timeout=15.0, settle=0.8):
+    """Polls the screen until it has shown one palette key for `settle`
+    seconds: `expected`, or any key when that is None. Gives up after
+    `timeout` seconds. Gives the key shown last (None for no page) and that
+    Image."""
     deadline = time.monotonic() + timeout
     key, since = None, None
     while True:
         image = grab(display)
         current = shown(image, palette)
         now = time.monotonic()
-        if current is None or current != key:
+        unwanted = expected is not None and current != expected
+        if current is None or current != key or unwanted:
             key, since = current, now
         elif now - since >= settle:
             return current, image
         if now >= deadline:
-            return None, image
+            return current, image
         time.sleep(0.15)

@@ -7,12 +7,11 @@ import re
 import shutil
 import signal
 import subprocess
-import time
 import unittest
 
 import sample_pdf
 import screen
-from winebed import Bed
+from winebed import Bed, wait_until
 
 SUMATRA_DIR = "Program Files/SumatraPDF"
 SUMATRA = SUMATRA_DIR + "/SumatraPDF.exe"
@@ -56,14 +55,6 @@ def prefix_pids(bed, program):
         if prefix in environ.split(b"\0"):
             pids.append(int(entry))
     return sorted(pids)
-
-
-def wait_until(condition, timeout, what):
-    deadline = time.monotonic() + timeout
-    while not condition():
-        if time.monotonic() > deadline:
-            raise AssertionError(f"still not {what} after {timeout} s")
-        time.sleep(0.1)
 
 
 def check_service_manager(bed):
@@ -135,7 +126,7 @@ class SumatraCase(unittest.TestCase):
 
     def assert_shows(self, page, document):
         shown, image = screen.wait_for(bed.display, sample_pdf.PAGE_COLOURS,
-                                       page)
+                                       expected=page)
         if shown != page:
             shot = bed.root / f"sumatra-page-{page}.ppm"
             shot.write_bytes(image.ppm())

@@ -111,6 +111,15 @@ def cleanup(root):
     print(f"wine bed in {root} stopped")
 
 
+def wait_until(condition, timeout, what):
+    """Polls `condition` until it holds; fails saying `what` it never got."""
+    deadline = time.monotonic() + timeout
+    while not condition():
+        if time.monotonic() > deadline:
+            raise AssertionError(f"still not {what} after {timeout} s")
+        time.sleep(0.1)
+
+
 class Result:
     def __init__(self, status, output, seconds):
         self.status = status
@@ -163,19 +172,16 @@ class Bed:
         """Runs a Windows program (host path) with `args` in C:\\<cwd>."""
         workdir = self.host(cwd)
         workdir.mkdir(parents=True, exist_ok=True)
+        out = open(stdout_file, "wb") if stdout_file else None
         started = time.monotonic()
-        if stdout_file:
-            with open(stdout_file, "wb") as out:
-                proc = subprocess.run(["wine", str(exe), *args], env=self.env,
-                                      cwd=workdir, stdout=out,
-                                      stderr=subprocess.DEVNULL,
-                                      timeout=timeout)
-            output = Path(stdout_file).read_bytes()
-        else:
+        try:
             proc = subprocess.run(["wine", str(exe), *args], env=self.env,
-                                  cwd=workdir, stdout=subprocess.PIPE,
+                                  cwd=workdir, stdout=out or subprocess.PIPE,
                                   stderr=subprocess.DEVNULL, timeout=timeout)
-            output = proc.stdout
+        finally:
+            if out:
+                out.close()
+        output = Path(stdout_file).read_bytes() if out else proc.stdout
         return Result(proc.returncode, output, time.monotonic() - started)
 
     def install(self, source, rel):
@@ -228,12 +234,8 @@ class StandIn:
 
     def wait_until_ended(self, timeout=20):
         """Waits until every start has logged its exit."""
-        deadline = time.monotonic() + timeout
-        while time.monotonic() < deadline:
-            if all(r["exit"] is not None for r in self.starts()):
-                return
-            time.sleep(0.1)
-        raise AssertionError(f"{self.rel} still running after {timeout} s")
+        wait_until(lambda: all(r["exit"] is not None for r in self.starts()),
+                   timeout, f"{self.rel} ended")
 
 
 if __name__ == "__main__":
