@@ -242,7 +242,7 @@ class Stress(unittest.TestCase):
         for viewer in self.viewers.values():
             viewer.wait_until_ended()
         launches = sorted(
-            ((start["tick"], family, start["args"])
+            ((start["created"], family, start["args"])
              for family, viewer in self.viewers.items()
              for start in viewer.starts()), key=lambda launch: launch[0])
         self.assertEqual(
