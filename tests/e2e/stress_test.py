@@ -315,9 +315,13 @@ class Stress(unittest.TestCase):
 def writing(pid, pipe):
     """Whether a thread of process `pid` sits in write(2) on `pipe` (the
     reading end, a descriptor of ours) just now."""
-    write = "1" if "64" in os.readlink(f"/proc/{pid}/exe") else "4"
+    try:
+        write = "1" if "64" in os.readlink(f"/proc/{pid}/exe") else "4"
+        tasks = os.listdir(f"/proc/{pid}/task")
+    except OSError:
+        return False  # ended; what it wrote is still being read
     ours = f"pipe:[{os.fstat(pipe).st_ino}]"
-    for task in os.listdir(f"/proc/{pid}/task"):
+    for task in tasks:
         try:
             with open(f"/proc/{pid}/task/{task}/syscall") as state:
                 call, target = state.read().split()[:2]
