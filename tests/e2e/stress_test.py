@@ -184,25 +184,31 @@ class Stress(unittest.TestCase):
         workdir = bed.host("docs")
         started = time.monotonic()
         if slow_pipe:
+            fd, write_end = os.pipe()
+            fcntl.fcntl(fd, F_SETPIPE_SZ, PIPE_SIZE)
             process = subprocess.Popen(
                 [LOADER, pdfjump, *arguments], env=env, cwd=workdir,
-                stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
-            fd = process.stdout.fileno()
-            fcntl.fcntl(fd, F_SETPIPE_SZ, PIPE_SIZE)
-            chunks, fullest, held_back = [], 0, False
-            time.sleep(4)  # let the program run into a full pipe
+                stdout=write_end, stderr=subprocess.DEVNULL)
+            os.close(write_end)
+            # Nothing is read until the program is seen held up by the full
+            # pipe, however fast or slow the machine runs it.
+            deadline = time.monotonic() + 60
+            while not (held_back := writing(process.pid, fd)):
+                if ended(process.pid) or time.monotonic() > deadline:
+                    break
+                time.sleep(0.01)
+            chunks, fullest = [], 0
             while True:
                 held = bytearray(4)
                 fcntl.ioctl(fd, termios.FIONREAD, held)
                 fullest = max(fullest, int.from_bytes(held, "little"))
-                held_back = held_back or writing(process.pid, fd)
                 data = os.read(fd, 64)
                 if not data:
                     break
                 chunks.append(data)
-                time.sleep(0.05)
+                time.sleep(0.02)
             output = b"".join(chunks)
-            process.stdout.close()
+            os.close(fd)
         else:
             out_path = bed.root / "stress-output.txt"
             with open(out_path, "wb") as out:
@@ -295,9 +301,9 @@ class Stress(unittest.TestCase):
             cwd=bed.host("docs"), stdout=subprocess.DEVNULL,
             stderr=subprocess.DEVNULL)
         wait_until(lambda: viewer.starts(), 20, "viewer started")
-        time.sleep(0.3)
+        time.sleep(0.2)
         before, at = cpu_ticks(process.pid), time.monotonic()
-        time.sleep(2.0)
+        time.sleep(1.5)
         during, until = cpu_ticks(process.pid), time.monotonic()
         _, status, usage = os.wait4(process.pid, 0)
         process.returncode = os.waitstatus_to_exitcode(status)
@@ -331,6 +337,15 @@ def writing(pid, pipe):
         except (OSError, ValueError):
             pass
     return False
+
+
+def ended(pid):
+    """Whether process `pid` (a child not yet waited for) has ended."""
+    try:
+        with open(f"/proc/{pid}/stat") as stat:
+            return stat.read().rpartition(")")[2].split()[0] == "Z"
+    except OSError:
+        return True
 
 
 def cpu_ticks(pid):
