@@ -36,19 +36,23 @@ ViewerParameters NoDestination(const std::string& viewerPath) {
 
 bool IsBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
-// okular and mupdf-gl read such a value as a page, not a name; okular allows
-// blanks around it and a sign.
-bool ReadsAsPageNumber(const std::string& value) {
+bool AllDigits(const std::string& value) {
+  if (value.empty()) return false;
+  for (const char c : value) {
+    if (c < '0' || c > '9') return false;
+  }
+  return true;
+}
+
+// okular reads such a value after '#' as a page, not a name: digits, with a
+// sign and blanks around them allowed.
+bool OkularReadsAsPage(const std::string& value) {
   std::size_t begin = 0;
   std::size_t end = value.size();
   while (begin < end && IsBlank(value[begin])) ++begin;
   while (end > begin && IsBlank(value[end - 1])) --end;
   if (begin < end && (value[begin] == '+' || value[begin] == '-')) ++begin;
-  if (begin == end) return false;
-  for (std::size_t i = begin; i < end; ++i) {
-    if (value[i] < '0' || value[i] > '9') return false;
-  }
-  return true;
+  return AllDigits(value.substr(begin, end - begin));
 }
 
 ViewerParameters PageNumberRefusal(const std::string& viewerPath,
@@ -100,14 +104,14 @@ ViewerParameters BuildViewerArguments(ViewerFamily family,
       if (destination) return Arguments(viewerPath, {"-n", name, documentPath});
       break;
     case ViewerOkular:
-      if (page) return Arguments(viewerPath, {"-p", number, documentPath});
+      if (page) return Arguments(viewerPath, {"-i", number, documentPath});
       if (destination) {
         // okular splits the argument at its last '#'.
         if (name.find('#') != std::string::npos) {
           return Refusal("Destination with '#' cannot be sent to okular: '" +
                          documentPath + "' not opened\n");
         }
-        if (ReadsAsPageNumber(name)) {
+        if (OkularReadsAsPage(name)) {
           return PageNumberRefusal(viewerPath, documentPath);
         }
         return Arguments(viewerPath, {documentPath + "#" + name});
@@ -125,9 +129,8 @@ ViewerParameters BuildViewerArguments(ViewerFamily family,
                                         ? viewerPath
                                         : Companion(viewerPath, "mupdf-gl");
         if (program.empty()) return NoDestination(viewerPath);
-        if (ReadsAsPageNumber(name)) {
-          return PageNumberRefusal(program, documentPath);
-        }
+        // mupdf-gl takes a value of digits alone for a page.
+        if (AllDigits(name)) return PageNumberRefusal(program, documentPath);
         return Arguments(program, {documentPath, name});
       }
       break;
