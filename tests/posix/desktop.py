@@ -142,6 +142,23 @@ class Desktop:
         self.set_default(entry, mime_type)
         return path
 
+    def install_standin_at(self, length, name="evince"):
+        """The stand-in as the default PDF viewer at a full path of exactly
+        `length` characters. Gives that path."""
+        directory = self.root
+        while len(directory) + 1 + len(name) < length:
+            step = min(200, length - len(directory) - 2 - len(name))
+            directory = os.path.join(directory, "d" * max(step, 1))
+        os.makedirs(directory, exist_ok=True)
+        path = os.path.join(directory, name)
+        if len(path) != length:
+            raise ValueError(f"cannot make a path of {length} characters")
+        os.symlink(STANDIN, path)
+        self.add_application("standin-long.desktop", f"{path} %f",
+                             ["application/pdf"])
+        self.set_default("standin-long.desktop")
+        return path
+
     def standin_starts(self):
         if not os.path.exists(self.standin_log):
             return []

@@ -158,6 +158,24 @@ class Lookup(unittest.TestCase):
                 f"'{SAMPLE}' not found or no PDF viewer installed.\n")
             self.assertEqual(run.status, 0)
 
+    def test_viewer_path_that_does_not_fit_is_never_cut(self):
+        # The lookup's result holds 259 characters and its terminator.
+        for length, found in ((259, True), (260, False), (400, False)):
+            with self.subTest(length=length), Desktop(PDFJUMP) as desk:
+                viewer = desk.install_standin_at(length)
+                desk.write_sample(SAMPLE)
+                run = desk.run(["-p", "2", SAMPLE])
+                self.assertEqual(run.status, 0)
+                if found:
+                    self.assertEqual(run.output, "Page: 2\n")
+                    self.assertEqual([s["argv"] for s in desk.standin_starts()],
+                                     [[viewer, "-i", "2", SAMPLE]])
+                else:
+                    self.assertEqual(
+                        run.output, f"Page: 2\n'{SAMPLE}' not found or no PDF "
+                        "viewer installed.\n")
+                    self.assertEqual(desk.standin_starts(), [])
+
 
 class Launch(unittest.TestCase):
     def test_viewer_that_stays_holds_the_run_3000_ms_and_outlives_it(self):
