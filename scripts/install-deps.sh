@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Installs what building and testing need on Debian 12: the host and
 # mingw-w64 compilers, GoogleTest, GIO, 64- and 32-bit Wine (i386 multiarch),
-# Xvfb, ImageMagick for screenshots, and npm for the SumatraPDF peer.
+# Xvfb, ImageMagick for screenshots, clang with libFuzzer, and npm for the
+# SumatraPDF peer.
 set -euo pipefail
 
 packages=(cmake g++ make pkg-config libgtest-dev libglib2.0-dev
   g++-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64-i686
   binutils-mingw-w64-x86-64 wine wine64 wine32:i386 xvfb x11-utils
-  imagemagick clang-format)
+  imagemagick clang-format clang libclang-rt-14-dev llvm-14)
 
 as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi

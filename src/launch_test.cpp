@@ -5,49 +5,9 @@
 
 #include "fake_platform.h"
 #include "opener.h"
+#include "windows_arguments.h"
 
 namespace {
-
-// The Windows argument rules as the C runtime and CommandLineToArgvW apply
-// them, written from their documentation independently of the program.
-std::vector<std::string> SplitLikeWindows(const std::string& line) {
-  std::vector<std::string> arguments;
-  std::size_t i = 0;
-  const std::size_t n = line.size();
-  while (true) {
-    while (i < n && (line[i] == ' ' || line[i] == '\t')) ++i;
-    if (i >= n) break;
-    std::string argument;
-    bool inQuotes = false;
-    while (i < n) {
-      const char c = line[i];
-      if (!inQuotes && (c == ' ' || c == '\t')) break;
-      if (c == '\\') {
-        std::size_t run = 0;
-        while (i < n && line[i] == '\\') ++run, ++i;
-        if (i < n && line[i] == '"') {
-          argument.append(run / 2, '\\');
-          if (run % 2 == 1) {
-            argument += '"';
-            ++i;
-          }
-        } else {
-          argument.append(run, '\\');
-        }
-        continue;
-      }
-      if (c == '"') {
-        inQuotes = !inQuotes;
-        ++i;
-        continue;
-      }
-      argument += c;
-      ++i;
-    }
-    arguments.push_back(argument);
-  }
-  return arguments;
-}
 
 OpenRequest Request(std::int32_t page, const std::string& pageText,
                     const std::string& destination) {

@@ -57,9 +57,10 @@ long MillisecondsSince(const timespec& start) {
 
 void FindAssociatedExecutable(const char* documentPath, char* result,
                               std::uint32_t resultSize) {
-  // The type is guessed from the name alone, so a missing file would still
-  // find a viewer; the Windows lookup gives nothing for it.
-  if (!g_file_test(documentPath, G_FILE_TEST_EXISTS)) return;
+  // The type is guessed from the name alone, so a missing file (or a
+  // directory, or a device) would still find a viewer; the Windows lookup
+  // gives nothing for them.
+  if (!g_file_test(documentPath, G_FILE_TEST_IS_REGULAR)) return;
   gchar* type = g_content_type_guess(documentPath, nullptr, 0, nullptr);
   GAppInfo* app = type ? ApplicationForType(type) : nullptr;
   g_free(type);

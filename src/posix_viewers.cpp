@@ -104,7 +104,7 @@ ViewerParameters BuildViewerArguments(ViewerFamily family,
       if (destination) return Arguments(viewerPath, {"-n", name, documentPath});
       break;
     case ViewerOkular:
-      if (page) return Arguments(viewerPath, {"-i", number, documentPath});
+      if (page) return Arguments(viewerPath, {"-p", number, documentPath});
       if (destination) {
         // okular splits the argument at its last '#'.
         if (name.find('#') != std::string::npos) {

@@ -33,6 +33,15 @@ std::string StringText(std::uintptr_t handle) {
   return strings[handle - 1];
 }
 
+// The next scripted outcome, or `otherwise` when nothing is scripted.
+bool Outcome(unsigned bit, bool otherwise) {
+  Platform& platform = Instance();
+  if (platform.outcomes.empty()) return otherwise;
+  const unsigned char byte = static_cast<unsigned char>(
+      platform.outcomes[platform.nextOutcome++ % platform.outcomes.size()]);
+  return (byte & (1u << bit)) != 0;
+}
+
 }  // namespace
 
 Platform& State() { return Instance(); }
@@ -74,7 +83,9 @@ void FindAssociatedExecutable(const char* documentPath, char* result,
 ProcessHandle StartViewer(const char* executable, const char* parameters) {
   fake::Note(std::string("StartViewer ") + executable + " | " +
              (parameters ? parameters : "(none)"));
-  return fake::Instance().nextProcess;
+  fake::Instance().launches.push_back(
+      {executable, parameters != nullptr, parameters ? parameters : ""});
+  return fake::Outcome(0, true) ? fake::Instance().nextProcess : 0;
 }
 
 ProcessHandle StartViewerWithArguments(const char* const* argv) {
@@ -107,7 +118,7 @@ bool DdeInitializeClient(DdeInstance& instance) {
     fake::Instance().outputAtDdeInitialize.push_back(
         fake::ReadAll(fake::Instance().output));
   }
-  if (!fake::Instance().ddeInitializeSucceeds) return false;
+  if (!fake::Outcome(1, fake::Instance().ddeInitializeSucceeds)) return false;
   instance = 7;
   return true;
 }
@@ -122,7 +133,8 @@ DdeConversation DdeConnectTo(DdeInstance instance, DdeStringHandle service,
                              DdeStringHandle topic) {
   fake::Note("DdeConnect " + std::to_string(instance) + " " +
              fake::StringText(service) + " " + fake::StringText(topic));
-  return fake::Instance().ddeServerAnswers ? 55 : 0;
+  fake::Instance().connectedService = fake::StringText(service);
+  return fake::Outcome(2, fake::Instance().ddeServerAnswers) ? 55 : 0;
 }
 
 void DdeFreeString(DdeInstance instance, DdeStringHandle text) {
@@ -140,6 +152,8 @@ DdeData DdeCreateData(DdeInstance instance, const char* bytes,
   fake::Note("DdeCreateData " + std::to_string(instance) + " " +
              std::to_string(size));
   fake::Instance().executed.emplace_back(bytes, size);
+  fake::Instance().executedServices.push_back(
+      fake::Instance().connectedService);
   return 88;
 }
 

@@ -26,8 +26,23 @@ struct Platform {
   std::vector<std::vector<std::string>> startedArguments;
   // Every platform call in order, one line each.
   std::vector<std::string> calls;
-  // The bytes of every execute transaction, terminator included.
+  // The bytes of every execute transaction, terminator included, and the
+  // service of the conversation that each went to.
   std::vector<std::string> executed;
+  std::vector<std::string> executedServices;
+  // Every launch: the executable and the parameters (null: none).
+  struct Launch {
+    std::string executable;
+    bool hasParameters = false;
+    std::string parameters;
+  };
+  std::vector<Launch> launches;
+  // When not empty, each launch, DDE initialisation and connection takes
+  // its outcome from the next byte in turn, cycling: bit 0 gives a process,
+  // bit 1 lets DDE initialise, bit 2 has a server answer.
+  std::string outcomes;
+  std::size_t nextOutcome = 0;
+  std::string connectedService;  // of the last connect
   // Texts of the DDE string handles; a handle is its index plus one.
   std::vector<std::string> strings;
   // Where the program's output goes, so that a call can note what had been

@@ -1,0 +1,122 @@
+#!/usr/bin/env python3
+"""Awkward input under Wine: empty arguments and values, options without a
+value, directories and devices as paths, a .pdf that is not a PDF, percent
+signs, control characters and non-ASCII bytes. Each gets a clear line or is
+passed on unchanged, and nothing printed is lost."""
+
+import os
+import unittest
+
+from dde_test import StandInAcrobat
+from winebed import Bed, StandIn
+
+SUMATRA = "Program Files/SumatraPDF/SumatraPDF.exe"
+ACROBAT_DC = "Program Files/Adobe/Acrobat DC/Acrobat/Acrobat.exe"
+NOT_FOUND = "'{}' not found or Adobe Acrobat or Reader not installed.\n"
+USAGE = ("usage:\tC:\\bin\\pdfjump.exe [options] [drive:]<pdfpath>\n"
+         "options:\n"
+         "\t-d destination (go to named dest. Surround in quotes if spaces "
+         "embedded)\n"
+         "\t-p page : (go to page)\n")
+UTF8 = {"LC_ALL": "C.UTF-8"}
+
+
+def setUpModule():
+    global bed, pdfjump
+    bed = Bed()
+    pdfjump = bed.install(os.environ["PDFJUMP_EXE"], "bin/pdfjump.exe")
+    for name in ("a.pdf", "100%.pdf", "caf\u00e9.pdf", "\u6587.pdf"):
+        bed.write("docs/" + name)
+    bed.write("docs/x.pdf", "This is plain text, not a PDF.\n")
+    bed.host("docs/folder.pdf").mkdir(parents=True, exist_ok=True)
+
+
+def run(arguments, env=None):
+    saved = dict(bed.env)
+    bed.env.update(env or {})
+    try:
+        return bed.run(pdfjump, arguments)
+    finally:
+        bed.env.clear()
+        bed.env.update(saved)
+
+
+def crlf(text):
+    return text.replace("\n", "\r\n").encode("latin-1")
+
+
+class BadInput(unittest.TestCase):
+    def test_each_kind_gets_a_clear_line_or_passes_unchanged(self):
+        # (kind, arguments, environment, output, status, the arguments
+        # of each viewer start)
+        cases = [
+            ("empty argument", [""], None, NOT_FOUND.format(""), 0, []),
+            ("empty values", ["-d", "", "-p", "", "a.pdf"], None,
+             "Dest: \nInvalid Page: \n", 0, [["-reuse-instance", "a.pdf"]]),
+            ("unknown option and lone hyphen take their value",
+             ["-x", "y", "-", "z", "--p", "3", "a.pdf"], None, "", 0,
+             [["-reuse-instance", "a.pdf"]]),
+            ("option without a value", ["a.pdf", "-d"], None, USAGE, 0,
+             [["-reuse-instance", "a.pdf"]]),
+            ("directory named like a PDF", ["folder.pdf"], None,
+             NOT_FOUND.format("folder.pdf"), 0, []),
+            ("directory", ["C:\\docs"], None, NOT_FOUND.format("C:\\docs"),
+             0, []),
+            ("devices", ["NUL", "NUL.pdf", "CON.pdf", "COM1.pdf", "a.pdf"],
+             None, "".join(NOT_FOUND.format(d) for d in
+                           ("NUL", "NUL.pdf", "CON.pdf", "COM1.pdf")), 0,
+             [["-reuse-instance", "a.pdf"]]),
+            ("a .pdf that is not a PDF", ["x.pdf"], None, "", 0,
+             [["-reuse-instance", "x.pdf"]]),
+            ("percent signs", ["-d", "%PATH% %1 %s%n", "100%.pdf"], None,
+             "Dest: %PATH% %1 %s%n\n", 0,
+             [["-reuse-instance", "-nameddest", "%PATH% %1 %s%n",
+               "100%.pdf"]]),
+            ("control characters", ["-d", "a\nb\x01\x1b[31m\x7f", "a.pdf"],
+             None, "Dest: a\nb\x01\x1b[31m\x7f\n", 0,
+             [["-reuse-instance", "-nameddest", "a\nb\x01\x1b[31m\x7f",
+               "a.pdf"]]),
+            # Wine hands the program its arguments in the ANSI code page.
+            ("non-ASCII in the ANSI code page",
+             ["-d", "caf\u00e9", "caf\u00e9.pdf"], UTF8, "Dest: caf\xe9\n", 0,
+             [["-reuse-instance", "-nameddest", "caf\xe9", "caf\xe9.pdf"]]),
+            ("non-ASCII outside the ANSI code page", ["\u6587.pdf"], UTF8,
+             NOT_FOUND.format("?.pdf"), 0, []),
+        ]
+        for kind, arguments, env, output, status, starts in cases:
+            with self.subTest(kind=kind):
+                viewer = StandIn(bed, os.environ["PDFJUMP_STANDIN_VIEWER"],
+                                 SUMATRA)
+                bed.associate(".pdf", f'"{viewer.windows_path}" "%1"')
+                result = run(arguments, env)
+                self.assertEqual(result.output, crlf(output))
+                self.assertEqual(result.status, status)
+                viewer.wait_until_ended()
+                self.assertEqual(
+                    [start["args"] for start in viewer.starts()],
+                    [[a.encode("latin-1") for a in s] for s in starts])
+
+    def test_acrobat_gets_percent_signs_and_control_characters_unchanged(self):
+        destination = "%s 100%\t\x01\x1b"
+        server = StandInAcrobat(bed, "bad/server.exe", life_ms=60000).start()
+        try:
+            viewer = StandIn(bed, os.environ["PDFJUMP_STANDIN_VIEWER"],
+                             ACROBAT_DC)
+            bed.associate(".pdf", f'"{viewer.windows_path}" "%1"')
+            result = run(["-d", destination, "100%.pdf"])
+            commands = ['[DocOpen("100%.pdf")]',
+                        f'[DocGoToNameDest("100%.pdf","{destination}")]']
+            self.assertEqual(result.output, crlf(
+                f"Dest: {destination}\n" +
+                "".join(f"cmd: {c}\n" for c in commands)))
+            self.assertEqual(result.status, 0)
+            self.assertEqual(server.received(),
+                             [[c.encode("latin-1") + b"\0"] for c in commands])
+            viewer.wait_until_ended()
+            self.assertEqual([s["args"] for s in viewer.starts()], [[]])
+        finally:
+            server.stop()
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,340 @@
+#!/usr/bin/env python3
+"""One run over fifty documents of every family, with the output to a file
+and to a pipe that is read slowly: every viewer started once with its own
+parameters, every DDE command received once, every line printed, in order,
+also when the run ends through the usage or a refusal halfway. Prints the
+run's wall and CPU time."""
+
+import fcntl
+import os
+import random
+import struct
+import subprocess
+import termios
+import time
+import unittest
+
+from dde_test import StandInAcrobat
+from winebed import Bed, StandIn, wait_until
+
+VIEWERS = {
+    "sumatra": "Program Files/SumatraPDF/SumatraPDF.exe",
+    "foxit": "Program Files/Foxit Software/Foxit Reader/FoxitReader.exe",
+    "xchange": "Program Files/Tracker Software/Viewer/PDFXCview.exe",
+    "acrobat": "Program Files/Adobe/Acrobat DC/Acrobat/Acrobat.exe",
+    "reader11": "Program Files/Adobe/Reader 11.0/Reader/AcroRd32.exe",
+}
+SERVICES = {"acrobat": "acroview", "reader11": "acroviewR11"}
+DOCUMENTS = 50
+F_SETPIPE_SZ = 1031
+PIPE_SIZE = 4096
+
+
+def wine_loader(exe):
+    """The loader that runs `exe` in its own process. Plain `wine` hands a
+    64-bit program to a process of its own and stays as a stub, whose time
+    and writes would be measured instead."""
+    with open(exe, "rb") as image:
+        data = image.read(4096)
+    header = struct.unpack_from("<I", data, 0x3C)[0]
+    machine = struct.unpack_from("<H", data, header + 4)[0]
+    return "/usr/lib/wine/wine64" if machine == 0x8664 else "wine"
+
+
+def setUpModule():
+    global bed, pdfjump, servers, LOADER
+    LOADER = wine_loader(os.environ["PDFJUMP_EXE"])
+    bed = Bed()
+    pdfjump = bed.install(os.environ["PDFJUMP_EXE"], "bin/pdfjump.exe")
+    # Both Acrobat services answer for the whole module; their windows also
+    # keep Wine's desktop process alive between runs.
+    servers = {family: StandInAcrobat(bed, f"stress/{family}/server.exe",
+                                      service=service, life_ms=900000)
+               for family, service in SERVICES.items()}
+    for server in servers.values():
+        server.start()
+
+
+def tearDownModule():
+    for server in servers.values():
+        server.stop()
+
+
+def leading_number(text):
+    digits = ""
+    for c in text:
+        if not c.isdigit():
+            break
+        digits += c
+    return int(digits) if digits else 0
+
+
+def plan(count, seed):
+    """Documents in order, each with its family and the options before it.
+
+    Options last until changed, so each document's request follows from the
+    ones before; Foxit and PDF-XChange documents always have a page, as a
+    destination alone would end the run."""
+    chooser = random.Random(seed)
+    families = list(VIEWERS)
+    documents = []
+    page_text, destination = "", ""
+    for index in range(count):
+        family = families[index % len(families)]
+        options = []
+        move = chooser.choice(["none", "page", "dest", "page0", "both",
+                               "dest", "both"])
+        if move in ("page", "both"):
+            page_text = chooser.choice(["3", "05", "12", "7x"])
+            options += ["-p", page_text]
+        if move == "page0":
+            page_text = "0"
+            options += ["-p", "0"]
+        if move in ("dest", "both", "page0"):
+            # Mostly long, so that the output outgrows a pipe's buffer.
+            destination = chooser.choice(
+                ["Chapter %d" % index, "a-b_c.%d" % index] + 4 * [
+                    "Section %d, " % index + "part two of the appendix " *
+                    chooser.randint(5, 9)])
+            options += ["-d", destination]
+        if family in ("foxit", "xchange") and leading_number(page_text) == 0:
+            page_text = str(index + 1)
+            options += ["-p", page_text]
+        name = ("sub dir\\" if index % 7 == 3 else "") + \
+            ("doc %02d.pdf" if index % 3 == 0 else "doc%02d.pdf") % index
+        documents.append({"family": family, "options": options, "path": name,
+                          "page": leading_number(page_text),
+                          "page_text": page_text,
+                          "destination": destination})
+    return documents
+
+
+def viewer_arguments(document):
+    path, page = document["path"], document["page"] > 0
+    family = document["family"]
+    if family == "sumatra":
+        if page:
+            return ["-reuse-instance", "-page", document["page_text"], path]
+        if document["destination"]:
+            return ["-reuse-instance", "-nameddest", document["destination"],
+                    path]
+        return ["-reuse-instance", path]
+    if family == "foxit":
+        return [path, "-n", document["page_text"]] if page else [path]
+    if family == "xchange":
+        return ["/A", "page=" + document["page_text"], path] if page else \
+            [path]
+    return []  # Acrobat: no parameters
+
+
+def commands(document):
+    path = document["path"]
+    sent = [f'[DocOpen("{path}")]']
+    if document["page"] > 0:
+        sent.append(f'[DocGoTo("{path}",{document["page"] - 1})]')
+    elif document["destination"]:
+        sent.append(f'[DocGoToNameDest("{path}","{document["destination"]}")]')
+    return sent
+
+
+def arguments_and_output(documents):
+    """The argument vector of one run and the lines it must print."""
+    arguments, lines = [], []
+    for document in documents:
+        options = document["options"]
+        arguments += options + [document["path"]]
+        for option, value in zip(options[::2], options[1::2]):
+            if option == "-d":
+                lines.append(f"Dest: {value}")
+            else:
+                lines.append(f"Page: {leading_number(value)}")
+        if document["family"] in SERVICES:
+            lines += [f"cmd: {c}" for c in commands(document)]
+    return arguments, lines
+
+
+USAGE = [
+    "usage:\tC:\\bin\\pdfjump.exe [options] [drive:]<pdfpath>",
+    "options:",
+    "\t-d destination (go to named dest. Surround in quotes if spaces "
+    "embedded)",
+    "\t-p page : (go to page)",
+]
+
+
+class Stress(unittest.TestCase):
+    def prepare(self, documents):
+        self.viewers = {family: StandIn(bed, os.environ[
+            "PDFJUMP_STANDIN_VIEWER"], rel) for family, rel in VIEWERS.items()}
+        for server in servers.values():
+            server.log.write_text("")
+        for document in documents:
+            bed.write("docs/" + document["path"].replace("\\", "/"))
+        # Each viewer, as it ends, hands the association to the next one.
+        commands_in_turn = [f'"{self.viewers[d["family"]].windows_path}" "%1"'
+                            for d in documents]
+        bed.associate(".pdf", commands_in_turn[0])
+        schedule = bed.host("stress/schedule.txt")
+        schedule.write_text("".join(c + "\n" for c in commands_in_turn[1:]))
+        return {**bed.env, "STANDIN_SCHEDULE": bed.win("stress/schedule.txt")}
+
+    def run_pdfjump(self, arguments, env, slow_pipe):
+        """Runs pdfjump; gives status, output bytes, wall and CPU seconds and
+        the most the pipe ever held."""
+        workdir = bed.host("docs")
+        started = time.monotonic()
+        if slow_pipe:
+            process = subprocess.Popen(
+                [LOADER, pdfjump, *arguments], env=env, cwd=workdir,
+                stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+            fd = process.stdout.fileno()
+            fcntl.fcntl(fd, F_SETPIPE_SZ, PIPE_SIZE)
+            chunks, fullest, held_back = [], 0, False
+            time.sleep(4)  # let the program run into a full pipe
+            while True:
+                held = bytearray(4)
+                fcntl.ioctl(fd, termios.FIONREAD, held)
+                fullest = max(fullest, int.from_bytes(held, "little"))
+                held_back = held_back or writing(process.pid, fd)
+                data = os.read(fd, 64)
+                if not data:
+                    break
+                chunks.append(data)
+                time.sleep(0.05)
+            output = b"".join(chunks)
+            process.stdout.close()
+        else:
+            out_path = bed.root / "stress-output.txt"
+            with open(out_path, "wb") as out:
+                process = subprocess.Popen(
+                    [LOADER, pdfjump, *arguments], env=env,
+                    cwd=workdir, stdout=out, stderr=subprocess.DEVNULL)
+            fullest = held_back = None
+        _, status, usage = os.wait4(process.pid, 0)
+        wall = time.monotonic() - started
+        process.returncode = os.waitstatus_to_exitcode(status)
+        if not slow_pipe:
+            output = out_path.read_bytes()
+        return (process.returncode, output, wall,
+                usage.ru_utime + usage.ru_stime, fullest, held_back)
+
+    def check(self, documents, arguments, lines, status, slow_pipe,
+              started=None):
+        """Runs over `documents`, of which `started` (all) reach a viewer."""
+        started = documents if started is None else started
+        env = self.prepare(documents)
+        code, output, wall, cpu, fullest, held_back = self.run_pdfjump(
+            arguments, env, slow_pipe)
+        print(f"{len(documents)} documents, {len(output)} bytes out "
+              f"({'slow pipe' if slow_pipe else 'file'}): wall {wall:.2f} s, "
+              f"CPU {cpu:.3f} s" +
+              (f", pipe held up to {fullest} bytes, writer held back: "
+               f"{held_back}" if slow_pipe else ""))
+        self.assertEqual(code, status)
+        text = output.decode("latin-1")
+        self.assertTrue(text.endswith("\r\n"))
+        self.assertEqual(text.replace("\r\n", "\n").split("\n")[:-1], lines)
+        if slow_pipe:
+            # More than the pipe holds: the program had to wait to write.
+            self.assertGreater(len(output), PIPE_SIZE)
+            self.assertTrue(held_back)
+
+        for viewer in self.viewers.values():
+            viewer.wait_until_ended()
+        launches = sorted(
+            ((start["tick"], family, start["args"])
+             for family, viewer in self.viewers.items()
+             for start in viewer.starts()), key=lambda launch: launch[0])
+        self.assertEqual(
+            [(family, args) for _, family, args in launches],
+            [(d["family"], [a.encode("latin-1") for a in viewer_arguments(d)])
+             for d in started])
+        for family, server in servers.items():
+            expected = [[c.encode("latin-1") + b"\0"]
+                        for d in started if d["family"] == family
+                        for c in commands(d)]
+            wait_until(lambda: len(server.conversations()) >= len(expected),
+                       30, f"{family} commands all received")
+            self.assertEqual(server.received(), expected)
+
+    def test_fifty_documents_to_a_file_and_to_a_slow_pipe(self):
+        documents = plan(DOCUMENTS, seed=5)
+        arguments, lines = arguments_and_output(documents)
+        for slow_pipe in (False, True):
+            with self.subTest(slow_pipe=slow_pipe):
+                self.check(documents, arguments, lines, 0, slow_pipe)
+
+    def test_usage_at_the_end_keeps_every_line_before_it(self):
+        documents = plan(DOCUMENTS * 4 // 5, seed=6)
+        arguments, lines = arguments_and_output(documents)
+        self.check(documents, arguments + ["-p"], lines + USAGE, 0,
+                   slow_pipe=True)
+
+    def test_refusal_halfway_starts_nothing_after_it(self):
+        documents = plan(DOCUMENTS, seed=7)
+        half = DOCUMENTS // 2
+        refused = {"family": "foxit", "options": ["-p", "0", "-d", "intro"],
+                   "path": "refused.pdf", "page": 0, "page_text": "0",
+                   "destination": "intro"}
+        ran = documents[:half] + [refused]
+        arguments, lines = arguments_and_output(ran)
+        after, _ = arguments_and_output(documents[half:])
+        self.check(ran, arguments + after,
+                   lines + ["Jump to destination not supported by Foxit "
+                            "Reader"], 1, slow_pipe=False,
+                   started=documents[:half])
+
+    def test_cpu_stays_idle_while_waiting_on_a_viewer(self):
+        viewer = StandIn(bed, os.environ["PDFJUMP_STANDIN_VIEWER"],
+                         VIEWERS["sumatra"], stay_ms=5000)
+        bed.write("docs/wait.pdf")
+        bed.associate(".pdf", f'"{viewer.windows_path}" "%1"')
+        started = time.monotonic()
+        process = subprocess.Popen(
+            [LOADER, pdfjump, "-p", "2", "wait.pdf"], env=bed.env,
+            cwd=bed.host("docs"), stdout=subprocess.DEVNULL,
+            stderr=subprocess.DEVNULL)
+        wait_until(lambda: viewer.starts(), 20, "viewer started")
+        time.sleep(0.3)
+        before, at = cpu_ticks(process.pid), time.monotonic()
+        time.sleep(2.0)
+        during, until = cpu_ticks(process.pid), time.monotonic()
+        _, status, usage = os.wait4(process.pid, 0)
+        process.returncode = os.waitstatus_to_exitcode(status)
+        wall = time.monotonic() - started
+        ticks = os.sysconf("SC_CLK_TCK")
+        waited_cpu = (during - before) / ticks
+        print(f"waiting on a viewer for {until - at:.2f} s took "
+              f"{waited_cpu * 1000:.0f} ms of CPU; whole run: wall "
+              f"{wall:.2f} s, CPU {usage.ru_utime + usage.ru_stime:.3f} s")
+        self.assertEqual(process.returncode, 0)
+        self.assertLessEqual(waited_cpu, 0.02)
+        viewer.wait_until_ended()
+
+
+def writing(pid, pipe):
+    """Whether a thread of process `pid` sits in write(2) on `pipe` (the
+    reading end, a descriptor of ours) just now."""
+    write = "1" if "64" in os.readlink(f"/proc/{pid}/exe") else "4"
+    ours = f"pipe:[{os.fstat(pipe).st_ino}]"
+    for task in os.listdir(f"/proc/{pid}/task"):
+        try:
+            with open(f"/proc/{pid}/task/{task}/syscall") as state:
+                call, target = state.read().split()[:2]
+            if call == write and \
+                    os.readlink(f"/proc/{pid}/fd/{int(target, 16)}") == ours:
+                return True
+        except (OSError, ValueError):
+            pass
+    return False
+
+
+def cpu_ticks(pid):
+    """User and system clock ticks that process `pid` has used so far."""
+    with open(f"/proc/{pid}/stat") as stat:
+        fields = stat.read().rpartition(")")[2].split()
+    return int(fields[11]) + int(fields[12])
+
+
+if __name__ == "__main__":
+    unittest.main()

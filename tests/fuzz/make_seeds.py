@@ -1,0 +1,29 @@
+#!/usr/bin/env python3
+"""Writes the fuzz seeds: python3 make_seeds.py DIR (the seeds folder)."""
+import sys
+# choices: 0 none, 1 Sumatra, 2 SUMATRA, 3 Foxit, 4 XChange, 5 Reader 10, 6 Reader 11, 7 Acrobat DC, 8 other, 9 long Foxit
+def ctl(choices, earlier=False, outcomes=None):
+    outcomes = outcomes or [7] * len(choices)
+    return bytes([3 if earlier else 2] + [(c << 3) | o for c, o in zip(choices, outcomes)])
+seeds = {
+ "sumatra_page": (ctl([1]), ["pdfjump", "-p", "3", "a.pdf"]),
+ "sumatra_dest_blank": (ctl([1]), ["pdfjump", "-d", "Chapter 5", "my docs\\a b.pdf"]),
+ "foxit_page_then_dest": (ctl([3]), ["pdfjump", "-p", "12", "a.pdf", "-p", "0", "-d", "x", "b.pdf"]),
+ "xchange_quote": (ctl([4]), ["pdfjump", "-p", '2" /x "', "a.pdf", "-d", "d", "b.pdf"]),
+ "reader11_dest": (ctl([6, 6, 6, 6]), ["pdfjump", "-d", "intro", "a.pdf", "-p", "007", "b.pdf"]),
+ "earlier_reader11": (ctl([6, 5, 7], earlier=True), ["pdfjump", "-p", "2147483648", "a.pdf", "-p", "4294967297", "b.pdf"]),
+ "acrobat_quote_dest": (ctl([7, 7, 7]), ["pdfjump", "-d", 'a") ][DocClose("x', "a.pdf"]),
+ "acrobat_quote_path": (ctl([8, 8, 8]), ["pdfjump", "-p", "2", 'a"b.pdf']),
+ "no_association_and_txt": (ctl([0, 1, 1]), ["pdfjump", "missing.pdf", "notes.txt", "after.pdf"]),
+ "usage_trailing_option": (ctl([1]), ["pdfjump", "a.pdf", "-p"]),
+ "usage_alone": (ctl([1]), ["C:\\tools\\pdfjump.exe"]),
+ "launch_and_dde_fail": (ctl([7, 7, 7, 7], outcomes=[6, 1, 5, 3]), ["pdfjump", "-p", "5", "a.pdf", "b.pdf"]),
+ "odd_options": (ctl([1, 2]), ["pdfjump", "-", "x", "-x", "y", "--p", "7", "", "-p", "", "-d", "", "a.pdf"]),
+ "backslashes": (ctl([4, 3, 1, 4]), ["pdfjump", "-p", "3\\", "dir\\\\", "-p", "4", "C:\\a b\\c.PDF"]),
+ "long_destination": (ctl([1]), ["pdfjump", "-d", "y" * 260, "a.pdf"]),
+ "long_sumatra_parameters": (ctl([1]), ["pdfjump", "-p", "1" + "x" * 254, "d" * 255 + ".pdf"]),
+ "long_acrobat_command": (ctl([7]), ["pdfjump", "-d", "z" * 250, "p" * 241 + ".pdf", "q" * 242 + ".pdf"]),
+ "long_path_skipped": (ctl([9]), ["pdfjump", "r" * 256 + ".pdf", "-p", "2", "a.pdf"]),
+}
+for name, (control, args) in seeds.items():
+    open(sys.argv[1] + "/" + name, "wb").write(b"\0".join([control] + [a.encode("latin-1") for a in args]))

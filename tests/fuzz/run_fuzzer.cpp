@@ -1,0 +1,402 @@
+// Drives the whole run loop from one byte string, against the recording fake
+// platform, and checks every run against an independent model of what the
+// program must print, start and send.
+//
+// Input: pieces separated by NUL bytes. The first piece steers the platform:
+// its first byte's bit 0 picks the earlier release; each further byte gives,
+// in its bits 3 and up, the association of one argument in turn (modulo the
+// viewers below) and, in bits 0 to 2 and cycling, the outcome of each launch,
+// DDE initialisation and connection. The remaining pieces are the argument
+// vector, program name first.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "fake_platform.h"
+#include "opener.h"
+#include "windows_arguments.h"
+
+namespace {
+
+struct Viewer {
+  std::string path;  // empty: no association
+  ViewerFamily family;
+  const char* service;         // current release
+  const char* earlierService;  // earlier release
+};
+
+const std::vector<Viewer>& Viewers() {
+  static const std::vector<Viewer> viewers = {
+      {"", ViewerAcrobat, "", ""},
+      {"C:\\Program Files\\SumatraPDF\\SumatraPDF.exe", ViewerSumatra, "", ""},
+      {"C:\\PROGRAMS\\SUMATRA.EXE", ViewerSumatra, "", ""},
+      {"C:\\Program Files\\Foxit Software\\Foxit Reader\\FoxitReader.exe",
+       ViewerFoxit, "", ""},
+      {"C:\\Program Files\\Tracker Software\\PDF Viewer\\PDFXCview.exe",
+       ViewerXChange, "", ""},
+      {"C:\\Program Files\\Adobe\\Reader 10.0\\Reader\\AcroRd32.exe",
+       ViewerAcrobat, "acroviewR10", "acroviewR10"},
+      {"C:\\Program Files\\Adobe\\Reader 11.0\\Reader\\AcroRd32.exe",
+       ViewerAcrobat, "acroviewR11", "acroview"},
+      {"C:\\Program Files\\Adobe\\Acrobat DC\\Acrobat\\Acrobat.exe",
+       ViewerAcrobat, "acroview", "acroview"},
+      {"C:\\Viewers\\viewer.exe", ViewerAcrobat, "acroview", "acroview"},
+      // As long as an association result can be.
+      {"C:\\" + std::string(240, 'v') + "\\Foxit\\FR.exe", ViewerFoxit, "", ""},
+  };
+  return viewers;
+}
+
+[[noreturn]] void Fail(const char* what, const std::string& detail) {
+  std::fprintf(stderr, "invariant broken: %s\n  %s\n", what, detail.c_str());
+  std::abort();
+}
+
+void Require(bool holds, const char* what, const std::string& detail = "") {
+  if (!holds) Fail(what, detail);
+}
+
+std::int32_t WrappedPage(const std::string& text) {
+  std::uint64_t number = 0;
+  for (std::size_t i = 0; i < text.size() && text[i] >= '0' && text[i] <= '9';
+       ++i) {
+    number = (number * 10 + static_cast<std::uint64_t>(text[i] - '0')) %
+             (std::uint64_t{1} << 32);
+  }
+  const std::int64_t wide =
+      number >= (std::uint64_t{1} << 31)
+          ? static_cast<std::int64_t>(number) - (std::int64_t{1} << 32)
+          : static_cast<std::int64_t>(number);
+  return static_cast<std::int32_t>(wide);
+}
+
+bool EndsInDotPdf(const std::string& path) {
+  const std::size_t dot = path.rfind('.');
+  if (dot == std::string::npos || path.size() - dot != 4) return false;
+  std::string extension = path.substr(dot);
+  for (char& c : extension) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return extension == ".pdf";
+}
+
+bool Has(const std::string& text, char c) {
+  return text.find(c) != std::string::npos;
+}
+
+// Walks the output, the launches and the executed texts of one run in step
+// with the arguments.
+struct Check {
+  const std::string& out;
+  const fake::Platform& platform;
+  std::size_t at = 0;        // in the output
+  std::size_t lookups = 0;   // FindAssociatedExecutable calls seen
+  std::size_t launches = 0;  // launches seen
+  std::size_t executed = 0;  // executed texts matched
+
+  void Line(const std::string& expected) {
+    Require(out.compare(at, expected.size(), expected) == 0,
+            "expected line missing",
+            "expected: " + expected + "\n  got: " + out.substr(at, 300));
+    at += expected.size();
+  }
+  bool Next(const std::string& expected) const {
+    return out.compare(at, expected.size(), expected) == 0;
+  }
+};
+
+void Usage(Check& check, const std::string& name) {
+  check.Line("usage:\t" + name + " [options] [drive:]<pdfpath>\n");
+  check.Line("options:\n");
+  check.Line(
+      "\t-d destination (go to named dest. Surround in quotes if spaces "
+      "embedded)\n");
+  check.Line("\t-p page : (go to page)\n");
+}
+
+std::vector<std::string> LookupsOf(const fake::Platform& platform) {
+  static const std::string kPrefix = "FindAssociatedExecutable ";
+  std::vector<std::string> paths;
+  for (const std::string& call : platform.calls) {
+    if (call.compare(0, kPrefix.size(), kPrefix) == 0) {
+      paths.push_back(call.substr(kPrefix.size()));
+    }
+  }
+  return paths;
+}
+
+std::vector<std::string> ExpectedArguments(ViewerFamily family,
+                                           const OpenRequest& request,
+                                           const std::string& path) {
+  const bool page = request.pageNumber > 0;
+  const bool destination = !request.destination.empty();
+  switch (family) {
+    case ViewerSumatra:
+      if (page) return {"-reuse-instance", "-page", request.pageText, path};
+      if (destination) {
+        return {"-reuse-instance", "-nameddest", request.destination, path};
+      }
+      return {"-reuse-instance", path};
+    case ViewerFoxit:
+      if (page) return {path, "-n", request.pageText};
+      return {path};
+    case ViewerXChange:
+      if (page) return {"/A", "page=" + request.pageText, path};
+      return {path};
+    case ViewerAcrobat:
+    // The POSIX families: never classified on the Windows host.
+    case ViewerEvince:
+    case ViewerOkular:
+    case ViewerZathura:
+    case ViewerMuPdf:
+    case ViewerXpdf:
+    case ViewerQpdfview:
+    case ViewerOtherPosix:
+      break;
+  }
+  return {};
+}
+
+// The refusal that must come before a launch, if any; the length refusal
+// of the composed parameters is judged separately.
+std::string ExpectedRefusal(ViewerFamily family, const OpenRequest& request,
+                            const std::string& path) {
+  const bool wantsDestination =
+      request.pageNumber <= 0 && !request.destination.empty();
+  switch (family) {
+    case ViewerFoxit:
+      if (wantsDestination) {
+        return "Jump to destination not supported by Foxit Reader\n";
+      }
+      break;
+    case ViewerXChange:
+      if (wantsDestination) {
+        return "Jump to destination not supported by XChangeViewer\n";
+      }
+      break;
+    case ViewerAcrobat:
+      if (Has(path, '"')) {
+        return "Double quote in path cannot be sent to Acrobat: '" + path +
+               "' not opened\n";
+      }
+      if (!wantsDestination) break;
+      if (Has(request.destination, '"')) {
+        return "Double quote in destination cannot be sent to Acrobat: '" +
+               path + "' not opened\n";
+      }
+      if (path.size() + request.destination.size() + 24 > 519) {
+        return "Acrobat command longer than 519 characters: '" + path +
+               "' not opened\n";
+      }
+      break;
+    case ViewerSumatra:
+    // The POSIX families: never classified on the Windows host.
+    case ViewerEvince:
+    case ViewerOkular:
+    case ViewerZathura:
+    case ViewerMuPdf:
+    case ViewerXpdf:
+    case ViewerQpdfview:
+    case ViewerOtherPosix:
+      break;
+  }
+  return std::string();
+}
+
+std::vector<std::string> AcrobatCommands(const OpenRequest& request,
+                                         const std::string& path) {
+  std::vector<std::string> commands = {"[DocOpen(\"" + path + "\")]"};
+  if (request.pageNumber > 0) {
+    commands.push_back("[DocGoTo(\"" + path + "\"," +
+                       std::to_string(std::int64_t{request.pageNumber} - 1) +
+                       ")]");
+  } else if (!request.destination.empty()) {
+    commands.push_back("[DocGoToNameDest(\"" + path + "\",\"" +
+                       request.destination + "\")]");
+  }
+  return commands;
+}
+
+// Checks one document; false when the run must have ended with it.
+bool CheckDocument(Check& check, const std::string& path,
+                   const OpenRequest& request, bool earlier,
+                   const std::vector<std::string>& lookups) {
+  if (path.size() > 259) {
+    check.Line("Path longer than 259 characters, skipped: '" + path + "'\n");
+    return true;
+  }
+  Require(check.lookups < lookups.size() && lookups[check.lookups] == path,
+          "document not looked up in turn", path);
+  ++check.lookups;
+  const auto association = check.platform.associations.find(path);
+  const std::string viewerPath =
+      association == check.platform.associations.end() ? std::string()
+                                                       : association->second;
+  if (viewerPath.empty()) {
+    check.Line("'" + path +
+               "' not found or Adobe Acrobat or Reader not installed.\n");
+    return true;
+  }
+  if (!EndsInDotPdf(path)) {
+    check.Line("Not a PDF file: '" + path + "'\n");
+    return false;
+  }
+  const Viewer* viewer = nullptr;
+  for (const Viewer& candidate : Viewers()) {
+    if (candidate.path == viewerPath) viewer = &candidate;
+  }
+  Require(viewer != nullptr, "association outside the table", viewerPath);
+
+  const std::string refusal = ExpectedRefusal(viewer->family, request, path);
+  if (!refusal.empty()) {
+    check.Line(refusal);
+    return false;
+  }
+  const std::string lengthRefusal =
+      "Viewer parameters longer than 519 characters: '" + path +
+      "' not opened\n";
+  const std::vector<std::string> arguments =
+      ExpectedArguments(viewer->family, request, path);
+  if (viewer->family != ViewerAcrobat && check.Next(lengthRefusal)) {
+    // Quoted and escaped, an argument takes at most twice its length, two
+    // quotes and a separator; the fixed switches are among the arguments.
+    std::size_t longest = 0;
+    for (const std::string& argument : arguments) {
+      longest += 2 * argument.size() + 4;
+    }
+    Require(longest > 519, "length refusal of parameters that fit", path);
+    check.Line(lengthRefusal);
+    return false;
+  }
+
+  Require(check.launches < check.platform.launches.size(),
+          "document not launched", path);
+  const fake::Platform::Launch& launch =
+      check.platform.launches[check.launches++];
+  Require(launch.executable == viewerPath, "launched another program",
+          launch.executable);
+  if (viewer->family == ViewerAcrobat) {
+    Require(!launch.hasParameters, "Acrobat given parameters",
+            launch.parameters);
+    const char* service = earlier ? viewer->earlierService : viewer->service;
+    for (const std::string& command : AcrobatCommands(request, path)) {
+      Require(command.size() <= 519, "DDE command over 519 characters",
+              command);
+      check.Line("cmd: " + command + "\n");
+      // Sent only when the exchange got that far; never in part or twice.
+      if (check.executed < check.platform.executed.size() &&
+          check.platform.executed[check.executed] == command + '\0') {
+        Require(check.platform.executedServices[check.executed] == service,
+                "command sent to another service",
+                check.platform.executedServices[check.executed]);
+        ++check.executed;
+      }
+    }
+    return true;
+  }
+  Require(launch.hasParameters, "viewer started without parameters", path);
+  Require(launch.parameters.size() <= 519, "parameters over 519 characters",
+          launch.parameters);
+  Require(SplitLikeWindows(launch.parameters) == arguments,
+          "parameters do not read back as the composed arguments",
+          launch.parameters);
+  return true;
+}
+
+void CheckRun(const std::vector<std::string>& argv, bool earlier, int status,
+              const std::string& out, const fake::Platform& platform) {
+  Require(status == 0 || status == 1, "exit status", std::to_string(status));
+  Check check{out, platform};
+  const std::vector<std::string> lookups = LookupsOf(platform);
+  OpenRequest request;
+  int expectedStatus = 0;
+  const std::size_t argc = argv.size();
+  if (argc < 2) Usage(check, argc > 0 ? argv[0] : "pdfjump");
+  for (std::size_t i = 1; i < argc; ++i) {
+    const std::string& argument = argv[i];
+    if (argument.empty() || argument[0] != '-') {
+      if (!CheckDocument(check, argument, request, earlier, lookups)) {
+        expectedStatus = 1;
+        break;
+      }
+      continue;
+    }
+    if (i + 1 >= argc) {
+      Usage(check, argv[0]);
+      break;
+    }
+    const std::string& value = argv[++i];
+    if (argument.size() > 1 && argument[1] == 'd') {
+      if (value.size() > 259) {
+        check.Line("Destination longer than 259 characters: refused\n");
+        expectedStatus = 1;
+        break;
+      }
+      request.destination = value;
+      check.Line("Dest: " + value + "\n");
+    } else if (argument.size() > 1 && argument[1] == 'p') {
+      if (!value.empty() && value[0] >= '0' && value[0] <= '9') {
+        request.pageNumber = WrappedPage(value);
+        request.pageText = value;
+        check.Line("Page: " + std::to_string(request.pageNumber) + "\n");
+      } else {
+        check.Line("Invalid Page: " + value + "\n");
+      }
+    }
+  }
+  Require(check.at == out.size(), "output beyond what the run should print",
+          out.substr(check.at, 300));
+  Require(status == expectedStatus, "exit status", std::to_string(status));
+  Require(check.lookups == lookups.size(), "looked up after the run ended");
+  Require(check.launches == platform.launches.size(),
+          "launched after the run ended or a refusal");
+  Require(check.executed == platform.executed.size(),
+          "sent a command nobody asked for, or out of order");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
+                                      std::size_t size) {
+  std::vector<std::string> pieces(1);
+  for (std::size_t i = 0; i < size; ++i) {
+    if (data[i] == 0) {
+      pieces.emplace_back();
+    } else {
+      pieces.back() += static_cast<char>(data[i]);
+    }
+  }
+  const std::string control = pieces.front();
+  std::vector<std::string> argv(pieces.begin() + 1, pieces.end());
+  const bool earlier = !control.empty() && (control[0] & 1) != 0;
+
+  fake::Reset();
+  fake::Platform& platform = fake::State();
+  for (std::size_t i = 1; i < argv.size(); ++i) {
+    const std::size_t choice =
+        control.size() > 1 ? static_cast<unsigned char>(
+                                 control[1 + (i - 1) % (control.size() - 1)]) >>
+                                 3
+                           : 1;
+    platform.associations.emplace(argv[i],
+                                  Viewers()[choice % Viewers().size()].path);
+  }
+  platform.outcomes = control.size() > 1 ? control.substr(1) : "\x07";
+
+  std::vector<const char*> pointers;
+  for (const std::string& argument : argv) pointers.push_back(argument.c_str());
+  char* buffer = nullptr;
+  std::size_t length = 0;
+  std::FILE* out = open_memstream(&buffer, &length);
+  if (out == nullptr) return 0;
+  const int status =
+      RunPdfJump(static_cast<int>(pointers.size()), pointers.data(),
+                 earlier ? ReleaseEarlier : ReleaseCurrent, out);
+  std::fclose(out);
+  const std::string output(buffer, length);
+  std::free(buffer);
+  CheckRun(argv, earlier, status, output, platform);
+  return 0;
+}
