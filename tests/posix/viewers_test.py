@@ -136,12 +136,16 @@ class Lookup(unittest.TestCase):
             viewer = desk.install_standin("evince")
             desk.write_sample(SAMPLE)
             desk.write("data.qqq", b"\0\1\2")
-            run = desk.run(["-p", "3", "gone.pdf", "data.qqq", SAMPLE])
+            os.mkdir(os.path.join(desk.docs, "folder.pdf"))
+            run = desk.run(["-p", "3", "gone.pdf", "data.qqq", "folder.pdf",
+                            "/dev/null", SAMPLE])
             self.assertEqual(
                 run.output,
                 "Page: 3\n"
                 "'gone.pdf' not found or no PDF viewer installed.\n"
-                "'data.qqq' not found or no PDF viewer installed.\n")
+                "'data.qqq' not found or no PDF viewer installed.\n"
+                "'folder.pdf' not found or no PDF viewer installed.\n"
+                "'/dev/null' not found or no PDF viewer installed.\n")
             self.assertEqual(run.status, 0)
             self.assertEqual([s["argv"] for s in desk.standin_starts()],
                              [[viewer, "-i", "3", SAMPLE]])
