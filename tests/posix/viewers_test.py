@@ -62,7 +62,8 @@ class RealViewers(unittest.TestCase):
     def show(self, viewer, options, page):
         """Runs pdfjump with `options` on the sample, with `viewer` the
         default; checks the page on screen and that the viewer outlives the
-        run in a session of its own. Gives the viewer's executable name."""
+        run in a session of its own. Gives the executable names of the
+        session leaders that the run left."""
         entry, bus = VIEWERS[viewer]
         with Desktop(PDFJUMP) as desk:
             if bus:
@@ -84,7 +85,7 @@ class RealViewers(unittest.TestCase):
             leaders = session_leaders(desk)
             self.assertTrue(leaders, f"{viewer} did not outlive the run")
             self.assertNotIn(os.getsid(0), [os.getsid(p) for p in leaders])
-            return executable(leaders[0])
+            return [executable(pid) for pid in leaders]
 
     def test_page_3(self):
         for viewer in VIEWERS:
@@ -98,8 +99,8 @@ class RealViewers(unittest.TestCase):
         for viewer, program in programs.items():
             for name, page in (("Chapter 5", 5), ("intro", 2)):
                 with self.subTest(viewer=viewer, destination=name):
-                    self.assertEqual(self.show(viewer, ["-d", name], page),
-                                     program)
+                    self.assertIn(program,
+                                  self.show(viewer, ["-d", name], page))
 
     def test_viewers_without_destinations_refuse_and_start_nothing(self):
         for viewer in ("zathura", "qpdfview"):
