@@ -129,14 +129,14 @@ class Parameters(unittest.TestCase):
 
 class Waiting(unittest.TestCase):
     def start_gap_ms(self, stay_ms):
-        """Milliseconds between the starts of two documents' viewers."""
+        """Milliseconds between the creation of two documents' viewers."""
         viewer = use_viewer("sumatra", stay_ms)
         result = bed.run(pdfjump, ["a.pdf", "b.pdf"])
         self.assertEqual(result.status, 0)
         viewer.wait_until_ended()
         starts = viewer.starts()
         self.assertEqual([s["args"][-1] for s in starts], [b"a.pdf", b"b.pdf"])
-        return starts[1]["tick"] - starts[0]["tick"]
+        return starts[1]["created"] - starts[0]["created"]
 
     def test_a_viewer_that_stays_holds_the_run_for_3000_ms(self):
         gap = self.start_gap_ms(stay_ms=4500)

@@ -242,7 +242,7 @@ class Stress(unittest.TestCase):
         for viewer in self.viewers.values():
             viewer.wait_until_ended()
         launches = sorted(
-            ((start["tick"], family, start["args"])
+            ((start["created"], family, start["args"])
              for family, viewer in self.viewers.items()
              for start in viewer.starts()), key=lambda launch: launch[0])
         self.assertEqual(
@@ -315,9 +315,13 @@ class Stress(unittest.TestCase):
 def writing(pid, pipe):
     """Whether a thread of process `pid` sits in write(2) on `pipe` (the
     reading end, a descriptor of ours) just now."""
-    write = "1" if "64" in os.readlink(f"/proc/{pid}/exe") else "4"
+    try:
+        write = "1" if "64" in os.readlink(f"/proc/{pid}/exe") else "4"
+        tasks = os.listdir(f"/proc/{pid}/task")
+    except OSError:
+        return False  # ended; what it wrote is still being read
     ours = f"pipe:[{os.fstat(pipe).st_ino}]"
-    for task in os.listdir(f"/proc/{pid}/task"):
+    for task in tasks:
         try:
             with open(f"/proc/{pid}/task/{task}/syscall") as state:
                 call, target = state.read().split()[:2]

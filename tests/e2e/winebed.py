@@ -204,7 +204,8 @@ class StandIn:
         bed.host(rel + ".stay").write_text(str(stay_ms))
 
     def starts(self):
-        """One dict per start: pid, tick, cmdline, args, argw, cwd, exit."""
+        """One dict per start: pid, tick, created (ms), cmdline, args, argw,
+        cwd, exit."""
         records = []
         pids = {}
         if not self.log.exists():
@@ -219,6 +220,8 @@ class StandIn:
                           "argw": [], "exit": None}
                 pids[pid] = record
                 records.append(record)
+            elif word == "created":
+                records[-1]["created"] = int(rest)
             elif word == "exit":
                 pid, tick = rest.split()
                 pids[pid]["exit"] = int(tick)
