@@ -22,6 +22,22 @@ done
 # The machine may bring its own Node.js and Python; Debian's serve otherwise.
 command -v npm >/dev/null || missing+=(npm)
 command -v python3 >/dev/null || missing+=(python3)
+# The POSIX end-to-end tests drive Debian's PDF viewers, and atril a private
+# session bus. They work without their recommends, which would double what
+# is downloaded, so they are installed apart.
+viewers=(evince atril okular zathura zathura-pdf-poppler mupdf xpdf qpdfview
+  dbus-daemon)
+missing_viewers=()
+for package in "${viewers[@]}"; do
+  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "ok installed" ||
+    missing_viewers+=("$package")
+done
+if [ ${#missing_viewers[@]} -gt 0 ]; then
+  echo "installing: ${missing_viewers[*]}"
+  as_root apt-get update -q
+  as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q \
+    --no-install-recommends "${missing_viewers[@]}"
+fi
 [ ${#missing[@]} -eq 0 ] && exit 0
 
 echo "installing: ${missing[*]}"

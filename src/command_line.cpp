@@ -7,9 +7,9 @@ namespace {
 // Runs one path argument through identification, launch and, for Acrobat,
 // the DDE commands. False when the document is refused and the run must end.
 bool OpenDocument(const char* pathArgument, const OpenRequest& request,
-                  ViewerRelease release, std::FILE* out) {
+                  ViewerRelease release, ViewerHost host, std::FILE* out) {
   IdentifiedDocument document;
-  switch (IdentifyViewer(pathArgument, release, out, document)) {
+  switch (IdentifyViewer(pathArgument, release, out, document, host)) {
     case NotFound:
       return true;
     case NotPdf:
@@ -17,11 +17,17 @@ bool OpenDocument(const char* pathArgument, const OpenRequest& request,
     case Identified:
       break;
   }
-  const ViewerParameters parameters = BuildViewerParameters(
-      document.viewer.family, request, document.documentPath);
+  const ViewerParameters parameters =
+      BuildViewerParameters(document.viewer.family, request,
+                            document.documentPath, document.viewerPath);
   if (parameters.kind == ParametersRefused) {
     std::fputs(parameters.text.c_str(), out);
     return false;
+  }
+  std::fputs(parameters.notice.c_str(), out);
+  if (parameters.kind == ParametersArguments) {
+    LaunchViewerWithArguments(parameters.program, parameters.arguments);
+    return true;
   }
   LaunchViewer(document.viewerPath, parameters.kind == ParametersText
                                         ? parameters.text.c_str()
@@ -65,7 +71,7 @@ bool ParsePageValue(const char* value, std::int32_t& page) {
 }
 
 int RunPdfJump(int argc, const char* const* argv, ViewerRelease release,
-               std::FILE* out) {
+               std::FILE* out, ViewerHost host) {
   OpenRequest request;
   const char* programName = argc > 0 && argv[0] ? argv[0] : "pdfjump";
   if (argc < 2) {
@@ -75,7 +81,9 @@ int RunPdfJump(int argc, const char* const* argv, ViewerRelease release,
   for (int index = 1; index < argc; ++index) {
     const char* argument = argv[index];
     if (argument[0] != '-') {
-      if (!OpenDocument(argument, request, release, out)) return Finish(1, out);
+      if (!OpenDocument(argument, request, release, host, out)) {
+        return Finish(1, out);
+      }
       continue;
     }
     if (index + 1 >= argc) {

@@ -43,7 +43,11 @@ bool HasPdfExtension(const std::string& documentPath) {
 }
 
 ViewerClass ClassifyViewerPath(const std::string& viewerPath,
-                               ViewerRelease release) {
+                               ViewerRelease release, ViewerHost host) {
+  // No DDE there: a POSIX viewer is never taken for Acrobat.
+  if (host == HostPosix) {
+    return ViewerClass{ClassifyPosixViewer(viewerPath), ""};
+  }
   const std::size_t rows =
       release == ReleaseEarlier ? kEarlierRows : kCurrentRows;
   for (std::size_t i = 0; i < rows; ++i) {
@@ -57,7 +61,8 @@ ViewerClass ClassifyViewerPath(const std::string& viewerPath,
 }
 
 IdentifyOutcome IdentifyViewer(const char* pathArgument, ViewerRelease release,
-                               std::FILE* out, IdentifiedDocument& document) {
+                               std::FILE* out, IdentifiedDocument& document,
+                               ViewerHost host) {
   document = IdentifiedDocument{};
   if (std::strlen(pathArgument) > kMaxPathLength) {
     std::fprintf(out, "Path longer than 259 characters, skipped: '%s'\n",
@@ -72,7 +77,10 @@ IdentifyOutcome IdentifyViewer(const char* pathArgument, ViewerRelease release,
   viewerPath[sizeof viewerPath - 1] = '\0';
   if (viewerPath[0] == '\0') {
     std::fprintf(out,
-                 "'%s' not found or Adobe Acrobat or Reader not installed.\n",
+                 host == HostPosix
+                     ? "'%s' not found or no PDF viewer installed.\n"
+                     : "'%s' not found or Adobe Acrobat or Reader not "
+                       "installed.\n",
                  document.documentPath.c_str());
     return NotFound;
   }
@@ -81,6 +89,6 @@ IdentifyOutcome IdentifyViewer(const char* pathArgument, ViewerRelease release,
     return NotPdf;
   }
   document.viewerPath = viewerPath;
-  document.viewer = ClassifyViewerPath(document.viewerPath, release);
+  document.viewer = ClassifyViewerPath(document.viewerPath, release, host);
   return Identified;
 }

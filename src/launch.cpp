@@ -47,7 +47,8 @@ std::string QuoteArgument(const std::string& value) {
 
 ViewerParameters BuildViewerParameters(ViewerFamily family,
                                        const OpenRequest& request,
-                                       const std::string& documentPath) {
+                                       const std::string& documentPath,
+                                       const std::string& viewerPath) {
   const bool page = request.pageNumber > 0;
   const bool destination = !request.destination.empty();
   std::string text;
@@ -82,6 +83,14 @@ ViewerParameters BuildViewerParameters(ViewerFamily family,
       }
       text += QuotedPath(documentPath);
       break;
+    case ViewerEvince:
+    case ViewerOkular:
+    case ViewerZathura:
+    case ViewerMuPdf:
+    case ViewerXpdf:
+    case ViewerQpdfview:
+    case ViewerOtherPosix:
+      return BuildViewerArguments(family, request, documentPath, viewerPath);
   }
   if (text.size() > kMaxCommandLength) {
     return Refusal("Viewer parameters longer than 519 characters: '" +
@@ -93,6 +102,20 @@ ViewerParameters BuildViewerParameters(ViewerFamily family,
 void LaunchViewer(const std::string& viewerPath, const char* parameters) {
   const platform::ProcessHandle process =
       platform::StartViewer(viewerPath.c_str(), parameters);
+  if (process == 0) return;
+  platform::WaitForProcess(process, kLaunchWaitMs);
+  platform::CloseProcess(process);
+}
+
+void LaunchViewerWithArguments(const std::string& program,
+                               const std::vector<std::string>& arguments) {
+  std::vector<const char*> argv;
+  argv.push_back(program.c_str());
+  for (const std::string& argument : arguments)
+    argv.push_back(argument.c_str());
+  argv.push_back(nullptr);
+  const platform::ProcessHandle process =
+      platform::StartViewerWithArguments(argv.data());
   if (process == 0) return;
   platform::WaitForProcess(process, kLaunchWaitMs);
   platform::CloseProcess(process);

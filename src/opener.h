@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 // Buffer sizes including the terminating NUL.
 constexpr std::size_t kPathBufferSize = 260;     // paths and the destination
@@ -28,6 +29,21 @@ enum ViewerFamily {
   ViewerSumatra = 1,
   ViewerFoxit = 2,
   ViewerXChange = 3,
+  // POSIX desktops, told apart by the executable's base name.
+  ViewerEvince = 4,  // also atril, which takes the same switches
+  ViewerOkular = 5,
+  ViewerZathura = 6,
+  ViewerMuPdf = 7,
+  ViewerXpdf = 8,
+  ViewerQpdfview = 9,
+  ViewerOtherPosix = 10,  // started with the document alone
+};
+
+// The system the program runs on: it picks the viewer table and the wording
+// of the NotFound line. Only the program's entry point decides it.
+enum ViewerHost {
+  HostWindows,
+  HostPosix,
 };
 
 // The earlier release lacks the "Reader 11.0" row of the viewer table.
@@ -55,20 +71,27 @@ struct IdentifiedDocument {
 };
 
 enum ParametersKind {
-  ParametersNone,     // Acrobat: started with no parameters
-  ParametersText,     // text holds the viewer's parameters
-  ParametersRefused,  // text holds the message to print; the run ends
+  ParametersNone,       // Acrobat: started with no parameters
+  ParametersText,       // text holds the viewer's parameters
+  ParametersRefused,    // text holds the message to print; the run ends
+  ParametersArguments,  // POSIX: program and arguments, each value whole
 };
 
 struct ViewerParameters {
   ParametersKind kind = ParametersNone;
   std::string text;
+  // ParametersArguments: the full path of the program to start, and its
+  // argument vector after the program's name.
+  std::string program{};
+  std::vector<std::string> arguments{};
+  // A line to print before the viewer starts; the run goes on.
+  std::string notice{};
 };
 
 // Runs the whole program on an argument vector and returns the exit status.
 // Every line goes to `out`, which is flushed before this returns.
 int RunPdfJump(int argc, const char* const* argv, ViewerRelease release,
-               std::FILE* out);
+               std::FILE* out, ViewerHost host = HostWindows);
 
 void PrintUsage(const char* programName, std::FILE* out);
 
@@ -77,14 +100,28 @@ void PrintUsage(const char* programName, std::FILE* out);
 bool ParsePageValue(const char* value, std::int32_t& page);
 
 IdentifyOutcome IdentifyViewer(const char* pathArgument, ViewerRelease release,
-                               std::FILE* out, IdentifiedDocument& document);
+                               std::FILE* out, IdentifiedDocument& document,
+                               ViewerHost host = HostWindows);
 bool HasPdfExtension(const std::string& documentPath);
 ViewerClass ClassifyViewerPath(const std::string& viewerPath,
-                               ViewerRelease release);
+                               ViewerRelease release,
+                               ViewerHost host = HostWindows);
+// The POSIX table: the family that the executable's base name names.
+ViewerFamily ClassifyPosixViewer(const std::string& viewerPath);
+// What follows the last '/': the name a POSIX viewer is known by.
+std::string ViewerBaseName(const std::string& viewerPath);
 
-ViewerParameters BuildViewerParameters(ViewerFamily family,
-                                       const OpenRequest& request,
-                                       const std::string& documentPath);
+// `viewerPath` matters to the POSIX families only: it is the program they
+// start, and the place where a companion program is looked for.
+ViewerParameters BuildViewerParameters(
+    ViewerFamily family, const OpenRequest& request,
+    const std::string& documentPath,
+    const std::string& viewerPath = std::string());
+// The argument vector for a POSIX family's viewer, or its refusal.
+ViewerParameters BuildViewerArguments(ViewerFamily family,
+                                      const OpenRequest& request,
+                                      const std::string& documentPath,
+                                      const std::string& viewerPath);
 // Windows command-line form of one argument: unchanged when that is safe,
 // otherwise quoted so that the viewer's argument parser gets it back whole.
 std::string QuoteArgument(const std::string& value);
@@ -92,6 +129,9 @@ std::string QuoteArgument(const std::string& value);
 std::string EscapeInsideQuotes(const std::string& value);
 // `parameters` is null for a launch with no parameters.
 void LaunchViewer(const std::string& viewerPath, const char* parameters);
+// Starts `program` with `arguments` after its name, then waits as above.
+void LaunchViewerWithArguments(const std::string& program,
+                               const std::vector<std::string>& arguments);
 
 // The refusal message when the Acrobat commands for this document cannot be
 // sent safely or whole; empty when they can.

@@ -22,6 +22,11 @@ void FindAssociatedExecutable(const char* documentPath, char* result,
 // Starts `executable` with the verb "open" and `parameters` (null: none) as
 // one text; the started process, or 0 when none was started.
 ProcessHandle StartViewer(const char* executable, const char* parameters);
+// POSIX: starts argv[0], a full path, with the null-ended `argv` as its
+// argument vector, in a session of its own; 0 when none was started.
+ProcessHandle StartViewerWithArguments(const char* const* argv);
+// True when `path` names a file that can be run.
+bool IsExecutableFile(const char* path);
 // Returns when the process has ended or `timeoutMs` have passed.
 void WaitForProcess(ProcessHandle process, std::uint32_t timeoutMs);
 void CloseProcess(ProcessHandle process);

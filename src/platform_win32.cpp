@@ -46,6 +46,11 @@ ProcessHandle StartViewer(const char* executable, const char* parameters) {
   return reinterpret_cast<ProcessHandle>(info.hProcess);
 }
 
+// Only the POSIX families start from an argument vector or look for a
+// companion program, and none of them is ever found on Windows.
+ProcessHandle StartViewerWithArguments(const char* const*) { return 0; }
+bool IsExecutableFile(const char*) { return false; }
+
 void WaitForProcess(ProcessHandle process, std::uint32_t timeoutMs) {
   WaitForSingleObject(AsHandle(process), timeoutMs);
 }

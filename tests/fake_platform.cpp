@@ -48,15 +48,17 @@ Platform& State() { return Instance(); }
 
 void Reset() { Instance() = Platform{}; }
 
-RunResult Run(const std::vector<std::string>& arguments, bool earlier) {
+RunResult Run(const std::vector<std::string>& arguments, bool earlier,
+              ViewerHost host) {
   std::vector<const char*> argv;
   for (const std::string& argument : arguments)
     argv.push_back(argument.c_str());
   std::FILE* out = std::tmpfile();
   Instance().output = out;
   RunResult result;
-  result.status = RunPdfJump(static_cast<int>(argv.size()), argv.data(),
-                             earlier ? ReleaseEarlier : ReleaseCurrent, out);
+  result.status =
+      RunPdfJump(static_cast<int>(argv.size()), argv.data(),
+                 earlier ? ReleaseEarlier : ReleaseCurrent, out, host);
   Instance().output = nullptr;
   result.output = ReadAll(out);
   std::fclose(out);
@@ -84,6 +86,21 @@ ProcessHandle StartViewer(const char* executable, const char* parameters) {
   fake::Instance().launches.push_back(
       {executable, parameters != nullptr, parameters ? parameters : ""});
   return fake::Outcome(0, true) ? fake::Instance().nextProcess : 0;
+}
+
+ProcessHandle StartViewerWithArguments(const char* const* argv) {
+  std::vector<std::string> arguments;
+  for (const char* const* argument = argv; *argument; ++argument) {
+    arguments.push_back(*argument);
+  }
+  fake::Note("StartViewerWithArguments " + arguments.front());
+  fake::Instance().startedArguments.push_back(arguments);
+  return fake::Instance().nextProcess;
+}
+
+bool IsExecutableFile(const char* path) {
+  fake::Note(std::string("IsExecutableFile ") + path);
+  return fake::Instance().executables.count(path) != 0;
 }
 
 void WaitForProcess(ProcessHandle process, std::uint32_t timeoutMs) {

@@ -5,8 +5,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
+
+#include "opener.h"
 
 namespace fake {
 
@@ -17,6 +20,10 @@ struct Platform {
   std::uintptr_t nextProcess = 100;
   bool ddeInitializeSucceeds = true;
   bool ddeServerAnswers = true;
+  // Paths that IsExecutableFile answers true for.
+  std::set<std::string> executables;
+  // The argument vector of every start from one, argv[0] first.
+  std::vector<std::vector<std::string>> startedArguments;
   // Every platform call in order, one line each.
   std::vector<std::string> calls;
   // The bytes of every execute transaction, terminator included, and the
@@ -54,7 +61,8 @@ struct RunResult {
   int status = -1;
   std::string output;
 };
-RunResult Run(const std::vector<std::string>& arguments, bool earlier = false);
+RunResult Run(const std::vector<std::string>& arguments, bool earlier = false,
+              ViewerHost host = HostWindows);
 
 }  // namespace fake
 

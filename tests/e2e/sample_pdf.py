@@ -31,14 +31,19 @@ def _pdf_string(text):
     return f"({escaped})"
 
 
-def build():
-    """The document's bytes."""
+def build(first_label=None):
+    """The document's bytes. With `first_label`, the pages are labelled
+    with numbers from that one on, so that a page's label is not its
+    number."""
     count = len(PAGE_COLOURS)
     # Objects: 1 catalog, 2 page tree, 3 font, 4 name tree of destinations,
     # then a page and its content stream for each page.
     page_obj = {n: 5 + 2 * (n - 1) for n in PAGE_COLOURS}
     objects = {}
     objects[1] = "<< /Type /Catalog /Pages 2 0 R /Names << /Dests 4 0 R >> >>"
+    if first_label is not None:
+        objects[1] = objects[1][:-2] + (
+            f"/PageLabels << /Nums [0 << /S /D /St {first_label} >>] >> >>")
     kids = " ".join(f"{page_obj[n]} 0 R" for n in sorted(PAGE_COLOURS))
     objects[2] = f"<< /Type /Pages /Kids [{kids}] /Count {count} >>"
     names = " ".join(

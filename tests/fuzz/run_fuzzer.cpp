@@ -146,6 +146,14 @@ std::vector<std::string> ExpectedArguments(ViewerFamily family,
       if (page) return {"/A", "page=" + request.pageText, path};
       return {path};
     case ViewerAcrobat:
+    // The POSIX families: never classified on the Windows host.
+    case ViewerEvince:
+    case ViewerOkular:
+    case ViewerZathura:
+    case ViewerMuPdf:
+    case ViewerXpdf:
+    case ViewerQpdfview:
+    case ViewerOtherPosix:
       break;
   }
   return {};
@@ -184,6 +192,14 @@ std::string ExpectedRefusal(ViewerFamily family, const OpenRequest& request,
       }
       break;
     case ViewerSumatra:
+    // The POSIX families: never classified on the Windows host.
+    case ViewerEvince:
+    case ViewerOkular:
+    case ViewerZathura:
+    case ViewerMuPdf:
+    case ViewerXpdf:
+    case ViewerQpdfview:
+    case ViewerOtherPosix:
       break;
   }
   return std::string();

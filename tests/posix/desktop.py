@@ -1,0 +1,319 @@
+"""A private Linux desktop for one test: its own Xvfb, its own home and XDG
+directories with a mimeapps.list naming the default viewer, and a way to find
+and end every process that a pdfjump run started there.
+
+Every process started through a Desktop carries a token in its environment
+that no other process has; the viewers that pdfjump starts in sessions of
+their own are found by it, and ended by their process ids. The test process
+is made a child subreaper, so those viewers become its children once pdfjump
+has ended and are reaped here."""
+
+import ctypes
+import json
+import os
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import uuid
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
+
+import sample_pdf  # noqa: E402
+import screen  # noqa: E402
+
+PR_SET_CHILD_SUBREAPER = 36
+STANDIN = os.path.join(HERE, "standin_viewer.py")
+
+
+def become_subreaper():
+    libc = ctypes.CDLL(None, use_errno=True)
+    if libc.prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0) != 0:
+        raise OSError(ctypes.get_errno(), "prctl(PR_SET_CHILD_SUBREAPER)")
+
+
+class Run:
+    def __init__(self, status, output, seconds):
+        self.status = status
+        self.output = output
+        self.seconds = seconds
+
+
+class Desktop:
+    def __init__(self, pdfjump):
+        self.pdfjump = pdfjump
+        self.root = tempfile.mkdtemp(prefix="pdfjump-desktop-")
+        self.token = uuid.uuid4().hex
+        self.home = os.path.join(self.root, "home")
+        self.config = os.path.join(self.root, "config")
+        self.data = os.path.join(self.root, "data")
+        self.bin = os.path.join(self.root, "bin")
+        self.docs = os.path.join(self.root, "docs")
+        self.runtime = os.path.join(self.root, "runtime")
+        for path in (self.home, self.config, self.bin, self.docs,
+                     os.path.join(self.data, "applications")):
+            os.makedirs(path)
+        os.makedirs(self.runtime, mode=0o700)
+        self.standin_log = os.path.join(self.root, "standin.jsonl")
+        self.defaults = {}
+        self.xvfb = None
+        self.bus = None
+        self.display = None
+        self._start_xvfb()
+        self.env = self._environment()
+
+    # -- set-up -----------------------------------------------------------
+
+    def _start_xvfb(self):
+        read_end, write_end = os.pipe()
+        self.xvfb = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-nolisten", "tcp",
+             "-screen", "0", "1024x768x24"], pass_fds=(write_end,),
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        number = b""
+        with os.fdopen(read_end, "rb") as pipe:
+            while not number.endswith(b"\n"):
+                chunk = pipe.read(1)
+                if not chunk:
+                    self.close()
+                    raise RuntimeError("Xvfb gave no display number")
+                number += chunk
+        self.display = ":" + number.decode().strip()
+
+    def _environment(self):
+        env = {key: value for key, value in os.environ.items()
+               if not key.startswith(("DBUS_", "WAYLAND", "XDG_"))}
+        env.update({
+            "DISPLAY": self.display,
+            "HOME": self.home,
+            "XDG_CONFIG_HOME": self.config,
+            "XDG_DATA_HOME": self.data,
+            "XDG_CACHE_HOME": os.path.join(self.root, "cache"),
+            "XDG_RUNTIME_DIR": self.runtime,
+            "XDG_DATA_DIRS": "/usr/local/share:/usr/share",
+            "LANG": "C.UTF-8",
+            "GDK_BACKEND": "x11",
+            "QT_QPA_PLATFORM": "xcb",
+            "NO_AT_BRIDGE": "1",
+            "PDFJUMP_DESKTOP_TOKEN": self.token,
+            "PDFJUMP_STANDIN_LOG": self.standin_log,
+        })
+        return env
+
+    def start_session_bus(self):
+        """A private D-Bus session bus (atril will not start without one);
+        the services it activates carry the token too."""
+        self.bus = subprocess.Popen(
+            ["dbus-daemon", "--session", "--nofork", "--print-address=1",
+             "--address=unix:path=" + os.path.join(self.runtime, "bus")],
+            env=self.env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        self.env["DBUS_SESSION_BUS_ADDRESS"] = (
+            self.bus.stdout.readline().decode().strip())
+
+    def set_default(self, desktop_id, mime_type="application/pdf"):
+        self.defaults[mime_type] = desktop_id
+        with open(os.path.join(self.config, "mimeapps.list"), "w") as f:
+            f.write("[Default Applications]\n")
+            for mime, entry in sorted(self.defaults.items()):
+                f.write(f"{mime}={entry}\n")
+
+    def add_application(self, desktop_id, exec_line, mime_types):
+        """A .desktop entry of our own in XDG_DATA_HOME."""
+        path = os.path.join(self.data, "applications", desktop_id)
+        with open(path, "w") as f:
+            f.write("[Desktop Entry]\nType=Application\n"
+                    f"Name={desktop_id}\nExec={exec_line}\n"
+                    f"MimeType={';'.join(mime_types)};\n")
+
+    def install_standin(self, *names, mime_type="application/pdf"):
+        """The stand-in under each of `names` in a private bin directory;
+        the first becomes the default application for `mime_type`. Gives its
+        path."""
+        for name in names:
+            os.symlink(STANDIN, os.path.join(self.bin, name))
+        path = os.path.join(self.bin, names[0])
+        entry = f"standin-{names[0]}.desktop"
+        self.add_application(entry, f"{path} %f", [mime_type])
+        self.set_default(entry, mime_type)
+        return path
+
+    def install_standin_at(self, length, name="evince"):
+        """The stand-in as the default PDF viewer at a full path of exactly
+        `length` characters. Gives that path."""
+        directory = self.root
+        while len(directory) + 1 + len(name) < length:
+            step = min(200, length - len(directory) - 2 - len(name))
+            directory = os.path.join(directory, "d" * max(step, 1))
+        os.makedirs(directory, exist_ok=True)
+        path = os.path.join(directory, name)
+        if len(path) != length:
+            raise ValueError(f"cannot make a path of {length} characters")
+        os.symlink(STANDIN, path)
+        self.add_application("standin-long.desktop", f"{path} %f",
+                             ["application/pdf"])
+        self.set_default("standin-long.desktop")
+        return path
+
+    def standin_starts(self):
+        if not os.path.exists(self.standin_log):
+            return []
+        with open(self.standin_log, encoding="utf-8") as f:
+            return [json.loads(line) for line in f]
+
+    def write_sample(self, name="sample file.pdf", first_label=None):
+        """The sample document of coloured pages, in the docs directory."""
+        data = sample_pdf.build(first_label)
+        with open(os.path.join(self.docs, name), "wb") as f:
+            f.write(data)
+        return name
+
+    def write(self, name, data=b""):
+        with open(os.path.join(self.docs, name), "wb") as f:
+            f.write(data)
+        return name
+
+    # -- running ----------------------------------------------------------
+
+    def start(self, arguments, extra_env=None):
+        """pdfjump on `arguments`, started in the docs directory."""
+        env = dict(self.env, **(extra_env or {}))
+        return subprocess.Popen([self.pdfjump] + list(arguments),
+                                cwd=self.docs, env=env,
+                                stdout=subprocess.PIPE,
+                                stderr=subprocess.DEVNULL)
+
+    def finish(self, process, started, timeout=30):
+        output, _ = process.communicate(timeout=timeout)
+        return Run(process.returncode, output.decode(),
+                   time.monotonic() - started)
+
+    def run(self, arguments, extra_env=None, timeout=30):
+        started = time.monotonic()
+        return self.finish(self.start(arguments, extra_env), started,
+                           timeout)
+
+    # -- what is on the display ---------------------------------------------
+
+    def windows(self):
+        """(name, x, y, width, height) of each viewable top-level window."""
+        listing = subprocess.run(
+            ["xwininfo", "-display", self.display, "-root", "-children"],
+            capture_output=True, text=True, timeout=10).stdout
+        found = []
+        for match in re.finditer(
+                r"^\s+(0x[0-9a-f]+) (.*?): \(.*?\)\s+(\d+)x(\d+)\+(-?\d+)"
+                r"\+(-?\d+)", listing, re.M):
+            info = subprocess.run(
+                ["xwininfo", "-display", self.display, "-id", match[1]],
+                capture_output=True, text=True, timeout=10).stdout
+            if "IsViewable" not in info:
+                continue
+            width, height, x, y = (int(v) for v in match.group(3, 4, 5, 6))
+            found.append((match[2], x, y, width, height))
+        return found
+
+    def page_shown(self):
+        """The sample page that some window shows across its middle, and
+        that window's name; (None, None) when no window shows one."""
+        image = screen.grab(self.display)
+        for name, x, y, width, height in self.windows():
+            points = [(x + width // 2 + dx * width // 20,
+                       y + height // 2 + dy * height // 8)
+                      for dx, dy in ((0, 0), (-1, -1), (1, -1), (-1, 1),
+                                     (1, 1))]
+            if not all(0 <= px < image.width and 0 <= py < image.height
+                       for px, py in points):
+                continue
+            keys = {screen.nearest(image.at(px, py), sample_pdf.PAGE_COLOURS)
+                    for px, py in points}
+            if len(keys) == 1 and None not in keys:
+                return keys.pop(), name
+        return None, None
+
+    def wait_for_page(self, expected, timeout=20):
+        """Polls until a window shows page `expected`. Gives the monotonic
+        time it was first seen (None when not within `timeout` seconds) and
+        the page shown last."""
+        deadline = time.monotonic() + timeout
+        page = None
+        while time.monotonic() < deadline:
+            page, _ = self.page_shown()
+            if page == expected:
+                return time.monotonic(), page
+            time.sleep(0.05)
+        return None, page
+
+    # -- processes ------------------------------------------------------------
+
+    def processes(self):
+        """Pids of live processes that carry this desktop's token, besides
+        the ones the Desktop itself started."""
+        ours = {p.pid for p in (self.xvfb, self.bus) if p is not None}
+        marker = f"PDFJUMP_DESKTOP_TOKEN={self.token}".encode()
+        found = []
+        for entry in os.listdir("/proc"):
+            if not entry.isdigit() or int(entry) in ours:
+                continue
+            try:
+                with open(f"/proc/{entry}/environ", "rb") as f:
+                    environ = f.read().split(b"\0")
+                with open(f"/proc/{entry}/stat", "rb") as f:
+                    state = f.read().rsplit(b")", 1)[1].split()[0]
+            except OSError:
+                continue
+            if marker in environ and state != b"Z":
+                found.append(int(entry))
+        return sorted(found)
+
+    def end_processes(self):
+        """Ends every process that carries the token, by its id: TERM, then
+        KILL for what is left after a second."""
+        pids = self.processes()
+        for sig in (signal.SIGTERM, signal.SIGKILL):
+            for pid in pids:
+                try:
+                    os.kill(pid, sig)
+                except ProcessLookupError:
+                    pass
+            deadline = time.monotonic() + 1.0
+            while time.monotonic() < deadline:
+                self._reap(pids)
+                pids = [pid for pid in pids if pid in self.processes()]
+                if not pids:
+                    return
+                time.sleep(0.05)
+
+    @staticmethod
+    def _reap(pids):
+        for pid in pids:
+            try:
+                os.waitpid(pid, os.WNOHANG)
+            except ChildProcessError:
+                pass  # not ours to reap: its own parent does that
+
+    def close(self):
+        self.end_processes()
+        if self.bus is not None:
+            self.bus.stdout.close()
+        for process in (self.bus, self.xvfb):
+            if process is not None and process.poll() is None:
+                process.terminate()
+                try:
+                    process.wait(timeout=5)
+                except subprocess.TimeoutExpired:
+                    process.kill()
+                    process.wait()
+        # A bus's activated services outlive it for a moment.
+        self.end_processes()
+        shutil.rmtree(self.root, ignore_errors=True)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()

@@ -1,0 +1,280 @@
+#!/usr/bin/env python3
+"""The POSIX pdfjump on a private desktop: GIO's default viewer from a
+mimeapps.list of our own, the real viewers of Debian's packages judged by the
+colour of the page they show, and a stand-in viewer that logs its argument
+vector. Every case has its own Xvfb, home and XDG directories, and ends the
+processes it started by their ids."""
+
+import os
+import sys
+import time
+import unittest
+
+from desktop import Desktop, become_subreaper
+
+PDFJUMP = os.environ["PDFJUMP_EXE"]
+PDFJUMP_EARLIER = os.environ["PDFJUMP_EARLIER_EXE"]
+
+# name -> (desktop entry that Debian's package installs, needs a session bus)
+VIEWERS = {
+    "evince": ("org.gnome.Evince.desktop", False),
+    "atril": ("atril.desktop", True),
+    "okular": ("okularApplication_pdf.desktop", False),
+    "zathura": ("org.pwmt.zathura-pdf-poppler.desktop", False),
+    "mupdf": ("mupdf.desktop", False),
+    "xpdf": ("xpdf.desktop", False),
+    "qpdfview": ("qpdfview.desktop", False),
+}
+SAMPLE = "sample file.pdf"  # a blank in the path, for every viewer
+# Pages labelled from 2 on: label "3" is page 2, so a viewer that is given
+# the page as a label shows the wrong page.
+FIRST_LABEL = 2
+TIMES = []  # (viewer, arguments, seconds from start to the page)
+
+
+def setUpModule():
+    # Viewers that outlive pdfjump become our children, so we can reap them.
+    become_subreaper()
+    for name, (entry, _) in VIEWERS.items():
+        if not os.path.exists(f"/usr/share/applications/{entry}"):
+            raise unittest.SkipTest(f"{name} not installed: run "
+                                    "scripts/install-deps.sh")
+
+
+def tearDownModule():
+    if TIMES:
+        print("\nstart to the right page:", file=sys.stderr)
+        for viewer, arguments, seconds in TIMES:
+            print(f"  {viewer:9} {' '.join(arguments):14} {seconds:.2f} s",
+                  file=sys.stderr)
+
+
+def session_leaders(desk):
+    """The processes of `desk` that lead a session of their own."""
+    return [pid for pid in desk.processes() if os.getsid(pid) == pid]
+
+
+def executable(pid):
+    return os.path.basename(os.readlink(f"/proc/{pid}/exe"))
+
+
+class RealViewers(unittest.TestCase):
+    def show(self, viewer, options, page):
+        """Runs pdfjump with `options` on the sample, with `viewer` the
+        default; checks the page on screen and that the viewer outlives the
+        run in a session of its own. Gives the executable names of the
+        session leaders that the run left."""
+        entry, bus = VIEWERS[viewer]
+        with Desktop(PDFJUMP) as desk:
+            if bus:
+                desk.start_session_bus()
+            desk.set_default(entry)
+            desk.write_sample(SAMPLE, FIRST_LABEL)
+            started = time.monotonic()
+            process = desk.start(options + [SAMPLE])
+            seen, shown = desk.wait_for_page(page)
+            run = desk.finish(process, started)
+            self.assertEqual(run.status, 0)
+            echo = {"-p": "Page: ", "-d": "Dest: "}[options[0]]
+            self.assertEqual(run.output, echo + options[1] + "\n")
+            self.assertIsNotNone(
+                seen, f"{viewer} shows page {shown}, not page {page}")
+            TIMES.append((viewer, options, seen - started))
+            # The viewer stayed, so the run waited its full 3000 ms.
+            self.assertGreater(run.seconds, 2.9)
+            leaders = session_leaders(desk)
+            self.assertTrue(leaders, f"{viewer} did not outlive the run")
+            self.assertNotIn(os.getsid(0), [os.getsid(p) for p in leaders])
+            return [executable(pid) for pid in leaders]
+
+    def test_page_3(self):
+        for viewer in VIEWERS:
+            with self.subTest(viewer=viewer):
+                self.show(viewer, ["-p", "3"], 3)
+
+    def test_named_destinations(self):
+        # mupdf and xpdf take names only through their companion programs.
+        programs = {"evince": "evince", "atril": "atril", "okular": "okular",
+                    "mupdf": "mupdf-gl", "xpdf": "xpdf.real"}
+        for viewer, program in programs.items():
+            for name, page in (("Chapter 5", 5), ("intro", 2)):
+                with self.subTest(viewer=viewer, destination=name):
+                    self.assertIn(program,
+                                  self.show(viewer, ["-d", name], page))
+
+    def test_viewers_without_destinations_refuse_and_start_nothing(self):
+        for viewer in ("zathura", "qpdfview"):
+            with self.subTest(viewer=viewer), Desktop(PDFJUMP) as desk:
+                desk.set_default(VIEWERS[viewer][0])
+                desk.write_sample(SAMPLE)
+                desk.write_sample("second.pdf")
+                run = desk.run(["-d", "intro", SAMPLE, "second.pdf"])
+                self.assertEqual(run.status, 1)
+                self.assertEqual(run.output,
+                                 "Dest: intro\nJump to destination not "
+                                 f"supported by {viewer}\n")
+                time.sleep(0.5)
+                self.assertEqual(desk.processes(), [])
+                self.assertEqual(desk.windows(), [])
+
+
+class Lookup(unittest.TestCase):
+    def test_text_file_is_not_a_pdf(self):
+        with Desktop(PDFJUMP) as desk:
+            desk.set_default(VIEWERS["evince"][0])
+            desk.install_standin("editor", mime_type="text/plain")
+            desk.write("notes.txt", b"hello\n")
+            desk.write_sample(SAMPLE)
+            run = desk.run(["-p", "2", "notes.txt", SAMPLE])
+            self.assertEqual(run.output,
+                             "Page: 2\nNot a PDF file: 'notes.txt'\n")
+            self.assertEqual(run.status, 1)
+            self.assertEqual(desk.standin_starts(), [])
+            self.assertEqual(desk.processes(), [])
+
+    def test_nothing_found_goes_on_with_the_next_path(self):
+        with Desktop(PDFJUMP) as desk:
+            viewer = desk.install_standin("evince")
+            desk.write_sample(SAMPLE)
+            desk.write("data.qqq", b"\0\1\2")
+            os.mkdir(os.path.join(desk.docs, "folder.pdf"))
+            run = desk.run(["-p", "3", "gone.pdf", "data.qqq", "folder.pdf",
+                            "/dev/null", SAMPLE])
+            self.assertEqual(
+                run.output,
+                "Page: 3\n"
+                "'gone.pdf' not found or no PDF viewer installed.\n"
+                "'data.qqq' not found or no PDF viewer installed.\n"
+                "'folder.pdf' not found or no PDF viewer installed.\n"
+                "'/dev/null' not found or no PDF viewer installed.\n")
+            self.assertEqual(run.status, 0)
+            self.assertEqual([s["argv"] for s in desk.standin_starts()],
+                             [[viewer, "-i", "3", SAMPLE]])
+
+    def test_default_whose_program_is_missing_is_not_found(self):
+        with Desktop(PDFJUMP) as desk:
+            desk.add_application("gone.desktop", "/nonexistent/evince %f",
+                                 ["application/pdf"])
+            desk.set_default("gone.desktop")
+            desk.write_sample(SAMPLE)
+            run = desk.run([SAMPLE])
+            self.assertEqual(
+                run.output,
+                f"'{SAMPLE}' not found or no PDF viewer installed.\n")
+            self.assertEqual(run.status, 0)
+
+    def test_viewer_path_that_does_not_fit_is_never_cut(self):
+        # The lookup's result holds 259 characters and its terminator.
+        for length, found in ((259, True), (260, False), (400, False)):
+            with self.subTest(length=length), Desktop(PDFJUMP) as desk:
+                viewer = desk.install_standin_at(length)
+                desk.write_sample(SAMPLE)
+                run = desk.run(["-p", "2", SAMPLE])
+                self.assertEqual(run.status, 0)
+                if found:
+                    self.assertEqual(run.output, "Page: 2\n")
+                    self.assertEqual([s["argv"] for s in desk.standin_starts()],
+                                     [[viewer, "-i", "2", SAMPLE]])
+                else:
+                    self.assertEqual(
+                        run.output, f"Page: 2\n'{SAMPLE}' not found or no PDF "
+                        "viewer installed.\n")
+                    self.assertEqual(desk.standin_starts(), [])
+
+
+class Launch(unittest.TestCase):
+    def test_viewer_that_stays_holds_the_run_3000_ms_and_outlives_it(self):
+        with Desktop(PDFJUMP) as desk:
+            viewer = desk.install_standin("evince")
+            desk.write_sample(SAMPLE)
+            run = desk.run([SAMPLE], {"PDFJUMP_STANDIN_STAY_MS": "8000"})
+            print(f"run with a viewer that stays: {run.seconds:.3f} s",
+                  file=sys.stderr)
+            self.assertGreaterEqual(run.seconds, 2.99)
+            self.assertLess(run.seconds, 3.5)
+            [start] = desk.standin_starts()
+            self.assertEqual(start["argv"], [viewer, SAMPLE])
+            self.assertEqual(start["cwd"], desk.docs)
+            # A session of its own, nothing of our terminal or pipes.
+            self.assertEqual(start["sid"], start["pid"])
+            self.assertEqual(start["streams"], ["/dev/null"] * 3)
+            self.assertEqual(desk.processes(), [start["pid"]])
+            self.assertEqual(os.getsid(start["pid"]), start["pid"])
+
+    def test_viewer_that_exits_ends_the_wait_at_once(self):
+        with Desktop(PDFJUMP) as desk:
+            desk.install_standin("evince")
+            desk.write_sample("a.pdf")
+            desk.write_sample("b.pdf")
+            run = desk.run(["a.pdf", "b.pdf"])
+            print(f"two viewers that exit at once: {run.seconds:.3f} s",
+                  file=sys.stderr)
+            self.assertLess(run.seconds, 1.5)
+            starts = desk.standin_starts()
+            self.assertEqual([s["argv"][-1] for s in starts],
+                             ["a.pdf", "b.pdf"])
+            # Reaped within the wait: no zombie is left behind.
+            self.assertEqual(desk.processes(), [])
+
+    def test_each_value_arrives_as_one_argument(self):
+        values = ["Chapter 5", 'say "hi"', "-x --print", "it's $(id) *;|",
+                  "tab\there", "--page-index=2", "+1"]
+        # viewer names to install (the first is the default), the options,
+        # and the argument vector after the program that pdfjump starts
+        cases = []
+        for value in values:
+            cases += [
+                (["evince"], ["-d", value], None, ["-n", value, SAMPLE]),
+                (["atril"], ["-d", value], None, ["-n", value, SAMPLE]),
+                (["xpdf", "xpdf.real"], ["-d", value], "xpdf.real",
+                 [SAMPLE, "+" + value]),
+                (["mupdf", "mupdf-gl"], ["-d", value], "mupdf-gl",
+                 [SAMPLE, value]),
+            ]
+            if "#" not in value and value != "+1":  # okular refuses these
+                cases.append((["okular"], ["-d", value], None,
+                              [SAMPLE + "#" + value]))
+        cases += [
+            (["zathura"], ["-p", "0012x"], None, ["-P", "12", SAMPLE]),
+            (["qpdfview"], ["-p", "7"], None, [SAMPLE + "#7"]),
+            (["okular"], ["-p", "4"], None, ["-p", "4", SAMPLE]),
+            (["mupdf", "mupdf-gl"], ["-p", "2"], None, [SAMPLE, "2"]),
+            (["xpdf", "xpdf.real"], ["-p", "2"], None, [SAMPLE, "2"]),
+        ]
+        with Desktop(PDFJUMP) as desk:
+            desk.write_sample(SAMPLE)
+            for names, options, program, expected in cases:
+                with self.subTest(viewer=names[0], options=options):
+                    for name in os.listdir(desk.bin):
+                        os.remove(os.path.join(desk.bin, name))
+                    viewer = desk.install_standin(*names)
+                    if os.path.exists(desk.standin_log):
+                        os.remove(desk.standin_log)
+                    run = desk.run(options + [SAMPLE])
+                    self.assertEqual(run.status, 0, run.output)
+                    [start] = desk.standin_starts()
+                    argv0 = (os.path.join(desk.bin, program) if program
+                             else viewer)
+                    self.assertEqual(start["argv"], [argv0] + expected)
+
+    def test_other_viewer_gets_the_document_alone(self):
+        for program in (PDFJUMP, PDFJUMP_EARLIER):
+            with self.subTest(program=program), Desktop(program) as desk:
+                viewer = desk.install_standin("someviewer")
+                desk.write_sample(SAMPLE)
+                run = desk.run(["-d", "intro", SAMPLE, "-p", "2", SAMPLE])
+                self.assertEqual(
+                    run.output,
+                    "Dest: intro\n"
+                    "Jump to page or destination not supported by "
+                    f"someviewer: opening '{SAMPLE}' only\n"
+                    "Page: 2\n"
+                    "Jump to page or destination not supported by "
+                    f"someviewer: opening '{SAMPLE}' only\n")
+                self.assertEqual(run.status, 0)
+                self.assertEqual([s["argv"] for s in desk.standin_starts()],
+                                 [[viewer, SAMPLE]] * 2)
+
+
+if __name__ == "__main__":
+    unittest.main()
