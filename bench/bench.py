@@ -209,6 +209,8 @@ def bench_sumatra(bed, runner, programs, runs):
 
     check_service_manager(bed)
     pdfjump = bed.install(programs["pdfjump.exe"], "bench/pdfjump.exe")
+    launcher = bed.install(programs["launch_floor.exe"],
+                           "bench/launch_floor.exe")
     sumatra = Sumatra(bed, programs["SumatraPDF.exe"])
     sumatra.install_fresh()
     bed.write("docs/sample.pdf", sample_pdf.build())
@@ -226,7 +228,8 @@ def bench_sumatra(bed, runner, programs, runs):
         instance = sumatra.pids()
         # Both ways must reach the running viewer before they are timed.
         for argv, expected in (([pdfjump, "-p", "5", "sample.pdf"], 5),
-                               (direct, 3)):
+                               (direct, 3),
+                               ([launcher, "-p", "6", "sample.pdf"], 6)):
             runner.once(argv)
             page, _ = screen.wait_for(bed.display, sample_pdf.PAGE_COLOURS,
                                       expected=expected)
@@ -235,15 +238,23 @@ def bench_sumatra(bed, runner, programs, runs):
                                    f"{expected}")
         samples = runner.alternate(
             [("pdfjump", [pdfjump, "-p", "3", "sample.pdf"], None),
-             ("floor", direct, None)], runs)
+             ("floor", direct, None),
+             ("launcher", [launcher, "-p", "3", "sample.pdf"], None)], runs)
         if sumatra.pids() != instance:
             raise RuntimeError("the running SumatraPDF did not take over")
     finally:
         sumatra.stop()
         first.wait(timeout=20)
-    return [row("4", "-p 3 to a running SumatraPDF, against SumatraPDF.exe "
-                "-reuse-instance -page 3 typed directly", samples["pdfjump"],
-                samples["floor"], 1.10)]
+    extra = median_ms(samples["launcher"]) - median_ms(samples["floor"])
+    return [
+        row("4", "-p 3 to a running SumatraPDF, against SumatraPDF.exe "
+            "-reuse-instance -page 3 typed directly", samples["pdfjump"],
+            samples["floor"], 1.10),
+        row("4b", "the same, against a minimal C launcher making the same "
+            "lookup, start and wait", samples["pdfjump"], samples["launcher"],
+            None, note=f"the launcher's own process costs {extra:.1f} ms over "
+            "typing the viewer's command"),
+    ]
 
 
 def bench_wait_cpu(bed, runner, programs, runs):

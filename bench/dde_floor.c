@@ -40,9 +40,9 @@ static void Execute(const char* command) {
   DdeFreeStringHandle(instance, service);
   DdeFreeStringHandle(instance, topic);
   if (conversation != NULL) {
-    HDDEDATA data = DdeCreateDataHandle(
-        instance, (LPBYTE)(char*)command, (DWORD)lstrlenA(command) + 1, 0,
-        NULL, 0, 0);
+    HDDEDATA data =
+        DdeCreateDataHandle(instance, (LPBYTE)(char*)command,
+                            (DWORD)lstrlenA(command) + 1, 0, NULL, 0, 0);
     DdeClientTransaction((LPBYTE)data, 0xFFFFFFFF, conversation, NULL, 0,
                          XTYP_EXECUTE, 10000, NULL);
     DdeDisconnect(conversation);

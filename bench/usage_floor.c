@@ -10,9 +10,8 @@
 int main(int argc, char** argv) {
 #if BENCH_ALL_DLLS
   /* Never called; kept, so that both DLLs are imported. */
-  BOOL(WINAPI * volatile shell32_function)(SHELLEXECUTEINFOA*) =
-      ShellExecuteExA;
-  LPSTR(WINAPI * volatile user32_function)(LPSTR) = CharLowerA;
+  BOOL(WINAPI* volatile shell32_function)(SHELLEXECUTEINFOA*) = ShellExecuteExA;
+  LPSTR(WINAPI* volatile user32_function)(LPSTR) = CharLowerA;
   if (shell32_function == NULL || user32_function == NULL) return 1;
 #endif
   printf("usage:\t%s [options] [drive:]<pdfpath>\n",

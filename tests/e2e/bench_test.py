@@ -15,7 +15,7 @@ from pathlib import Path
 
 SOURCE = Path(os.environ["PDFJUMP_SOURCE_DIR"])
 BUILD = Path(os.environ["PDFJUMP_BUILD_DIR"])
-FIGURES = ["1", "1b", "2", "3", "4", "5"]
+FIGURES = ["1", "1b", "2", "3", "4", "4b", "5"]
 PROGRAMS = ["pdfjump.exe", "pdfjump-earlier.exe", "usage_floor.exe",
             "usage_floor_kernel32.exe", "launch_floor.exe", "dde_floor.exe"]
 NUMBER = r"[0-9]+\.[0-9]+"
