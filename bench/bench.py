@@ -120,9 +120,10 @@ def bench_startup(bed, runner, programs, runs):
     for other in (floor, bare):
         if runner.output([other]).replace(other, pdfjump) != expected:
             raise RuntimeError(f"{other} prints another usage")
+    # Short runs: more of them cost little and steady the median.
     samples = runner.alternate([("pdfjump", [pdfjump], None),
                                 ("floor", [floor], None),
-                                ("bare", [bare], None)], runs)
+                                ("bare", [bare], None)], 4 * runs)
     dlls = median_ms(samples["floor"]) - median_ms(samples["bare"])
     return [
         row("1", "start-up: usage, against a C program importing the same "
@@ -239,7 +240,8 @@ def bench_sumatra(bed, runner, programs, runs):
         samples = runner.alternate(
             [("pdfjump", [pdfjump, "-p", "3", "sample.pdf"], None),
              ("floor", direct, None),
-             ("launcher", [launcher, "-p", "3", "sample.pdf"], None)], runs)
+             ("launcher", [launcher, "-p", "3", "sample.pdf"], None)],
+            2 * runs)
         if sumatra.pids() != instance:
             raise RuntimeError("the running SumatraPDF did not take over")
     finally:
@@ -322,17 +324,19 @@ def met_text(met):
 def table(results):
     lines = []
     m = results["machine"]
-    lines.append(f"Median of {results['runs']} alternating runs each under "
+    lines.append(f"Medians of alternating runs under "
                  f"{m['wine']} on {m['cpu']} ({m['cores']} cores, Linux "
                  f"{m['kernel']}); load average before "
                  f"{m['load'][0]:.2f}, after {results['load_after'][0]:.2f}."
                  " Times in ms, ± half the inter-quartile range.")
     lines.append("")
-    lines.append("| # | figure | pdfjump | floor | ratio | goal | met | note |")
-    lines.append("|---|---|---|---|---|---|---|---|")
+    lines.append("| # | figure | runs | pdfjump | floor | ratio | goal | met "
+                 "| note |")
+    lines.append("|---|---|---|---|---|---|---|---|---|")
     for r in results["rows"]:
         lines.append(
-            f"| {r['key']} | {r['figure']} | {r['subject_ms']:.1f} "
+            f"| {r['key']} | {r['figure']} | {r['runs']} | "
+            f"{r['subject_ms']:.1f} "
             f"± {r['subject_spread_ms']:.1f} | {r['floor_ms']:.1f} "
             f"± {r['floor_spread_ms']:.1f} | {r['ratio']:.3f} | "
             f"{goal_text(r['goal'])} | {met_text(r['met'])} | {r['note']} |")
@@ -379,7 +383,8 @@ def build_win32():
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--runs", type=int, default=15,
-                        help="timed runs of each program and figure")
+                        help="timed runs of each program and figure; four "
+                        "times as many for the start-up, twice for SumatraPDF")
     parser.add_argument("--build", type=Path,
                         help="a built win32 or win64 tree; default: build "
                         "the win32 preset")

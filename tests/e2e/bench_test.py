@@ -36,16 +36,18 @@ class Bench(unittest.TestCase):
         rows = {}
         for line in run.stdout.splitlines():
             cells = [cell.strip() for cell in line.strip("|").split("|")]
-            if len(cells) == 8 and cells[0] in FIGURES:
+            if len(cells) == 9 and cells[0] in FIGURES:
                 rows[cells[0]] = cells
         self.assertEqual(sorted(rows), sorted(FIGURES))
         for key, cells in rows.items():
             with self.subTest(figure=key):
-                # pdfjump and floor as "median ± spread", then the ratio.
-                self.assertRegex(cells[2], f"^{NUMBER} ± {NUMBER}$")
+                # The runs, pdfjump and floor as "median ± spread", then
+                # the ratio.
+                self.assertGreaterEqual(int(cells[2]), 1)
                 self.assertRegex(cells[3], f"^{NUMBER} ± {NUMBER}$")
-                self.assertRegex(cells[4], f"^{NUMBER}$")
-                ratio = float(cells[4])
+                self.assertRegex(cells[4], f"^{NUMBER} ± {NUMBER}$")
+                self.assertRegex(cells[5], f"^{NUMBER}$")
+                ratio = float(cells[5])
                 self.assertTrue(0 < ratio < math.inf)
         self.assertEqual([r["key"] for r in results["rows"]], FIGURES)
 
