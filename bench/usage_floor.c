@@ -1,0 +1,26 @@
+/* The floor for printing the usage: the same four lines, from a program that
+   does nothing else. Built twice: with BENCH_ALL_DLLS it also makes the loader
+   map user32 and shell32, as pdfjump.exe does; without, it needs kernel32 and
+   the C runtime alone. */
+#include <stdio.h>
+#include <windows.h>
+/* windows.h first. */
+#include <shellapi.h>
+
+int main(int argc, char** argv) {
+#if BENCH_ALL_DLLS
+  /* Never called; kept, so that both DLLs are imported. */
+  BOOL(WINAPI* volatile shell32_function)(SHELLEXECUTEINFOA*) = ShellExecuteExA;
+  LPSTR(WINAPI* volatile user32_function)(LPSTR) = CharLowerA;
+  if (shell32_function == NULL || user32_function == NULL) return 1;
+#endif
+  printf("usage:\t%s [options] [drive:]<pdfpath>\n",
+         argc > 0 ? argv[0] : "usage");
+  fputs("options:\n", stdout);
+  fputs(
+      "\t-d destination (go to named dest. Surround in quotes if spaces "
+      "embedded)\n",
+      stdout);
+  fputs("\t-p page : (go to page)\n", stdout);
+  return 0;
+}

@@ -1,0 +1,50 @@
+# The release: a version resource and a manifest in each Windows program, and
+# a zip per architecture with both programs, the README and the licence. The
+# version comes from project(VERSION) alone.
+
+if(WIN32 AND pdfjump_can_build)
+  enable_language(RC)
+  set(pdfjump_manifest ${PROJECT_SOURCE_DIR}/src/pdfjump.manifest)
+  if(MSVC)
+    # The MSVC linker writes the manifest itself and merges this one in.
+    set(pdfjump_manifest_resource "")
+  else()
+    # 1: the manifest the loader reads for an .exe; 24: RT_MANIFEST.
+    set(pdfjump_manifest_resource "1 24 \"${pdfjump_manifest}\"")
+  endif()
+  foreach(pdfjump_name pdfjump pdfjump-earlier)
+    if(pdfjump_name STREQUAL "pdfjump")
+      set(pdfjump_description
+          "Opens a PDF document in its viewer at a page or destination")
+    else()
+      set(pdfjump_description
+          "Opens a PDF document in its viewer at a page or destination (earlier release)")
+    endif()
+    configure_file(${PROJECT_SOURCE_DIR}/src/pdfjump.rc.in
+                   ${PROJECT_BINARY_DIR}/${pdfjump_name}.rc @ONLY)
+    target_sources(${pdfjump_name} PRIVATE
+                   ${PROJECT_BINARY_DIR}/${pdfjump_name}.rc)
+    if(MSVC)
+      target_sources(${pdfjump_name} PRIVATE ${pdfjump_manifest})
+    endif()
+    set_property(SOURCE ${PROJECT_BINARY_DIR}/${pdfjump_name}.rc APPEND
+                 PROPERTY OBJECT_DEPENDS ${pdfjump_manifest})
+  endforeach()
+
+  install(TARGETS pdfjump pdfjump-earlier RUNTIME DESTINATION .)
+  install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE
+          DESTINATION .)
+  if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+    set(pdfjump_arch win64)
+  else()
+    set(pdfjump_arch win32)
+  endif()
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_PACKAGE_NAME pdfjump)
+  set(CPACK_PACKAGE_VENDOR "the pdfjump developers")
+  set(CPACK_PACKAGE_FILE_NAME pdfjump-${PROJECT_VERSION}-${pdfjump_arch})
+  # Unpacked, the files sit in one folder of that name, ready for PATH.
+  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
+  set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+  include(CPack)
+endif()

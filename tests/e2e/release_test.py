@@ -1,0 +1,174 @@
+#!/usr/bin/env python3
+"""The release zip of this build: what it holds, what each of its programs
+declares about itself, and that the unpacked program does its job under Wine
+when found on PATH, as a user would install it."""
+
+import os
+import shutil
+import subprocess
+import unittest
+import xml.etree.ElementTree as ElementTree
+import zipfile
+from pathlib import Path
+
+import pe
+from winebed import Bed, StandIn
+
+VERSION = os.environ["PDFJUMP_VERSION"]
+ARCH = os.environ["PDFJUMP_ARCH"]
+SOURCE = Path(os.environ["PDFJUMP_SOURCE_DIR"])
+BUILD = Path(os.environ["PDFJUMP_BUILD_DIR"])
+FOLDER = f"pdfjump-{VERSION}-{ARCH}"
+MACHINE = {"win32": 0x14C, "win64": 0x8664}[ARCH]
+# What the built programs are, by name in the zip.
+BUILT = {"pdfjump.exe": os.environ["PDFJUMP_EXE"],
+         "pdfjump-earlier.exe": os.environ["PDFJUMP_EARLIER_EXE"]}
+IMPORTS = ["kernel32.dll", "msvcrt.dll", "shell32.dll", "user32.dll"]
+SUPPORTED_OS = {
+    "{e2011457-1546-43c5-a5fe-008deee3d3f0}",  # Vista
+    "{35138b9a-5d96-4fbd-8e2d-a2440225f93a}",  # 7
+    "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}",  # 8
+    "{1f676c76-80e1-4239-95bb-83d0f6d0da78}",  # 8.1
+    "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}",  # 10 and 11
+}
+VFT_APP = 1
+VOS_NT_WINDOWS32 = 0x40004
+USAGE = ("usage:\t{name} [options] [drive:]<pdfpath>\n"
+         "options:\n"
+         "\t-d destination (go to named dest. Surround in quotes if spaces "
+         "embedded)\n"
+         "\t-p page : (go to page)\n")
+SUMATRA = "Program Files/SumatraPDF/SumatraPDF.exe"
+
+
+def setUpModule():
+    global bed, package, unpacked
+    # A zip of its own, so that the test needs no earlier packaging step and
+    # leaves the build's own zip alone.
+    out = BUILD / "release_test"
+    shutil.rmtree(out, ignore_errors=True)
+    subprocess.run([os.environ["PDFJUMP_CPACK"], "--config",
+                    str(BUILD / "CPackConfig.cmake"), "-B", str(out)],
+                   check=True, stdout=subprocess.DEVNULL)
+    package = out / f"{FOLDER}.zip"
+    bed = Bed()
+    shutil.rmtree(bed.host("release"), ignore_errors=True)
+    with zipfile.ZipFile(package) as archive:
+        archive.extractall(bed.host("release"))
+    unpacked = bed.host("release/" + FOLDER)
+
+
+class Package(unittest.TestCase):
+    def test_zip_holds_both_programs_the_readme_and_the_licence(self):
+        with zipfile.ZipFile(package) as archive:
+            self.assertIsNone(archive.testzip())
+            names = archive.namelist()
+        self.assertEqual(sorted(names),
+                         sorted(f"{FOLDER}/{name}" for name in
+                                ("LICENSE", "README.md", "pdfjump.exe",
+                                 "pdfjump-earlier.exe")))
+        for name, built in BUILT.items():
+            self.assertEqual((unpacked / name).read_bytes(),
+                             Path(built).read_bytes(), name)
+        for name in ("README.md", "LICENSE"):
+            self.assertEqual((unpacked / name).read_bytes(),
+                             (SOURCE / name).read_bytes(), name)
+        licence = (unpacked / "LICENSE").read_text()
+        self.assertTrue(licence.startswith("MIT License\n"))
+        self.assertIn("Copyright (c) 2026 the pdfjump developers", licence)
+
+
+class Resources(unittest.TestCase):
+    def test_each_program_declares_its_version_and_manifest(self):
+        version = tuple(int(part) for part in VERSION.split(".")) + (0,)
+        descriptions = set()
+        for name in BUILT:
+            with self.subTest(program=name):
+                image = pe.read(unpacked / name)
+                self.assertEqual(image.machine, MACHINE)
+                self.assertEqual(sorted(dll.lower() for dll in
+                                        image.imports()), IMPORTS)
+                versions = image.of_type(pe.RT_VERSION)
+                self.assertEqual(len(versions), 1)
+                info = pe.version_info(versions[0])
+                self.assertEqual(info["file"], version)
+                self.assertEqual(info["product"], version)
+                self.assertEqual(info["type"], VFT_APP)
+                self.assertEqual(info["os"], VOS_NT_WINDOWS32)
+                self.assertEqual(info["flags"], 0)
+                strings = info["strings"]
+                self.assertEqual(strings["OriginalFilename"], name)
+                self.assertEqual(strings["InternalName"], name[:-4])
+                self.assertEqual(strings["FileVersion"], VERSION)
+                self.assertEqual(strings["ProductVersion"], VERSION)
+                self.assertEqual(strings["ProductName"], "pdfjump")
+                self.assertIn("PDF", strings["FileDescription"])
+                descriptions.add(strings["FileDescription"])
+                # The table's name is the language and code page it claims.
+                self.assertEqual(info["translations"], [(0x409, 1200)])
+                self.assertEqual(info["table"], "040904b0")
+
+                # The loader reads the manifest of an .exe from ID 1.
+                manifests = {key[1]: value for key, value in
+                             image.resources().items()
+                             if key[0] == pe.RT_MANIFEST}
+                self.assertEqual(list(manifests), [1])
+                root = ElementTree.fromstring(manifests[1])
+                levels = root.findall(
+                    ".//{urn:schemas-microsoft-com:asm.v3}"
+                    "requestedExecutionLevel")
+                self.assertEqual([e.attrib for e in levels],
+                                 [{"level": "asInvoker", "uiAccess": "false"}])
+                systems = root.findall(
+                    ".//{urn:schemas-microsoft-com:compatibility.v1}"
+                    "supportedOS")
+                self.assertEqual({e.attrib["Id"] for e in systems},
+                                 SUPPORTED_OS)
+        self.assertEqual(len(descriptions), 2)
+
+    def test_the_reader_agrees_with_objdump_on_the_imports(self):
+        # The checks above lean on pe.py; binutils reads the same table.
+        dump = subprocess.run([os.environ["PDFJUMP_OBJDUMP"], "-p",
+                               str(unpacked / "pdfjump.exe")], check=True,
+                              capture_output=True, text=True).stdout
+        listed = [line.split("DLL Name:")[1].strip()
+                  for line in dump.splitlines() if "DLL Name:" in line]
+        self.assertEqual(pe.read(unpacked / "pdfjump.exe").imports(), listed)
+
+
+class Unpacked(unittest.TestCase):
+    def run_on_path(self, words):
+        """Runs `words` in cmd /c in C:\\docs with the unpacked folder on
+        PATH, as after installing it."""
+        env = dict(bed.env, WINEPATH=bed.win("release/" + FOLDER))
+        workdir = bed.host("docs")
+        workdir.mkdir(parents=True, exist_ok=True)
+        proc = subprocess.run(["wine", "cmd", "/c", *words], env=env,
+                              cwd=workdir, stdout=subprocess.PIPE,
+                              stderr=subprocess.DEVNULL, timeout=120)
+        return proc.returncode, proc.stdout.decode("latin-1").replace(
+            "\r\n", "\n")
+
+    def test_usage_from_the_unpacked_folder(self):
+        for name in BUILT:
+            with self.subTest(program=name):
+                program = bed.win(f"release/{FOLDER}/{name}")
+                result = bed.run(program, [])
+                self.assertEqual(result.lines, USAGE.format(name=program))
+                self.assertEqual(result.status, 0)
+
+    def test_found_on_path_it_opens_a_document_at_its_page(self):
+        viewer = StandIn(bed, os.environ["PDFJUMP_STANDIN_VIEWER"], SUMATRA)
+        bed.associate(".pdf", f'"{viewer.windows_path}" "%1"')
+        bed.write("docs/a.pdf")
+        status, output = self.run_on_path(["pdfjump", "-p", "3", "a.pdf"])
+        self.assertEqual(output, "Page: 3\n")
+        self.assertEqual(status, 0)
+        viewer.wait_until_ended()
+        self.assertEqual([s["cmdline"].decode() for s in viewer.starts()],
+                         [f'"{viewer.windows_path}" -reuse-instance -page 3 '
+                          f'"a.pdf"'])
+
+
+if __name__ == "__main__":
+    unittest.main()
