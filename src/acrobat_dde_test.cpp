@@ -9,13 +9,7 @@
 
 namespace {
 
-OpenRequest Request(std::int32_t page, const std::string& destination) {
-  OpenRequest request;
-  request.pageNumber = page;
-  request.pageText = std::to_string(page);
-  request.destination = destination;
-  return request;
-}
+using fake::Request;
 
 // What one exchange with an answering server looks like to the platform.
 std::vector<std::string> Exchange(const std::string& service,

@@ -9,14 +9,7 @@
 
 namespace {
 
-OpenRequest Request(std::int32_t page, const std::string& pageText,
-                    const std::string& destination) {
-  OpenRequest request;
-  request.pageNumber = page;
-  request.pageText = pageText;
-  request.destination = destination;
-  return request;
-}
+using fake::Request;
 
 struct CompositionCase {
   ViewerFamily family;

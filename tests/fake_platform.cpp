@@ -44,6 +44,19 @@ bool Outcome(unsigned bit, bool otherwise) {
 
 }  // namespace
 
+OpenRequest Request(std::int32_t page, const std::string& pageText,
+                    const std::string& destination) {
+  OpenRequest request;
+  request.pageNumber = page;
+  request.pageText = pageText;
+  request.destination = destination;
+  return request;
+}
+
+OpenRequest Request(std::int32_t page, const std::string& destination) {
+  return Request(page, std::to_string(page), destination);
+}
+
 Platform& State() { return Instance(); }
 
 void Reset() { Instance() = Platform{}; }

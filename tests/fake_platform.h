@@ -51,6 +51,12 @@ struct Platform {
   std::vector<std::string> outputAtDdeInitialize;
 };
 
+// A request as the run loop would hold it; without a page text, the page
+// as its digits.
+OpenRequest Request(std::int32_t page, const std::string& pageText,
+                    const std::string& destination);
+OpenRequest Request(std::int32_t page, const std::string& destination);
+
 // Cleared at the start of every test.
 Platform& State();
 void Reset();
