@@ -8,16 +8,10 @@ import os
 import unittest
 
 from dde_test import StandInAcrobat
-from winebed import Bed, StandIn
+from winebed import NOT_FOUND, USAGE, Bed, StandIn
 
 SUMATRA = "Program Files/SumatraPDF/SumatraPDF.exe"
 ACROBAT_DC = "Program Files/Adobe/Acrobat DC/Acrobat/Acrobat.exe"
-NOT_FOUND = "'{}' not found or Adobe Acrobat or Reader not installed.\n"
-USAGE = ("usage:\tC:\\bin\\pdfjump.exe [options] [drive:]<pdfpath>\n"
-         "options:\n"
-         "\t-d destination (go to named dest. Surround in quotes if spaces "
-         "embedded)\n"
-         "\t-p page : (go to page)\n")
 UTF8 = {"LC_ALL": "C.UTF-8"}
 
 
@@ -56,7 +50,8 @@ class BadInput(unittest.TestCase):
             ("unknown option and lone hyphen take their value",
              ["-x", "y", "-", "z", "--p", "3", "a.pdf"], None, "", 0,
              [["-reuse-instance", "a.pdf"]]),
-            ("option without a value", ["a.pdf", "-d"], None, USAGE, 0,
+            ("option without a value", ["a.pdf", "-d"], None,
+             USAGE.format(name=pdfjump), 0,
              [["-reuse-instance", "a.pdf"]]),
             ("directory named like a PDF", ["folder.pdf"], None,
              NOT_FOUND.format("folder.pdf"), 0, []),

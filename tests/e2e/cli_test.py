@@ -6,14 +6,8 @@ import os
 import tempfile
 import unittest
 
-from winebed import Bed, StandIn
+from winebed import NOT_FOUND, USAGE, Bed, StandIn
 
-USAGE = ("usage:\t{name} [options] [drive:]<pdfpath>\n"
-         "options:\n"
-         "\t-d destination (go to named dest. Surround in quotes if spaces "
-         "embedded)\n"
-         "\t-p page : (go to page)\n")
-NOT_FOUND = "'{}' not found or Adobe Acrobat or Reader not installed.\n"
 SUMATRA = "Program Files/SumatraPDF/SumatraPDF.exe"
 
 

@@ -8,7 +8,7 @@ import statistics
 import subprocess
 import unittest
 
-from winebed import Bed, wait_until
+from winebed import NOT_FOUND, Bed, wait_until
 
 READER_10 = "Program Files/Adobe/Reader 10.0/Reader/AcroRd32.exe"
 READER_11 = "Program Files/Adobe/Reader 11.0/Reader/AcroRd32.exe"
@@ -16,7 +16,6 @@ ACROBAT_DC = "Program Files/Adobe/Acrobat DC/Acrobat/Acrobat.exe"
 SERVICES = ("acroview", "acroviewR10", "acroviewR11")
 # Past pdfjump's 3000 ms wait on the viewer and the exchanges after it.
 LIFE_MS = 4000
-NOT_FOUND = "'{}' not found or Adobe Acrobat or Reader not installed.\n"
 # Documents whose DocGoToNameDest text with a 259-character destination is
 # 519 and 520 characters long.
 PATH_519 = "q" * 232 + ".pdf"

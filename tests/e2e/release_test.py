@@ -12,7 +12,7 @@ import zipfile
 from pathlib import Path
 
 import pe
-from winebed import Bed, StandIn
+from winebed import USAGE, Bed, StandIn
 
 VERSION = os.environ["PDFJUMP_VERSION"]
 ARCH = os.environ["PDFJUMP_ARCH"]
@@ -33,11 +33,6 @@ SUPPORTED_OS = {
 }
 VFT_APP = 1
 VOS_NT_WINDOWS32 = 0x40004
-USAGE = ("usage:\t{name} [options] [drive:]<pdfpath>\n"
-         "options:\n"
-         "\t-d destination (go to named dest. Surround in quotes if spaces "
-         "embedded)\n"
-         "\t-p page : (go to page)\n")
 SUMATRA = "Program Files/SumatraPDF/SumatraPDF.exe"
 
 

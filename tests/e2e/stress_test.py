@@ -15,7 +15,7 @@ import time
 import unittest
 
 from dde_test import StandInAcrobat
-from winebed import Bed, StandIn, wait_until
+from winebed import USAGE, Bed, StandIn, wait_until
 
 VIEWERS = {
     "sumatra": "Program Files/SumatraPDF/SumatraPDF.exe",
@@ -153,15 +153,6 @@ def arguments_and_output(documents):
     return arguments, lines
 
 
-USAGE = [
-    "usage:\tC:\\bin\\pdfjump.exe [options] [drive:]<pdfpath>",
-    "options:",
-    "\t-d destination (go to named dest. Surround in quotes if spaces "
-    "embedded)",
-    "\t-p page : (go to page)",
-]
-
-
 class Stress(unittest.TestCase):
     def prepare(self, documents):
         self.viewers = {family: StandIn(bed, os.environ[
@@ -273,7 +264,8 @@ class Stress(unittest.TestCase):
     def test_usage_at_the_end_keeps_every_line_before_it(self):
         documents = plan(DOCUMENTS * 4 // 5, seed=6)
         arguments, lines = arguments_and_output(documents)
-        self.check(documents, arguments + ["-p"], lines + USAGE, 0,
+        usage = USAGE.format(name=pdfjump).splitlines()
+        self.check(documents, arguments + ["-p"], lines + usage, 0,
                    slow_pipe=True)
 
     def test_refusal_halfway_starts_nothing_after_it(self):

@@ -18,6 +18,14 @@ import sys
 import time
 from pathlib import Path
 
+# The program's own texts, as the tests expect them.
+USAGE = ("usage:\t{name} [options] [drive:]<pdfpath>\n"
+         "options:\n"
+         "\t-d destination (go to named dest. Surround in quotes if spaces "
+         "embedded)\n"
+         "\t-p page : (go to page)\n")
+NOT_FOUND = "'{}' not found or Adobe Acrobat or Reader not installed.\n"
+
 BASE_ENV = {
     "WINEDEBUG": "-all",
     # No Mono or Gecko installer dialogs, and the host's menus and file

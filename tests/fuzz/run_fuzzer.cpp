@@ -145,15 +145,7 @@ std::vector<std::string> ExpectedArguments(ViewerFamily family,
     case ViewerXChange:
       if (page) return {"/A", "page=" + request.pageText, path};
       return {path};
-    case ViewerAcrobat:
-    // The POSIX families: never classified on the Windows host.
-    case ViewerEvince:
-    case ViewerOkular:
-    case ViewerZathura:
-    case ViewerMuPdf:
-    case ViewerXpdf:
-    case ViewerQpdfview:
-    case ViewerOtherPosix:
+    default:  // Acrobat, and the POSIX families the Windows host never meets
       break;
   }
   return {};
@@ -191,15 +183,7 @@ std::string ExpectedRefusal(ViewerFamily family, const OpenRequest& request,
                "' not opened\n";
       }
       break;
-    case ViewerSumatra:
-    // The POSIX families: never classified on the Windows host.
-    case ViewerEvince:
-    case ViewerOkular:
-    case ViewerZathura:
-    case ViewerMuPdf:
-    case ViewerXpdf:
-    case ViewerQpdfview:
-    case ViewerOtherPosix:
+    default:  // Sumatra, and the POSIX families the Windows host never meets
       break;
   }
   return std::string();
