@@ -1,5 +1,6 @@
-#include "opener.h"
-#include "platform.h"
+#include "acrobat_dde.h"
+
+#include "platform_win32.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ void SendCommand(const std::string& text, const char* serviceName,
   // Never sent in part; the caller has refused such documents already.
   if (text.size() > kMaxCommandLength) return;
   std::fprintf(out, "cmd: %s\n", text.c_str());
-  SendDdeExecute(text.c_str(), serviceName);
+  SendDdeExecute(text, serviceName);
 }
 
 }  // namespace
@@ -45,8 +46,8 @@ std::string CheckAcrobatCommands(const std::string& documentPath,
   }
   if (DocGoToNameDestText(documentPath, request.destination).size() >
       kMaxCommandLength) {
-    return "Acrobat command longer than 519 characters: '" + documentPath +
-           "' not opened\n";
+    return "Acrobat command longer than " + std::to_string(kMaxCommandLength) +
+           " characters: '" + documentPath + "' not opened\n";
   }
   return std::string();
 }
@@ -64,7 +65,7 @@ void SendAcrobatCommands(const std::string& documentPath,
   }
 }
 
-void SendDdeExecute(const char* commandText, const char* serviceName) {
+void SendDdeExecute(const std::string& commandText, const char* serviceName) {
   platform::DdeInstance instance = 0;
   if (!platform::DdeInitializeClient(instance)) return;
   const platform::DdeStringHandle service =
@@ -79,9 +80,10 @@ void SendDdeExecute(const char* commandText, const char* serviceName) {
     platform::DdeUninitializeClient(instance);
     return;
   }
-  const std::uint32_t length = platform::TextLength(commandText);
-  const platform::DdeData data =
-      platform::DdeCreateData(instance, commandText, length + 1);
+  // The terminator goes too: the server reads the text up to it.
+  const platform::DdeData data = platform::DdeCreateData(
+      instance, commandText.c_str(),
+      static_cast<std::uint32_t>(commandText.size() + 1));
   platform::DdeExecute(conversation, data, kDdeTimeoutMs);
   platform::DdeDisconnectFrom(conversation);
   platform::DdeUninitializeClient(instance);

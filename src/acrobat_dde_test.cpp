@@ -1,3 +1,5 @@
+#include "acrobat_dde.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -5,7 +7,7 @@
 #include <vector>
 
 #include "fake_platform.h"
-#include "opener.h"
+#include "windows_viewers.h"
 
 namespace {
 
@@ -20,7 +22,6 @@ std::vector<std::string> Exchange(const std::string& service,
           "DdeConnect 7 " + service + " control",
           "DdeFreeString 7 " + service,
           "DdeFreeString 7 control",
-          "TextLength",
           "DdeCreateData 7 " + std::to_string(textLength + 1),
           "DdeExecute 55 88 10000",
           "DdeDisconnect 55",
@@ -93,7 +94,8 @@ TEST(SendAcrobatCommands, OpensThenGoesToThePageOrDestination) {
 TEST(SendAcrobatCommands, EchoPrecedesItsExchange) {
   fake::Reset();
   fake::State().associations["a.pdf"] = "C:\\Adobe\\Reader 11.0\\AcroRd32.exe";
-  const fake::RunResult result = fake::Run({"pdfjump", "-p", "3", "a.pdf"});
+  const fake::RunResult result =
+      fake::Run(kWindowsHost, {"pdfjump", "-p", "3", "a.pdf"});
   EXPECT_EQ(
       result.output,
       "Page: 3\ncmd: [DocOpen(\"a.pdf\")]\ncmd: [DocGoTo(\"a.pdf\",2)]\n");
@@ -127,8 +129,8 @@ TEST(SendAcrobatCommands, RunWithoutServerPrintsOnlyTheEchoes) {
   fake::State().associations["a.pdf"] = "C:\\Acro\\Acrobat.exe";
   fake::State().associations["b.pdf"] = "C:\\Acro\\Acrobat.exe";
   fake::State().associations["s.pdf"] = "C:\\SumatraPDF\\SumatraPDF.exe";
-  const fake::RunResult result =
-      fake::Run({"pdfjump", "-p", "5", "a.pdf", "s.pdf", "b.pdf"});
+  const fake::RunResult result = fake::Run(
+      kWindowsHost, {"pdfjump", "-p", "5", "a.pdf", "s.pdf", "b.pdf"});
   EXPECT_EQ(result.output,
             "Page: 5\n"
             "cmd: [DocOpen(\"a.pdf\")]\ncmd: [DocGoTo(\"a.pdf\",4)]\n"
@@ -142,7 +144,8 @@ TEST(SendAcrobatCommands, EarlierReleaseAddressesReader11AsAcroview) {
     fake::Reset();
     fake::State().associations["a.pdf"] =
         "C:\\Adobe\\Reader 11.0\\Reader\\AcroRd32.exe";
-    fake::Run({"pdfjump", "a.pdf"}, earlier);
+    fake::Run(earlier ? kEarlierWindowsHost : kWindowsHost,
+              {"pdfjump", "a.pdf"});
     const std::vector<std::string>& calls = fake::State().calls;
     const std::string connect = earlier ? "DdeConnect 7 acroview control"
                                         : "DdeConnect 7 acroviewR11 control";
@@ -182,8 +185,8 @@ TEST(SendAcrobatCommands, RefusesWhatCannotBeSentSafelyOrWhole) {
     fake::Reset();
     fake::State().associations[c.path] = "C:\\Acro\\Acrobat.exe";
     const fake::RunResult result =
-        fake::Run({"pdfjump", "-p", std::to_string(c.page), "-d", c.destination,
-                   c.path, "b.pdf"});
+        fake::Run(kWindowsHost, {"pdfjump", "-p", std::to_string(c.page), "-d",
+                                 c.destination, c.path, "b.pdf"});
     std::string refusal = c.refusal;
     const std::size_t placeholder = refusal.find("%s");
     if (placeholder != std::string::npos)

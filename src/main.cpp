@@ -1,19 +1,23 @@
 #include <cstdio>
 
-#include "opener.h"
+#include "run.h"
 
+#ifdef _WIN32
+#include "windows_viewers.h"
 #ifndef PDFJUMP_EARLIER_RELEASE
 #define PDFJUMP_EARLIER_RELEASE 0
 #endif
-
-#ifdef _WIN32
-constexpr ViewerHost kHost = HostWindows;
 #else
-constexpr ViewerHost kHost = HostPosix;
+#include "posix_viewers.h"
 #endif
 
 int main(int argc, char** argv) {
-  const ViewerRelease release =
-      PDFJUMP_EARLIER_RELEASE ? ReleaseEarlier : ReleaseCurrent;
-  return RunPdfJump(argc, argv, release, stdout, kHost);
+#ifdef _WIN32
+  const Host& host =
+      PDFJUMP_EARLIER_RELEASE ? kEarlierWindowsHost : kWindowsHost;
+#else
+  // The POSIX viewers have one table for both programs.
+  const Host& host = kPosixHost;
+#endif
+  return RunPdfJump(argc, argv, host, stdout);
 }

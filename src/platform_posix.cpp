@@ -1,6 +1,7 @@
 // The platform on POSIX desktops: the default application from GIO, viewers
-// started with posix_spawn in a session of their own. There is no DDE here,
-// so every exchange ends at its first step.
+// started with posix_spawn in a session of their own.
+#include "platform_posix.h"
+
 #include <fcntl.h>
 #include <gio/gio.h>
 #include <poll.h>
@@ -14,8 +15,6 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
-
-#include "platform.h"
 
 extern char** environ;
 
@@ -74,10 +73,6 @@ void FindAssociatedExecutable(const char* documentPath, char* result,
   }
 }
 
-// Only Windows families are started from a parameter text, and none of them
-// is ever found here.
-ProcessHandle StartViewer(const char*, const char*) { return 0; }
-
 ProcessHandle StartViewerWithArguments(const char* const* argv) {
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
@@ -127,22 +122,5 @@ void WaitForProcess(ProcessHandle process, std::uint32_t timeoutMs) {
   }
   close(static_cast<int>(descriptor));
 }
-
-// The viewer outlives the program; nothing is held for it.
-void CloseProcess(ProcessHandle) {}
-
-bool DdeInitializeClient(DdeInstance&) { return false; }
-DdeStringHandle DdeCreateString(DdeInstance, const char*) { return 0; }
-DdeConversation DdeConnectTo(DdeInstance, DdeStringHandle, DdeStringHandle) {
-  return 0;
-}
-void DdeFreeString(DdeInstance, DdeStringHandle) {}
-std::uint32_t TextLength(const char* text) {
-  return static_cast<std::uint32_t>(std::strlen(text));
-}
-DdeData DdeCreateData(DdeInstance, const char*, std::uint32_t) { return 0; }
-void DdeExecute(DdeConversation, DdeData, std::uint32_t) {}
-void DdeDisconnectFrom(DdeConversation) {}
-void DdeUninitializeClient(DdeInstance) {}
 
 }  // namespace platform

@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-#include "platform.h"
+#include "platform_win32.h"
 
 namespace platform {
 
@@ -46,11 +46,6 @@ ProcessHandle StartViewer(const char* executable, const char* parameters) {
   return reinterpret_cast<ProcessHandle>(info.hProcess);
 }
 
-// Only the POSIX families start from an argument vector or look for a
-// companion program, and none of them is ever found on Windows.
-ProcessHandle StartViewerWithArguments(const char* const*) { return 0; }
-bool IsExecutableFile(const char*) { return false; }
-
 void WaitForProcess(ProcessHandle process, std::uint32_t timeoutMs) {
   WaitForSingleObject(AsHandle(process), timeoutMs);
 }
@@ -79,10 +74,6 @@ DdeConversation DdeConnectTo(DdeInstance instance, DdeStringHandle service,
 
 void DdeFreeString(DdeInstance instance, DdeStringHandle text) {
   DdeFreeStringHandle(instance, reinterpret_cast<HSZ>(text));
-}
-
-std::uint32_t TextLength(const char* text) {
-  return static_cast<std::uint32_t>(lstrlenA(text));
 }
 
 DdeData DdeCreateData(DdeInstance instance, const char* bytes,

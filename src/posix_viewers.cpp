@@ -1,11 +1,12 @@
-#include "opener.h"
-#include "platform.h"
+#include "posix_viewers.h"
+
+#include "platform_posix.h"
 
 namespace {
 
 struct PosixViewerRow {
   const char* baseName;
-  ViewerFamily family;
+  PosixFamily family;
 };
 
 constexpr PosixViewerRow kPosixViewers[] = {
@@ -16,20 +17,21 @@ constexpr PosixViewerRow kPosixViewers[] = {
     {"xpdf.real", ViewerXpdf},  {"qpdfview", ViewerQpdfview},
 };
 
-ViewerParameters Arguments(const std::string& program,
-                           std::vector<std::string> arguments) {
-  ViewerParameters parameters;
-  parameters.kind = ParametersArguments;
-  parameters.program = program;
-  parameters.arguments = std::move(arguments);
-  return parameters;
+ViewerArguments Arguments(const std::string& program,
+                          std::vector<std::string> arguments) {
+  ViewerArguments start;
+  start.program = program;
+  start.arguments = std::move(arguments);
+  return start;
 }
 
-ViewerParameters Refusal(std::string message) {
-  return ViewerParameters{ParametersRefused, std::move(message)};
+ViewerArguments Refusal(std::string message) {
+  ViewerArguments refused;
+  refused.refusal = std::move(message);
+  return refused;
 }
 
-ViewerParameters NoDestination(const std::string& viewerPath) {
+ViewerArguments NoDestination(const std::string& viewerPath) {
   return Refusal("Jump to destination not supported by " +
                  ViewerBaseName(viewerPath) + "\n");
 }
@@ -55,8 +57,8 @@ bool OkularReadsAsPage(const std::string& value) {
   return AllDigits(value.substr(begin, end - begin));
 }
 
-ViewerParameters PageNumberRefusal(const std::string& viewerPath,
-                                   const std::string& documentPath) {
+ViewerArguments PageNumberRefusal(const std::string& viewerPath,
+                                  const std::string& documentPath) {
   return Refusal("Destination that reads as a page number cannot be sent to " +
                  ViewerBaseName(viewerPath) + ": '" + documentPath +
                  "' not opened\n");
@@ -72,14 +74,30 @@ std::string Companion(const std::string& viewerPath, const char* name) {
   return platform::IsExecutableFile(path.c_str()) ? path : std::string();
 }
 
+bool OpenDocument(const std::string& documentPath,
+                  const std::string& viewerPath, const OpenRequest& request,
+                  std::FILE* out) {
+  const ViewerArguments start = BuildViewerArguments(
+      ClassifyPosixViewer(viewerPath), request, documentPath, viewerPath);
+  if (!start.refusal.empty()) {
+    std::fputs(start.refusal.c_str(), out);
+    return false;
+  }
+  std::fputs(start.notice.c_str(), out);
+  LaunchViewerWithArguments(start.program, start.arguments);
+  return true;
+}
+
 }  // namespace
+
+const Host kPosixHost = {"no PDF viewer installed.", OpenDocument};
 
 std::string ViewerBaseName(const std::string& viewerPath) {
   const std::size_t slash = viewerPath.rfind('/');
   return slash == std::string::npos ? viewerPath : viewerPath.substr(slash + 1);
 }
 
-ViewerFamily ClassifyPosixViewer(const std::string& viewerPath) {
+PosixFamily ClassifyPosixViewer(const std::string& viewerPath) {
   const std::string name = ViewerBaseName(viewerPath);
   for (const PosixViewerRow& row : kPosixViewers) {
     if (name == row.baseName) return row.family;
@@ -87,10 +105,10 @@ ViewerFamily ClassifyPosixViewer(const std::string& viewerPath) {
   return ViewerOtherPosix;
 }
 
-ViewerParameters BuildViewerArguments(ViewerFamily family,
-                                      const OpenRequest& request,
-                                      const std::string& documentPath,
-                                      const std::string& viewerPath) {
+ViewerArguments BuildViewerArguments(PosixFamily family,
+                                     const OpenRequest& request,
+                                     const std::string& documentPath,
+                                     const std::string& viewerPath) {
   // A page wins over a destination, as on Windows. These viewers read the
   // page as a plain integer, so it goes in as the number, not as typed.
   const bool page = request.pageNumber > 0;
@@ -151,20 +169,27 @@ ViewerParameters BuildViewerArguments(ViewerFamily family,
       if (destination) return NoDestination(viewerPath);
       break;
     case ViewerOtherPosix: {
-      ViewerParameters parameters = Arguments(viewerPath, {documentPath});
+      ViewerArguments start = Arguments(viewerPath, {documentPath});
       if (page || destination) {
-        parameters.notice = "Jump to page or destination not supported by " +
-                            ViewerBaseName(viewerPath) + ": opening '" +
-                            documentPath + "' only\n";
+        start.notice = "Jump to page or destination not supported by " +
+                       ViewerBaseName(viewerPath) + ": opening '" +
+                       documentPath + "' only\n";
       }
-      return parameters;
+      return start;
     }
-    case ViewerAcrobat:
-    case ViewerSumatra:
-    case ViewerFoxit:
-    case ViewerXChange:
-      // Windows families never reach here; BuildViewerParameters has them.
-      return BuildViewerParameters(family, request, documentPath);
   }
   return Arguments(viewerPath, {documentPath});
+}
+
+void LaunchViewerWithArguments(const std::string& program,
+                               const std::vector<std::string>& arguments) {
+  std::vector<const char*> argv;
+  argv.push_back(program.c_str());
+  for (const std::string& argument : arguments)
+    argv.push_back(argument.c_str());
+  argv.push_back(nullptr);
+  const platform::ProcessHandle process =
+      platform::StartViewerWithArguments(argv.data());
+  if (process == 0) return;
+  platform::WaitForProcess(process, kLaunchWaitMs);
 }

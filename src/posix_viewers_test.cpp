@@ -1,3 +1,5 @@
+#include "posix_viewers.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
@@ -5,7 +7,7 @@
 #include <vector>
 
 #include "fake_platform.h"
-#include "opener.h"
+#include "windows_viewers.h"
 
 namespace {
 
@@ -13,11 +15,11 @@ using fake::Request;
 
 struct ClassifyCase {
   const char* viewerPath;
-  ViewerFamily posix;
+  PosixFamily posix;
   ViewerFamily windows;
 };
 
-TEST(ClassifyViewerPath, PosixHostGoesByTheBaseNameOnly) {
+TEST(ClassifyPosixViewer, GoesByTheBaseNameOnly) {
   const ClassifyCase cases[] = {
       {"/usr/bin/evince", ViewerEvince, ViewerAcrobat},
       {"/usr/bin/atril", ViewerEvince, ViewerAcrobat},
@@ -49,396 +51,296 @@ TEST(ClassifyViewerPath, PosixHostGoesByTheBaseNameOnly) {
   };
   for (const ClassifyCase& c : cases) {
     SCOPED_TRACE(c.viewerPath);
+    EXPECT_EQ(ClassifyPosixViewer(c.viewerPath), c.posix);
     for (const ViewerRelease release : {ReleaseCurrent, ReleaseEarlier}) {
-      const ViewerClass posix =
-          ClassifyViewerPath(c.viewerPath, release, HostPosix);
-      EXPECT_EQ(posix.family, c.posix);
-      EXPECT_NE(posix.family, ViewerAcrobat);
-      EXPECT_EQ(ClassifyViewerPath(c.viewerPath, release, HostWindows).family,
-                c.windows);
+      EXPECT_EQ(ClassifyViewerPath(c.viewerPath, release).family, c.windows);
     }
   }
 }
 
-struct ArgumentsCase {
-  ViewerFamily family;
+// The program, then its arguments.
+std::vector<std::string> Started(const ViewerArguments& start) {
+  std::vector<std::string> got{start.program};
+  got.insert(got.end(), start.arguments.begin(), start.arguments.end());
+  return got;
+}
+
+struct StartCase {
+  PosixFamily family;
   const char* viewerPath;
   std::int32_t page;
   const char* pageText;
   const char* destination;
-  std::vector<std::string> executables;  // what IsExecutableFile finds
-  ParametersKind kind;
-  // ParametersArguments: the program, then its arguments; ParametersRefused:
-  // the message alone.
-  std::vector<std::string> result;
-  const char* notice;
+  std::vector<std::string> started;  // the program, then its arguments
 };
 
-TEST(BuildViewerParameters, EachPosixFamilyGetsItsArgumentVector) {
-  const char* zathuraRefusal = "Jump to destination not supported by zathura\n";
-  const ArgumentsCase cases[] = {
+TEST(BuildViewerArguments, EachPosixFamilyGetsItsArgumentVector) {
+  const StartCase cases[] = {
       {ViewerEvince,
        "/usr/bin/evince",
        0,
        "",
        "",
-       {},
-       ParametersArguments,
-       {"/usr/bin/evince", "a.pdf"},
-       ""},
+       {"/usr/bin/evince", "a.pdf"}},
       // The page goes in as its number; -p would be a page label.
       {ViewerEvince,
        "/usr/bin/evince",
        12,
        "012abc",
        "",
-       {},
-       ParametersArguments,
-       {"/usr/bin/evince", "-i", "12", "a.pdf"},
-       ""},
+       {"/usr/bin/evince", "-i", "12", "a.pdf"}},
       {ViewerEvince,
        "/usr/bin/atril",
        0,
        "",
        "Chapter 5",
-       {},
-       ParametersArguments,
-       {"/usr/bin/atril", "-n", "Chapter 5", "a.pdf"},
-       ""},
+       {"/usr/bin/atril", "-n", "Chapter 5", "a.pdf"}},
       // A page wins over a destination.
       {ViewerEvince,
        "/usr/bin/evince",
        3,
        "3",
        "intro",
-       {},
-       ParametersArguments,
-       {"/usr/bin/evince", "-i", "3", "a.pdf"},
-       ""},
+       {"/usr/bin/evince", "-i", "3", "a.pdf"}},
       // A page of 0 or less is no page.
       {ViewerEvince,
        "/usr/bin/evince",
        0,
        "0",
        "intro",
-       {},
-       ParametersArguments,
-       {"/usr/bin/evince", "-n", "intro", "a.pdf"},
-       ""},
+       {"/usr/bin/evince", "-n", "intro", "a.pdf"}},
       {ViewerEvince,
        "/usr/bin/evince",
        -5,
        "4294967291",
        "",
-       {},
-       ParametersArguments,
-       {"/usr/bin/evince", "a.pdf"},
-       ""},
+       {"/usr/bin/evince", "a.pdf"}},
       {ViewerOkular,
        "/usr/bin/okular",
        7,
        "7",
        "",
-       {},
-       ParametersArguments,
-       {"/usr/bin/okular", "-p", "7", "a.pdf"},
-       ""},
+       {"/usr/bin/okular", "-p", "7", "a.pdf"}},
       {ViewerOkular,
        "/usr/bin/okular",
        0,
        "",
        "Chapter 5",
-       {},
-       ParametersArguments,
-       {"/usr/bin/okular", "a.pdf#Chapter 5"},
-       ""},
+       {"/usr/bin/okular", "a.pdf#Chapter 5"}},
       {ViewerOkular,
        "/usr/bin/okular",
        0,
        "",
        "4abc",
-       {},
-       ParametersArguments,
-       {"/usr/bin/okular", "a.pdf#4abc"},
-       ""},
-      {ViewerOkular,
-       "/usr/bin/okular",
-       0,
-       "",
-       "x#y",
-       {},
-       ParametersRefused,
-       {"Destination with '#' cannot be sent to okular: 'a.pdf' not opened\n"},
-       ""},
-      // okular reads these as page numbers.
-      {ViewerOkular,
-       "/usr/bin/okular",
-       0,
-       "",
-       "2",
-       {},
-       ParametersRefused,
-       {"Destination that reads as a page number cannot be sent to okular: "
-        "'a.pdf' not opened\n"},
-       ""},
-      {ViewerOkular,
-       "/usr/bin/okular",
-       0,
-       "",
-       " -2 ",
-       {},
-       ParametersRefused,
-       {"Destination that reads as a page number cannot be sent to okular: "
-        "'a.pdf' not opened\n"},
-       ""},
-      {ViewerOkular,
-       "/usr/bin/okular",
-       0,
-       "",
-       "+2",
-       {},
-       ParametersRefused,
-       {"Destination that reads as a page number cannot be sent to okular: "
-        "'a.pdf' not opened\n"},
-       ""},
+       {"/usr/bin/okular", "a.pdf#4abc"}},
       {ViewerOkular,
        "/usr/bin/okular",
        0,
        "",
        "2.0",
-       {},
-       ParametersArguments,
-       {"/usr/bin/okular", "a.pdf#2.0"},
-       ""},
+       {"/usr/bin/okular", "a.pdf#2.0"}},
       {ViewerOkular,
        "/usr/bin/okular",
        0,
        "",
        "-",
-       {},
-       ParametersArguments,
-       {"/usr/bin/okular", "a.pdf#-"},
-       ""},
+       {"/usr/bin/okular", "a.pdf#-"}},
       {ViewerZathura,
        "/usr/bin/zathura",
        4,
        "4",
        "",
-       {},
-       ParametersArguments,
-       {"/usr/bin/zathura", "-P", "4", "a.pdf"},
-       ""},
-      {ViewerZathura,
-       "/usr/bin/zathura",
-       0,
-       "",
-       "intro",
-       {},
-       ParametersRefused,
-       {zathuraRefusal},
-       ""},
+       {"/usr/bin/zathura", "-P", "4", "a.pdf"}},
       {ViewerZathura,
        "/usr/bin/zathura",
        2,
        "2",
        "intro",
-       {},
-       ParametersArguments,
-       {"/usr/bin/zathura", "-P", "2", "a.pdf"},
-       ""},
-      {ViewerMuPdf,
-       "/usr/bin/mupdf",
-       0,
-       "",
-       "",
-       {},
-       ParametersArguments,
-       {"/usr/bin/mupdf", "a.pdf"},
-       ""},
-      {ViewerMuPdf,
-       "/usr/bin/mupdf",
-       3,
-       "3",
-       "",
-       {"/usr/bin/mupdf-gl"},
-       ParametersArguments,
-       {"/usr/bin/mupdf", "a.pdf", "3"},
-       ""},
-      // A name needs the OpenGL build beside the viewer.
-      {ViewerMuPdf,
-       "/usr/bin/mupdf",
-       0,
-       "",
-       "Chapter 5",
-       {"/usr/bin/mupdf-gl"},
-       ParametersArguments,
-       {"/usr/bin/mupdf-gl", "a.pdf", "Chapter 5"},
-       ""},
-      {ViewerMuPdf,
-       "/usr/bin/mupdf",
-       0,
-       "",
-       "Chapter 5",
-       {"/opt/mupdf-gl"},
-       ParametersRefused,
-       {"Jump to destination not supported by mupdf\n"},
-       ""},
+       {"/usr/bin/zathura", "-P", "2", "a.pdf"}},
+      {ViewerMuPdf, "/usr/bin/mupdf", 0, "", "", {"/usr/bin/mupdf", "a.pdf"}},
       {ViewerMuPdf,
        "/opt/m/mupdf-gl",
        0,
        "",
        "intro",
-       {},
-       ParametersArguments,
-       {"/opt/m/mupdf-gl", "a.pdf", "intro"},
-       ""},
-      {ViewerMuPdf,
-       "/usr/lib/mupdf/mupdf-x11",
-       0,
-       "",
-       "intro",
-       {},
-       ParametersRefused,
-       {"Jump to destination not supported by mupdf-x11\n"},
-       ""},
-      {ViewerMuPdf,
-       "/usr/bin/mupdf",
-       0,
-       "",
-       "02",
-       {"/usr/bin/mupdf-gl"},
-       ParametersRefused,
-       {"Destination that reads as a page number cannot be sent to mupdf-gl: "
-        "'a.pdf' not opened\n"},
-       ""},
-      {ViewerXpdf,
-       "/usr/bin/xpdf",
-       0,
-       "",
-       "",
-       {"/usr/bin/xpdf.real"},
-       ParametersArguments,
-       {"/usr/bin/xpdf", "a.pdf"},
-       ""},
-      {ViewerXpdf,
-       "/usr/bin/xpdf",
-       9,
-       "9",
-       "",
-       {"/usr/bin/xpdf.real"},
-       ParametersArguments,
-       {"/usr/bin/xpdf", "a.pdf", "9"},
-       ""},
-      // Past the wrapper, which would split the name at its blanks.
-      {ViewerXpdf,
-       "/usr/bin/xpdf",
-       0,
-       "",
-       "Chapter 5",
-       {"/usr/bin/xpdf.real"},
-       ParametersArguments,
-       {"/usr/bin/xpdf.real", "a.pdf", "+Chapter 5"},
-       ""},
-      // Where xpdf is the program itself.
-      {ViewerXpdf,
-       "/usr/local/bin/xpdf",
-       0,
-       "",
-       "Chapter 5",
-       {"/usr/bin/xpdf.real"},
-       ParametersArguments,
-       {"/usr/local/bin/xpdf", "a.pdf", "+Chapter 5"},
-       ""},
+       {"/opt/m/mupdf-gl", "a.pdf", "intro"}},
       {ViewerXpdf,
        "/usr/bin/xpdf.real",
        0,
        "",
        "2",
-       {},
-       ParametersArguments,
-       {"/usr/bin/xpdf.real", "a.pdf", "+2"},
-       ""},
+       {"/usr/bin/xpdf.real", "a.pdf", "+2"}},
       {ViewerQpdfview,
        "/usr/bin/qpdfview",
        0,
        "",
        "",
-       {},
-       ParametersArguments,
-       {"/usr/bin/qpdfview", "a.pdf"},
-       ""},
+       {"/usr/bin/qpdfview", "a.pdf"}},
       {ViewerQpdfview,
        "/usr/bin/qpdfview",
        5,
        "05",
        "",
-       {},
-       ParametersArguments,
-       {"/usr/bin/qpdfview", "a.pdf#5"},
-       ""},
-      {ViewerQpdfview,
-       "/usr/bin/qpdfview",
-       0,
-       "",
-       "intro",
-       {},
-       ParametersRefused,
-       {"Jump to destination not supported by qpdfview\n"},
-       ""},
+       {"/usr/bin/qpdfview", "a.pdf#5"}},
       {ViewerOtherPosix,
        "/usr/bin/gimp",
        0,
        "",
        "",
-       {},
-       ParametersArguments,
-       {"/usr/bin/gimp", "a.pdf"},
-       ""},
-      {ViewerOtherPosix,
-       "/usr/bin/gimp",
-       2,
-       "2",
-       "",
-       {},
-       ParametersArguments,
-       {"/usr/bin/gimp", "a.pdf"},
-       "Jump to page or destination not supported by gimp: opening 'a.pdf' "
-       "only\n"},
-      {ViewerOtherPosix,
-       "/usr/bin/gimp",
-       0,
-       "",
-       "intro",
-       {},
-       ParametersArguments,
-       {"/usr/bin/gimp", "a.pdf"},
-       "Jump to page or destination not supported by gimp: opening 'a.pdf' "
-       "only\n"},
+       {"/usr/bin/gimp", "a.pdf"}},
   };
-  for (const ArgumentsCase& c : cases) {
+  for (const StartCase& c : cases) {
     SCOPED_TRACE(std::string(c.viewerPath) + " page " + c.pageText + " dest " +
                  c.destination);
     fake::Reset();
-    fake::State().executables.insert(c.executables.begin(),
-                                     c.executables.end());
-    const ViewerParameters result = BuildViewerParameters(
+    const ViewerArguments result = BuildViewerArguments(
         c.family, Request(c.page, c.pageText, c.destination), "a.pdf",
         c.viewerPath);
-    ASSERT_EQ(result.kind, c.kind);
-    if (c.kind == ParametersRefused) {
-      EXPECT_EQ(std::vector<std::string>{result.text}, c.result);
+    EXPECT_EQ(result.refusal, "");
+    EXPECT_EQ(Started(result), c.started);
+    EXPECT_EQ(result.notice, "");
+  }
+}
+
+struct RefusalCase {
+  PosixFamily family;
+  const char* viewerPath;
+  const char* destination;
+  const char* refusal;
+};
+
+TEST(BuildViewerArguments, RefusesWhatTheViewerWouldMisread) {
+  const char* okularPageRefusal =
+      "Destination that reads as a page number cannot be sent to okular: "
+      "'a.pdf' not opened\n";
+  const RefusalCase cases[] = {
+      {ViewerOkular, "/usr/bin/okular", "x#y",
+       "Destination with '#' cannot be sent to okular: 'a.pdf' not opened\n"},
+      // okular reads these as page numbers.
+      {ViewerOkular, "/usr/bin/okular", "2", okularPageRefusal},
+      {ViewerOkular, "/usr/bin/okular", " -2 ", okularPageRefusal},
+      {ViewerOkular, "/usr/bin/okular", "+2", okularPageRefusal},
+      {ViewerZathura, "/usr/bin/zathura", "intro",
+       "Jump to destination not supported by zathura\n"},
+      {ViewerMuPdf, "/usr/lib/mupdf/mupdf-x11", "intro",
+       "Jump to destination not supported by mupdf-x11\n"},
+      {ViewerQpdfview, "/usr/bin/qpdfview", "intro",
+       "Jump to destination not supported by qpdfview\n"},
+  };
+  for (const RefusalCase& c : cases) {
+    SCOPED_TRACE(std::string(c.viewerPath) + " dest " + c.destination);
+    fake::Reset();
+    const ViewerArguments result = BuildViewerArguments(
+        c.family, Request(0, "", c.destination), "a.pdf", c.viewerPath);
+    EXPECT_EQ(result.refusal, c.refusal);
+    EXPECT_TRUE(result.arguments.empty());
+  }
+}
+
+// mupdf takes a name only in its OpenGL build, and Debian's xpdf wrapper
+// would split one: both look for the program beside the viewer.
+struct CompanionCase {
+  PosixFamily family;
+  const char* viewerPath;
+  const char* executable;  // what IsExecutableFile finds
+  std::int32_t page;
+  const char* destination;
+  std::vector<std::string> started;  // empty: refused with `refusal`
+  const char* refusal;
+};
+
+TEST(BuildViewerArguments, CompanionProgramsBesideTheViewer) {
+  const CompanionCase cases[] = {
+      {ViewerMuPdf,
+       "/usr/bin/mupdf",
+       "/usr/bin/mupdf-gl",
+       3,
+       "",
+       {"/usr/bin/mupdf", "a.pdf", "3"},
+       ""},
+      {ViewerMuPdf,
+       "/usr/bin/mupdf",
+       "/usr/bin/mupdf-gl",
+       0,
+       "Chapter 5",
+       {"/usr/bin/mupdf-gl", "a.pdf", "Chapter 5"},
+       ""},
+      {ViewerMuPdf,
+       "/usr/bin/mupdf",
+       "/opt/mupdf-gl",
+       0,
+       "Chapter 5",
+       {},
+       "Jump to destination not supported by mupdf\n"},
+      {ViewerMuPdf,
+       "/usr/bin/mupdf",
+       "/usr/bin/mupdf-gl",
+       0,
+       "02",
+       {},
+       "Destination that reads as a page number cannot be sent to mupdf-gl: "
+       "'a.pdf' not opened\n"},
+      {ViewerXpdf,
+       "/usr/bin/xpdf",
+       "/usr/bin/xpdf.real",
+       0,
+       "",
+       {"/usr/bin/xpdf", "a.pdf"},
+       ""},
+      {ViewerXpdf,
+       "/usr/bin/xpdf",
+       "/usr/bin/xpdf.real",
+       9,
+       "",
+       {"/usr/bin/xpdf", "a.pdf", "9"},
+       ""},
+      // Past the wrapper, which would split the name at its blanks.
+      {ViewerXpdf,
+       "/usr/bin/xpdf",
+       "/usr/bin/xpdf.real",
+       0,
+       "Chapter 5",
+       {"/usr/bin/xpdf.real", "a.pdf", "+Chapter 5"},
+       ""},
+      // Where xpdf is the program itself.
+      {ViewerXpdf,
+       "/usr/local/bin/xpdf",
+       "/usr/bin/xpdf.real",
+       0,
+       "Chapter 5",
+       {"/usr/local/bin/xpdf", "a.pdf", "+Chapter 5"},
+       ""},
+  };
+  for (const CompanionCase& c : cases) {
+    SCOPED_TRACE(std::string(c.viewerPath) + " dest " + c.destination);
+    fake::Reset();
+    fake::State().executables.insert(c.executable);
+    const ViewerArguments result = BuildViewerArguments(
+        c.family, Request(c.page, c.destination), "a.pdf", c.viewerPath);
+    EXPECT_EQ(result.refusal, c.refusal);
+    if (c.started.empty()) {
       EXPECT_TRUE(result.arguments.empty());
     } else {
-      std::vector<std::string> got{result.program};
-      got.insert(got.end(), result.arguments.begin(), result.arguments.end());
-      EXPECT_EQ(got, c.result);
-      EXPECT_EQ(result.notice, c.notice);
+      EXPECT_EQ(Started(result), c.started);
     }
   }
 }
 
+TEST(BuildViewerArguments, OtherViewersOpenTheDocumentOnlyAndSaySo) {
+  const char* notice =
+      "Jump to page or destination not supported by gimp: opening 'a.pdf' "
+      "only\n";
+  for (const OpenRequest& request : {Request(2, ""), Request(0, "intro")}) {
+    const ViewerArguments result = BuildViewerArguments(
+        ViewerOtherPosix, request, "a.pdf", "/usr/bin/gimp");
+    EXPECT_EQ(Started(result),
+              (std::vector<std::string>{"/usr/bin/gimp", "a.pdf"}));
+    EXPECT_EQ(result.notice, notice);
+  }
+}
+
 // No shell and no quoting: a value is one element, byte for byte.
-TEST(BuildViewerParameters, PosixValuesArriveWhole) {
+TEST(BuildViewerArguments, ValuesArriveWhole) {
   const std::string values[] = {
       "two words", "-x",          "--page-index=2", "say \"hi\"", "it's",
       "tab\there", "new\nline",   "$(reboot)",      "*",          "a\\b\\",
@@ -451,22 +353,21 @@ TEST(BuildViewerParameters, PosixValuesArriveWhole) {
     const std::string path = "/home/me/my " + value + ".pdf";
     const OpenRequest request = Request(0, "", value);
     EXPECT_EQ(
-        BuildViewerParameters(ViewerEvince, request, path, "/usr/bin/evince")
+        BuildViewerArguments(ViewerEvince, request, path, "/usr/bin/evince")
             .arguments,
         (std::vector<std::string>{"-n", value, path}));
     EXPECT_EQ(
-        BuildViewerParameters(ViewerOkular, request, path, "/usr/bin/okular")
+        BuildViewerArguments(ViewerOkular, request, path, "/usr/bin/okular")
             .arguments,
         (std::vector<std::string>{path + "#" + value}));
-    EXPECT_EQ(
-        BuildViewerParameters(ViewerMuPdf, request, path, "/usr/bin/mupdf")
-            .arguments,
-        (std::vector<std::string>{path, value}));
-    EXPECT_EQ(BuildViewerParameters(ViewerXpdf, request, path, "/usr/bin/xpdf")
+    EXPECT_EQ(BuildViewerArguments(ViewerMuPdf, request, path, "/usr/bin/mupdf")
+                  .arguments,
+              (std::vector<std::string>{path, value}));
+    EXPECT_EQ(BuildViewerArguments(ViewerXpdf, request, path, "/usr/bin/xpdf")
                   .arguments,
               (std::vector<std::string>{path, "+" + value}));
-    EXPECT_EQ(BuildViewerParameters(ViewerZathura, Request(8, value, ""), path,
-                                    "/usr/bin/zathura")
+    EXPECT_EQ(BuildViewerArguments(ViewerZathura, Request(8, value, ""), path,
+                                   "/usr/bin/zathura")
                   .arguments,
               (std::vector<std::string>{"-P", "8", path}));
   }
@@ -474,18 +375,18 @@ TEST(BuildViewerParameters, PosixValuesArriveWhole) {
 
 // The longest values still fit: each is its own element, and okular's joined
 // one is at most 259 + 1 + 259 characters.
-TEST(BuildViewerParameters, PosixLongestValuesAreNeverCut) {
+TEST(BuildViewerArguments, LongestValuesAreNeverCut) {
   const std::string path = "/" + std::string(254, 'p') + ".pdf";
   const std::string destination(259, 'd');
   const OpenRequest request = Request(0, "", destination);
-  const ViewerParameters okular =
-      BuildViewerParameters(ViewerOkular, request, path, "/usr/bin/okular");
-  ASSERT_EQ(okular.kind, ParametersArguments);
+  const ViewerArguments okular =
+      BuildViewerArguments(ViewerOkular, request, path, "/usr/bin/okular");
+  ASSERT_EQ(okular.refusal, "");
   EXPECT_EQ(okular.arguments,
             (std::vector<std::string>{path + "#" + destination}));
   EXPECT_EQ(okular.arguments[0].size(), kMaxCommandLength);
-  const ViewerParameters evince =
-      BuildViewerParameters(ViewerEvince, request, path, "/usr/bin/evince");
+  const ViewerArguments evince =
+      BuildViewerArguments(ViewerEvince, request, path, "/usr/bin/evince");
   EXPECT_EQ(evince.arguments,
             (std::vector<std::string>{"-n", destination, path}));
 }
@@ -547,7 +448,7 @@ TEST_F(PosixRunTest, OneRunOnAPosixDesktop) {
     std::vector<std::string> arguments{"pdfjump"};
     arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
     SCOPED_TRACE(testing::PrintToString(arguments));
-    const fake::RunResult result = fake::Run(arguments, false, HostPosix);
+    const fake::RunResult result = fake::Run(kPosixHost, arguments);
     EXPECT_EQ(result.output, c.output);
     EXPECT_EQ(result.status, c.status);
     EXPECT_EQ(fake::State().startedArguments, c.started);
@@ -559,16 +460,15 @@ TEST_F(PosixRunTest, OneRunOnAPosixDesktop) {
 }
 
 TEST_F(PosixRunTest, WaitsOnAStartedViewerOnly) {
-  fake::Run({"pdfjump", "-p", "3", "a.pdf"}, false, HostPosix);
-  EXPECT_EQ(fake::State().calls,
-            (std::vector<std::string>{
-                "FindAssociatedExecutable a.pdf",
-                "StartViewerWithArguments /usr/bin/evince",
-                "WaitForProcess 100 3000", "CloseProcess 100"}));
+  fake::Run(kPosixHost, {"pdfjump", "-p", "3", "a.pdf"});
+  EXPECT_EQ(fake::State().calls, (std::vector<std::string>{
+                                     "FindAssociatedExecutable a.pdf",
+                                     "StartViewerWithArguments /usr/bin/evince",
+                                     "WaitForProcess 100 3000"}));
   SetUp();
   fake::State().nextProcess = 0;
   const fake::RunResult result =
-      fake::Run({"pdfjump", "a.pdf", "b.pdf"}, false, HostPosix);
+      fake::Run(kPosixHost, {"pdfjump", "a.pdf", "b.pdf"});
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(
       fake::State().calls,
@@ -576,18 +476,6 @@ TEST_F(PosixRunTest, WaitsOnAStartedViewerOnly) {
                                 "StartViewerWithArguments /usr/bin/evince",
                                 "FindAssociatedExecutable b.pdf",
                                 "StartViewerWithArguments /usr/bin/zathura"}));
-}
-
-TEST_F(PosixRunTest, EarlierReleaseIsTheSameProgram) {
-  for (const bool earlier : {false, true}) {
-    SetUp();
-    const fake::RunResult result =
-        fake::Run({"pdfjump", "-d", "x", "a.pdf"}, earlier, HostPosix);
-    EXPECT_EQ(result.output, "Dest: x\n");
-    EXPECT_EQ(fake::State().startedArguments,
-              (std::vector<std::vector<std::string>>{
-                  {"/usr/bin/evince", "-n", "x", "a.pdf"}}));
-  }
 }
 
 }  // namespace

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "opener.h"
-#include "platform.h"
+#include "platform_posix.h"
+#include "platform_win32.h"
 
 namespace fake {
 
@@ -61,8 +61,7 @@ Platform& State() { return Instance(); }
 
 void Reset() { Instance() = Platform{}; }
 
-RunResult Run(const std::vector<std::string>& arguments, bool earlier,
-              ViewerHost host) {
+RunResult Run(const Host& host, const std::vector<std::string>& arguments) {
   std::vector<const char*> argv;
   for (const std::string& argument : arguments)
     argv.push_back(argument.c_str());
@@ -70,8 +69,7 @@ RunResult Run(const std::vector<std::string>& arguments, bool earlier,
   Instance().output = out;
   RunResult result;
   result.status =
-      RunPdfJump(static_cast<int>(argv.size()), argv.data(),
-                 earlier ? ReleaseEarlier : ReleaseCurrent, out, host);
+      RunPdfJump(static_cast<int>(argv.size()), argv.data(), host, out);
   Instance().output = nullptr;
   result.output = ReadAll(out);
   std::fclose(out);
@@ -108,7 +106,7 @@ ProcessHandle StartViewerWithArguments(const char* const* argv) {
   }
   fake::Note("StartViewerWithArguments " + arguments.front());
   fake::Instance().startedArguments.push_back(arguments);
-  return fake::Instance().nextProcess;
+  return fake::Outcome(0, true) ? fake::Instance().nextProcess : 0;
 }
 
 bool IsExecutableFile(const char* path) {
@@ -153,11 +151,6 @@ DdeConversation DdeConnectTo(DdeInstance instance, DdeStringHandle service,
 void DdeFreeString(DdeInstance instance, DdeStringHandle text) {
   fake::Note("DdeFreeString " + std::to_string(instance) + " " +
              fake::StringText(text));
-}
-
-std::uint32_t TextLength(const char* text) {
-  fake::Note("TextLength");
-  return static_cast<std::uint32_t>(std::strlen(text));
 }
 
 DdeData DdeCreateData(DdeInstance instance, const char* bytes,

@@ -1,4 +1,5 @@
-// A recording stand-in for the platform, for the unit tests.
+// A recording stand-in for every platform function, for the unit tests
+// and the fuzzer.
 #ifndef PDFJUMP_FAKE_PLATFORM_H
 #define PDFJUMP_FAKE_PLATFORM_H
 
@@ -9,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "opener.h"
+#include "run.h"
 
 namespace fake {
 
@@ -37,9 +38,9 @@ struct Platform {
     std::string parameters;
   };
   std::vector<Launch> launches;
-  // When not empty, each launch, DDE initialisation and connection takes
-  // its outcome from the next byte in turn, cycling: bit 0 gives a process,
-  // bit 1 lets DDE initialise, bit 2 has a server answer.
+  // When not empty, each launch (of either kind), DDE initialisation and
+  // connection takes its outcome from the next byte in turn, cycling: bit 0
+  // gives a process, bit 1 lets DDE initialise, bit 2 has a server answer.
   std::string outcomes;
   std::size_t nextOutcome = 0;
   std::string connectedService;  // of the last connect
@@ -67,8 +68,7 @@ struct RunResult {
   int status = -1;
   std::string output;
 };
-RunResult Run(const std::vector<std::string>& arguments, bool earlier = false,
-              ViewerHost host = HostWindows);
+RunResult Run(const Host& host, const std::vector<std::string>& arguments);
 
 }  // namespace fake
 

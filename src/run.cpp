@@ -1,42 +1,37 @@
+#include "run.h"
+
 #include <cstring>
 
-#include "opener.h"
+#include "platform.h"
 
 namespace {
 
-// Runs one path argument through identification, launch and, for Acrobat,
-// the DDE commands. False when the document is refused and the run must end.
-bool OpenDocument(const char* pathArgument, const OpenRequest& request,
-                  ViewerRelease release, ViewerHost host, std::FILE* out) {
-  IdentifiedDocument document;
-  switch (IdentifyViewer(pathArgument, release, out, document, host)) {
-    case NotFound:
-      return true;
-    case NotPdf:
-      return false;
-    case Identified:
-      break;
-  }
-  const ViewerParameters parameters =
-      BuildViewerParameters(document.viewer.family, request,
-                            document.documentPath, document.viewerPath);
-  if (parameters.kind == ParametersRefused) {
-    std::fputs(parameters.text.c_str(), out);
-    return false;
-  }
-  std::fputs(parameters.notice.c_str(), out);
-  if (parameters.kind == ParametersArguments) {
-    LaunchViewerWithArguments(parameters.program, parameters.arguments);
+char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; }
+
+// Looks up and opens one path argument. False when the document is refused
+// and the run must end.
+bool OpenPathArgument(const char* pathArgument, const OpenRequest& request,
+                      const Host& host, std::FILE* out) {
+  if (std::strlen(pathArgument) > kMaxPathLength) {
+    std::fprintf(out, "Path longer than %s characters, skipped: '%s'\n",
+                 std::to_string(kMaxPathLength).c_str(), pathArgument);
     return true;
   }
-  LaunchViewer(document.viewerPath, parameters.kind == ParametersText
-                                        ? parameters.text.c_str()
-                                        : nullptr);
-  if (document.viewer.family == ViewerAcrobat) {
-    SendAcrobatCommands(document.documentPath, request,
-                        document.viewer.ddeServiceName, out);
+  const std::string documentPath = pathArgument;
+  char viewerPath[kPathBufferSize] = {};
+  platform::FindAssociatedExecutable(documentPath.c_str(), viewerPath,
+                                     sizeof viewerPath);
+  viewerPath[sizeof viewerPath - 1] = '\0';
+  if (viewerPath[0] == '\0') {
+    std::fprintf(out, "'%s' not found or %s\n", documentPath.c_str(),
+                 host.noViewer);
+    return true;
   }
-  return true;
+  if (!HasPdfExtension(documentPath)) {
+    std::fprintf(out, "Not a PDF file: '%s'\n", documentPath.c_str());
+    return false;
+  }
+  return host.openDocument(documentPath, viewerPath, request, out);
 }
 
 int Finish(int status, std::FILE* out) {
@@ -70,8 +65,19 @@ bool ParsePageValue(const char* value, std::int32_t& page) {
   return true;
 }
 
-int RunPdfJump(int argc, const char* const* argv, ViewerRelease release,
-               std::FILE* out, ViewerHost host) {
+bool HasPdfExtension(const std::string& documentPath) {
+  const std::size_t dot = documentPath.rfind('.');
+  if (dot == std::string::npos) return false;
+  static const char kExtension[] = ".pdf";
+  if (documentPath.size() - dot != sizeof kExtension - 1) return false;
+  for (std::size_t i = 0; i < sizeof kExtension - 1; ++i) {
+    if (AsciiLower(documentPath[dot + i]) != kExtension[i]) return false;
+  }
+  return true;
+}
+
+int RunPdfJump(int argc, const char* const* argv, const Host& host,
+               std::FILE* out) {
   OpenRequest request;
   const char* programName = argc > 0 && argv[0] ? argv[0] : "pdfjump";
   if (argc < 2) {
@@ -81,7 +87,7 @@ int RunPdfJump(int argc, const char* const* argv, ViewerRelease release,
   for (int index = 1; index < argc; ++index) {
     const char* argument = argv[index];
     if (argument[0] != '-') {
-      if (!OpenDocument(argument, request, release, host, out)) {
+      if (!OpenPathArgument(argument, request, host, out)) {
         return Finish(1, out);
       }
       continue;
@@ -94,7 +100,8 @@ int RunPdfJump(int argc, const char* const* argv, ViewerRelease release,
     if (argument[1] == 'd') {
       // A cut destination would open the document somewhere nobody asked.
       if (std::strlen(value) > kMaxDestinationLength) {
-        std::fputs("Destination longer than 259 characters: refused\n", out);
+        std::fprintf(out, "Destination longer than %s characters: refused\n",
+                     std::to_string(kMaxDestinationLength).c_str());
         return Finish(1, out);
       }
       request.destination = value;

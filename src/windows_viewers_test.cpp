@@ -1,15 +1,72 @@
+#include "windows_viewers.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "fake_platform.h"
-#include "opener.h"
 #include "windows_arguments.h"
 
 namespace {
 
 using fake::Request;
+
+struct ClassifyCase {
+  const char* viewerPath;
+  ViewerFamily family;
+  const char* service;
+  ViewerFamily earlierFamily;
+  const char* earlierService;
+};
+
+TEST(ClassifyViewerPath, FirstMatchingRowOfEachRelease) {
+  const ClassifyCase cases[] = {
+      {"C:\\Program Files\\SumatraPDF\\SumatraPDF.exe", ViewerSumatra,
+       "acroview", ViewerSumatra, "acroview"},
+      {"C:\\SUMATRA\\viewer.exe", ViewerSumatra, "acroview", ViewerSumatra,
+       "acroview"},
+      {"C:\\Sumatra\\Foxit Reader.exe", ViewerSumatra, "acroview",
+       ViewerSumatra, "acroview"},
+      {"C:\\Foxit Software\\Foxit Reader\\FoxitReader.exe", ViewerFoxit,
+       "acroview", ViewerFoxit, "acroview"},
+      {"C:\\FOXIT\\fr.exe", ViewerFoxit, "acroview", ViewerFoxit, "acroview"},
+      {"C:\\Tracker\\PDFXCview.exe", ViewerXChange, "acroview", ViewerXChange,
+       "acroview"},
+      {"C:\\Adobe\\Reader 10.0\\PDFXC.exe", ViewerXChange, "acroview",
+       ViewerXChange, "acroview"},
+      {"C:\\Adobe\\Reader 10.0\\Reader\\AcroRd32.exe", ViewerAcrobat,
+       "acroviewR10", ViewerAcrobat, "acroviewR10"},
+      {"C:\\Adobe\\Reader 11.0\\Reader\\AcroRd32.exe", ViewerAcrobat,
+       "acroviewR11", ViewerAcrobat, "acroview"},
+      {"C:\\Reader 11.0\\Reader 10.0\\AcroRd32.exe", ViewerAcrobat,
+       "acroviewR10", ViewerAcrobat, "acroviewR10"},
+      {"C:\\Adobe\\Reader 9.0\\AcroRd32.exe", ViewerAcrobat, "acroview",
+       ViewerAcrobat, "acroview"},
+      {"C:\\Adobe\\reader 10.0\\AcroRd32.exe", ViewerAcrobat, "acroview",
+       ViewerAcrobat, "acroview"},
+      {"C:\\sumatrapdf\\sumatrapdf.exe", ViewerAcrobat, "acroview",
+       ViewerAcrobat, "acroview"},
+      {"C:\\foxit\\foxitreader.exe", ViewerAcrobat, "acroview", ViewerAcrobat,
+       "acroview"},
+      {"C:\\PDFXchange\\PDFXcview.exe", ViewerAcrobat, "acroview",
+       ViewerAcrobat, "acroview"},
+      {"C:\\Program Files\\Acrobat\\Acrobat.exe", ViewerAcrobat, "acroview",
+       ViewerAcrobat, "acroview"},
+      {"", ViewerAcrobat, "acroview", ViewerAcrobat, "acroview"},
+  };
+  for (const ClassifyCase& c : cases) {
+    SCOPED_TRACE(c.viewerPath);
+    const ViewerClass current =
+        ClassifyViewerPath(c.viewerPath, ReleaseCurrent);
+    EXPECT_EQ(current.family, c.family);
+    EXPECT_STREQ(current.ddeServiceName, c.service);
+    const ViewerClass earlier =
+        ClassifyViewerPath(c.viewerPath, ReleaseEarlier);
+    EXPECT_EQ(earlier.family, c.earlierFamily);
+    EXPECT_STREQ(earlier.ddeServiceName, c.earlierService);
+  }
+}
 
 struct CompositionCase {
   ViewerFamily family;
@@ -180,7 +237,7 @@ TEST(LaunchViewer, FailedLaunchLeavesTheRunGoing) {
   fake::State().associations["b.pdf"] = "C:\\gone\\SumatraPDF.exe";
   fake::State().nextProcess = 0;
   const fake::RunResult result =
-      fake::Run({"pdfjump", "-p", "2", "a.pdf", "b.pdf"});
+      fake::Run(kWindowsHost, {"pdfjump", "-p", "2", "a.pdf", "b.pdf"});
   EXPECT_EQ(result.output, "Page: 2\n");
   EXPECT_EQ(result.status, 0);
   std::size_t starts = 0;

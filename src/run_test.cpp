@@ -1,10 +1,12 @@
+#include "run.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "fake_platform.h"
-#include "opener.h"
+#include "windows_viewers.h"
 
 namespace {
 
@@ -142,7 +144,7 @@ TEST_F(RunLoopTest, OptionsPathsAndWaysOut) {
     for (const std::string& a : arguments) trace += "[" + a + "] ";
     SCOPED_TRACE(trace);
     SetUp();
-    const fake::RunResult result = fake::Run(arguments);
+    const fake::RunResult result = fake::Run(kWindowsHost, arguments);
     EXPECT_EQ(result.output, c.output);
     EXPECT_EQ(result.status, c.status);
     EXPECT_EQ(Launches(), c.launches);
@@ -150,7 +152,8 @@ TEST_F(RunLoopTest, OptionsPathsAndWaysOut) {
 }
 
 TEST_F(RunLoopTest, UsageNamesTheProgramAsInvoked) {
-  const fake::RunResult result = fake::Run({"C:\\bin\\PDFJUMP.EXE"});
+  const fake::RunResult result =
+      fake::Run(kWindowsHost, {"C:\\bin\\PDFJUMP.EXE"});
   EXPECT_EQ(result.output.substr(0, result.output.find('\n')),
             "usage:\tC:\\bin\\PDFJUMP.EXE [options] [drive:]<pdfpath>");
   EXPECT_EQ(result.status, 0);
@@ -158,13 +161,13 @@ TEST_F(RunLoopTest, UsageNamesTheProgramAsInvoked) {
 
 TEST_F(RunLoopTest, DestinationLongerThanTheLimitEndsTheRun) {
   const std::string longest(259, 'd');
-  fake::Run({"pdfjump", "-d", longest, "a.pdf"});
+  fake::Run(kWindowsHost, {"pdfjump", "-d", longest, "a.pdf"});
   EXPECT_EQ(Launches(), std::vector<std::string>{"-reuse-instance -nameddest " +
                                                  longest + " \"a.pdf\""});
 
   SetUp();
-  const fake::RunResult result =
-      fake::Run({"pdfjump", "a.pdf", "-d", longest + "d", "b.pdf"});
+  const fake::RunResult result = fake::Run(
+      kWindowsHost, {"pdfjump", "a.pdf", "-d", longest + "d", "b.pdf"});
   EXPECT_EQ(result.output, "Destination longer than 259 characters: refused\n");
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(Lookups(), std::vector<std::string>{"a.pdf"});
@@ -176,11 +179,83 @@ TEST_F(RunLoopTest, PathOfTheLimitIsLookedUpAndLongerIsSkipped) {
   fake::State().associations[longest] = kSumatra;
   fake::State().associations[tooLong] = kSumatra;
   const fake::RunResult result =
-      fake::Run({"pdfjump", tooLong, longest, "a.pdf"});
+      fake::Run(kWindowsHost, {"pdfjump", tooLong, longest, "a.pdf"});
   EXPECT_EQ(result.output,
             "Path longer than 259 characters, skipped: '" + tooLong + "'\n");
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(Lookups(), (std::vector<std::string>{longest, "a.pdf"}));
+}
+
+struct ExtensionCase {
+  const char* path;
+  bool pdf;
+};
+
+TEST(HasPdfExtension, OnlyAFinalDotPdfInAnyAsciiCase) {
+  const ExtensionCase cases[] = {
+      {"a.pdf", true},
+      {"A.PDF", true},
+      {"a.Pdf", true},
+      {"C:\\dir.x\\a.pDf", true},
+      {".pdf", true},
+      {"a.txt", false},
+      {"a", false},
+      {"dir.pdf\\file", false},
+      {"C:\\my.docs\\file", false},
+      {"a.", false},
+      {"a.pdf.bak", false},
+      {"a.pdf ", false},
+      {"a.pd", false},
+      {"a.pdfx", false},
+      {"a.pdf\\", false},
+      {"", false},
+  };
+  for (const ExtensionCase& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(HasPdfExtension(c.path), c.pdf);
+  }
+}
+
+// The lookup comes first: a document with no viewer is "not found" whatever
+// its extension, and one with a viewer must then end in .pdf.
+TEST(AssociationLookup, LooksUpBeforeTestingTheExtension) {
+  struct Case {
+    std::vector<std::string> arguments;
+    const char* output;
+    int status;
+    std::vector<std::string> launches;
+  } cases[] = {
+      {{"nothing.txt"},
+       "'nothing.txt' not found or Adobe Acrobat or Reader not installed.\n",
+       0,
+       {}},
+      {{"notes.txt", "A.PDF"}, "Not a PDF file: 'notes.txt'\n", 1, {}},
+      // Nothing of one document's viewer carries over to the next.
+      {{"A.PDF", "b.pdf"},
+       "cmd: [DocOpen(\"b.pdf\")]\n",
+       0,
+       {"StartViewer C:\\Foxit\\Foxit Reader.exe |  \"A.PDF\"",
+        "StartViewer C:\\Acro\\Acrobat.exe | (none)"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments.front());
+    fake::Reset();
+    fake::State().associations["notes.txt"] = "C:\\windows\\notepad.exe";
+    fake::State().associations["A.PDF"] = "C:\\Foxit\\Foxit Reader.exe";
+    fake::State().associations["b.pdf"] = "C:\\Acro\\Acrobat.exe";
+    fake::State().ddeServerAnswers = false;
+    std::vector<std::string> arguments = {"pdfjump"};
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+    const fake::RunResult result = fake::Run(kWindowsHost, arguments);
+    EXPECT_EQ(result.status, c.status);
+    std::vector<std::string> launches;
+    for (const std::string& call : fake::State().calls) {
+      EXPECT_NE(call, "result buffer not zeroed");
+      if (call.rfind("StartViewer", 0) == 0) launches.push_back(call);
+    }
+    EXPECT_EQ(launches, c.launches);
+    EXPECT_EQ(result.output, c.output);
+  }
 }
 
 struct PageCase {

@@ -1,0 +1,40 @@
+// What only Windows offers the viewers: the shell's launch, process handles
+// and the DDEML client.
+#ifndef PDFJUMP_PLATFORM_WIN32_H
+#define PDFJUMP_PLATFORM_WIN32_H
+
+#include <cstdint>
+
+#include "platform.h"
+
+namespace platform {
+
+using DdeInstance = std::uint32_t;  // 0: ask for a new instance
+using DdeStringHandle = std::uintptr_t;
+using DdeConversation = std::uintptr_t;  // 0: no conversation
+using DdeData = std::uintptr_t;
+
+// Starts `executable` with the verb "open" and `parameters` (null: none) as
+// one text; the started process, or 0 when none was started.
+ProcessHandle StartViewer(const char* executable, const char* parameters);
+void CloseProcess(ProcessHandle process);
+
+// A client instance that refuses every server transaction and answers every
+// notification with nothing. False (and nothing to release) on failure.
+bool DdeInitializeClient(DdeInstance& instance);
+DdeStringHandle DdeCreateString(DdeInstance instance, const char* text);
+DdeConversation DdeConnectTo(DdeInstance instance, DdeStringHandle service,
+                             DdeStringHandle topic);
+void DdeFreeString(DdeInstance instance, DdeStringHandle text);
+// A data handle over `size` bytes; owned by the library once executed.
+DdeData DdeCreateData(DdeInstance instance, const char* bytes,
+                      std::uint32_t size);
+// A synchronous execute transaction; its outcome is not reported.
+void DdeExecute(DdeConversation conversation, DdeData data,
+                std::uint32_t timeoutMs);
+void DdeDisconnectFrom(DdeConversation conversation);
+void DdeUninitializeClient(DdeInstance instance);
+
+}  // namespace platform
+
+#endif

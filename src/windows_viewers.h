@@ -1,0 +1,58 @@
+// The Windows viewers: which family the associated program belongs to, the
+// parameter text each family is started with, and how a document is opened.
+// A new family is a row of kViewerTable and a case of
+// BuildViewerParameters, both in windows_viewers.cpp.
+#ifndef PDFJUMP_WINDOWS_VIEWERS_H
+#define PDFJUMP_WINDOWS_VIEWERS_H
+
+#include <string>
+
+#include "run.h"
+
+enum ViewerFamily {
+  ViewerAcrobat,
+  ViewerSumatra,
+  ViewerFoxit,
+  ViewerXChange,
+};
+
+// The earlier release lacks the "Reader 11.0" row of the viewer table.
+enum ViewerRelease {
+  ReleaseCurrent,
+  ReleaseEarlier,
+};
+
+struct ViewerClass {
+  ViewerFamily family = ViewerAcrobat;
+  const char* ddeServiceName = "acroview";
+};
+
+enum ParametersKind {
+  ParametersNone,     // started with no parameters
+  ParametersText,     // text holds the viewer's parameters
+  ParametersRefused,  // text holds the message to print; the run ends
+};
+
+struct ViewerParameters {
+  ParametersKind kind = ParametersNone;
+  std::string text;
+};
+
+extern const Host kWindowsHost;
+extern const Host kEarlierWindowsHost;  // the table of the earlier release
+
+ViewerClass ClassifyViewerPath(const std::string& viewerPath,
+                               ViewerRelease release);
+ViewerParameters BuildViewerParameters(ViewerFamily family,
+                                       const OpenRequest& request,
+                                       const std::string& documentPath);
+// Windows command-line form of one argument: unchanged when that is safe,
+// otherwise quoted so that the viewer's argument parser gets it back whole.
+std::string QuoteArgument(const std::string& value);
+// The inside of a quoted stretch whose quotes the caller writes itself.
+std::string EscapeInsideQuotes(const std::string& value);
+// Starts the viewer, then waits up to kLaunchWaitMs for it to settle.
+// `parameters` is null for a launch with no parameters.
+void LaunchViewer(const std::string& viewerPath, const char* parameters);
+
+#endif
