@@ -2,9 +2,11 @@
 """Writes the fuzz seeds: python3 make_seeds.py DIR (the seeds folder)."""
 import sys
 # choices: 0 none, 1 Sumatra, 2 SUMATRA, 3 Foxit, 4 XChange, 5 Reader 10, 6 Reader 11, 7 Acrobat DC, 8 other, 9 long Foxit
-def ctl(choices, earlier=False, outcomes=None):
+# POSIX choices: 0 none, 1 evince, 2 atril, 3 okular, 4 zathura, 5 mupdf, 6 mupdf-gl, 7 mupdf-x11, 8 xpdf, 9 xpdf.real, 10 qpdfview, 11 other, 12 acroread, 13 long okular
+def ctl(choices, earlier=False, outcomes=None, posix=False, companions=False):
     outcomes = outcomes or [7] * len(choices)
-    return bytes([3 if earlier else 2] + [(c << 3) | o for c, o in zip(choices, outcomes)])
+    first = (3 if earlier else 2) | (4 if posix else 0) | (8 if companions else 0)
+    return bytes([first] + [(c << 3) | o for c, o in zip(choices, outcomes)])
 seeds = {
  "sumatra_page": (ctl([1]), ["pdfjump", "-p", "3", "a.pdf"]),
  "sumatra_dest_blank": (ctl([1]), ["pdfjump", "-d", "Chapter 5", "my docs\\a b.pdf"]),
@@ -23,6 +25,12 @@ seeds = {
  "long_destination": (ctl([1]), ["pdfjump", "-d", "y" * 260, "a.pdf"]),
  "long_sumatra_parameters": (ctl([1]), ["pdfjump", "-p", "1" + "x" * 254, "d" * 255 + ".pdf"]),
  "long_acrobat_command": (ctl([7]), ["pdfjump", "-d", "z" * 250, "p" * 241 + ".pdf", "q" * 242 + ".pdf"]),
+ "posix_pages": (ctl([1, 3, 4, 5, 8, 10, 11], posix=True), ["pdfjump", "-p", "07x", "a.pdf", "b.pdf", "c.pdf", "d.pdf", "e.pdf", "f.pdf", "g.pdf"]),
+ "posix_names": (ctl([2, 3, 6, 9, 11, 12], posix=True), ["pdfjump", "-d", "Chapter 5", "a.pdf", "b.pdf", "c.pdf", "d.pdf", "e.pdf", "f.pdf"]),
+ "posix_companions": (ctl([5, 8, 7, 5], posix=True, companions=True), ["pdfjump", "-d", "two words", "a.pdf", "b.pdf", "-d", "x", "c.pdf", "-d", "12", "d.pdf"]),
+ "posix_okular_refusals": (ctl([3, 3, 3], posix=True), ["pdfjump", "-d", " +4 ", "a.pdf", "-d", "x#y", "b.pdf"]),
+ "posix_refusals": (ctl([4, 10, 5], posix=True), ["pdfjump", "-d", "intro", "a.pdf", "b.pdf", "c.pdf"]),
+ "posix_long_viewer": (ctl([13, 0, 1], posix=True, outcomes=[6, 7, 1]), ["pdfjump", "-d", "d" * 259, "p" * 255 + ".pdf", "missing.pdf", "notes.txt"]),
  "long_path_skipped": (ctl([9]), ["pdfjump", "r" * 256 + ".pdf", "-p", "2", "a.pdf"]),
 }
 for name, (control, args) in seeds.items():

@@ -3,11 +3,13 @@
 // program must print, start and send.
 //
 // Input: pieces separated by NUL bytes. The first piece steers the platform:
-// its first byte's bit 0 picks the earlier release; each further byte gives,
+// its first byte's bit 0 picks the earlier release, bit 2 the POSIX host and
+// bit 3 puts the companion programs (mupdf-gl, xpdf.real) beside the POSIX
+// viewers; each further byte gives,
 // in its bits 3 and up, the association of one argument in turn (modulo the
-// viewers below) and, in bits 0 to 2 and cycling, the outcome of each launch,
-// DDE initialisation and connection. The remaining pieces are the argument
-// vector, program name first.
+// viewers of the host below) and, in bits 0 to 2 and cycling, the outcome of
+// each launch, DDE initialisation and connection. The remaining pieces are the
+// argument vector, program name first.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -15,10 +17,18 @@
 #include <vector>
 
 #include "fake_platform.h"
-#include "opener.h"
+#include "posix_viewers.h"
+#include "run.h"
 #include "windows_arguments.h"
+#include "windows_viewers.h"
 
 namespace {
+
+struct Setting {
+  bool earlier = false;     // the earlier release's Windows table
+  bool posix = false;       // the POSIX host instead of the Windows one
+  bool companions = false;  // mupdf-gl and xpdf.real beside the viewers
+};
 
 struct Viewer {
   std::string path;  // empty: no association
@@ -145,7 +155,7 @@ std::vector<std::string> ExpectedArguments(ViewerFamily family,
     case ViewerXChange:
       if (page) return {"/A", "page=" + request.pageText, path};
       return {path};
-    default:  // Acrobat, and the POSIX families the Windows host never meets
+    case ViewerAcrobat:
       break;
   }
   return {};
@@ -183,7 +193,7 @@ std::string ExpectedRefusal(ViewerFamily family, const OpenRequest& request,
                "' not opened\n";
       }
       break;
-    default:  // Sumatra, and the POSIX families the Windows host never meets
+    case ViewerSumatra:
       break;
   }
   return std::string();
@@ -203,9 +213,174 @@ std::vector<std::string> AcrobatCommands(const OpenRequest& request,
   return commands;
 }
 
+// The POSIX viewers the association may give, by where they are installed.
+const std::vector<std::string>& PosixViewers() {
+  static const std::vector<std::string> viewers = {
+      "",
+      "/usr/bin/evince",
+      "/usr/bin/atril",
+      "/usr/bin/okular",
+      "/usr/bin/zathura",
+      "/usr/bin/mupdf",
+      "/usr/bin/mupdf-gl",
+      "/usr/lib/mupdf/mupdf-x11",
+      "/usr/bin/xpdf",
+      "/usr/bin/xpdf.real",
+      "/usr/bin/qpdfview",
+      "/usr/bin/gimp",
+      "/opt/Adobe/Reader 11.0/bin/acroread",
+      // As long as an association result can be.
+      "/" + std::string(249, 'v') + "/okular",
+  };
+  return viewers;
+}
+
+const char* const kCompanions[] = {"/usr/bin/mupdf-gl", "/usr/bin/xpdf.real",
+                                   "/usr/lib/mupdf/mupdf-gl"};
+
+std::string BaseName(const std::string& path) {
+  return path.substr(path.rfind('/') + 1);
+}
+
+std::string Folder(const std::string& path) {
+  return path.substr(0, path.rfind('/') + 1);
+}
+
+bool IsDigits(const std::string& text) {
+  if (text.empty()) return false;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return false;
+  }
+  return true;
+}
+
+// Digits with blanks around them and an optional sign: okular's page form.
+bool OkularPage(const std::string& text) {
+  const char* blanks = " \t\n\v\f\r";
+  const std::size_t first = text.find_first_not_of(blanks);
+  if (first == std::string::npos) return false;
+  const std::size_t last = text.find_last_not_of(blanks);
+  std::string core = text.substr(first, last - first + 1);
+  if (core[0] == '+' || core[0] == '-') core.erase(0, 1);
+  return IsDigits(core);
+}
+
+// What a POSIX viewer is started with: the program and its arguments, the
+// notice before it, or the refusal instead of it.
+struct PosixStart {
+  std::vector<std::string> argv;
+  std::string notice;
+  std::string refusal;
+};
+
+PosixStart Start(std::vector<std::string> argv) {
+  PosixStart start;
+  start.argv = std::move(argv);
+  return start;
+}
+
+PosixStart ExpectedPosixStart(const std::string& viewer,
+                              const OpenRequest& request,
+                              const std::string& path, bool companions) {
+  const std::string base = BaseName(viewer);
+  const bool page = request.pageNumber > 0;
+  const bool named = !page && !request.destination.empty();
+  const std::string number = std::to_string(request.pageNumber);
+  const std::string& name = request.destination;
+  const std::string notOpened = ": '" + path + "' not opened\n";
+  auto refuse = [](const std::string& message) {
+    PosixStart refused;
+    refused.refusal = message;
+    return refused;
+  };
+  auto companion = [&](const std::string& own, const std::string& other) {
+    if (base == own) return viewer;
+    const std::string beside = Folder(viewer) + own;
+    for (const char* present : kCompanions) {
+      if (companions && beside == present) return beside;
+    }
+    return other;
+  };
+  if (base == "evince" || base == "atril") {
+    if (page) return Start({viewer, "-i", number, path});
+    if (named) return Start({viewer, "-n", name, path});
+    return Start({viewer, path});
+  }
+  if (base == "okular") {
+    if (page) return Start({viewer, "-p", number, path});
+    if (named && Has(name, '#')) {
+      return refuse("Destination with '#' cannot be sent to okular" +
+                    notOpened);
+    }
+    if (named && OkularPage(name)) {
+      return refuse(
+          "Destination that reads as a page number cannot be sent to okular" +
+          notOpened);
+    }
+    if (named) return Start({viewer, path + "#" + name});
+    return Start({viewer, path});
+  }
+  if (base == "zathura") {
+    if (page) return Start({viewer, "-P", number, path});
+    if (named) return refuse("Jump to destination not supported by zathura\n");
+    return Start({viewer, path});
+  }
+  if (base == "mupdf" || base == "mupdf-gl" || base == "mupdf-x11") {
+    if (page) return Start({viewer, path, number});
+    if (!named) return Start({viewer, path});
+    const std::string program = companion("mupdf-gl", "");
+    if (program.empty()) {
+      return refuse("Jump to destination not supported by " + base + "\n");
+    }
+    if (IsDigits(name)) {
+      return refuse(
+          "Destination that reads as a page number cannot be sent to "
+          "mupdf-gl" +
+          notOpened);
+    }
+    return Start({program, path, name});
+  }
+  if (base == "xpdf" || base == "xpdf.real") {
+    if (page) return Start({viewer, path, number});
+    if (named) return Start({companion("xpdf.real", viewer), path, "+" + name});
+    return Start({viewer, path});
+  }
+  if (base == "qpdfview") {
+    if (page) return Start({viewer, path + "#" + number});
+    if (named) {
+      return refuse("Jump to destination not supported by qpdfview\n");
+    }
+    return Start({viewer, path});
+  }
+  PosixStart start = Start({viewer, path});
+  if (page || named) {
+    start.notice = "Jump to page or destination not supported by " + base +
+                   ": opening '" + path + "' only\n";
+  }
+  return start;
+}
+
+// The rest of a POSIX document's check, once it has a viewer and is a PDF.
+bool CheckPosixDocument(Check& check, const std::string& path,
+                        const std::string& viewerPath,
+                        const OpenRequest& request, const Setting& setting) {
+  const PosixStart start =
+      ExpectedPosixStart(viewerPath, request, path, setting.companions);
+  if (!start.refusal.empty()) {
+    check.Line(start.refusal);
+    return false;
+  }
+  check.Line(start.notice);
+  const auto& started = check.platform.startedArguments;
+  Require(check.launches < started.size(), "document not started", path);
+  Require(started[check.launches++] == start.argv,
+          "started with other arguments", path);
+  return true;
+}
+
 // Checks one document; false when the run must have ended with it.
 bool CheckDocument(Check& check, const std::string& path,
-                   const OpenRequest& request, bool earlier,
+                   const OpenRequest& request, const Setting& setting,
                    const std::vector<std::string>& lookups) {
   if (path.size() > 259) {
     check.Line("Path longer than 259 characters, skipped: '" + path + "'\n");
@@ -219,13 +394,17 @@ bool CheckDocument(Check& check, const std::string& path,
       association == check.platform.associations.end() ? std::string()
                                                        : association->second;
   if (viewerPath.empty()) {
-    check.Line("'" + path +
-               "' not found or Adobe Acrobat or Reader not installed.\n");
+    check.Line("'" + path + "' not found or " +
+               (setting.posix ? "no PDF viewer installed.\n"
+                              : "Adobe Acrobat or Reader not installed.\n"));
     return true;
   }
   if (!EndsInDotPdf(path)) {
     check.Line("Not a PDF file: '" + path + "'\n");
     return false;
+  }
+  if (setting.posix) {
+    return CheckPosixDocument(check, path, viewerPath, request, setting);
   }
   const Viewer* viewer = nullptr;
   for (const Viewer& candidate : Viewers()) {
@@ -264,7 +443,8 @@ bool CheckDocument(Check& check, const std::string& path,
   if (viewer->family == ViewerAcrobat) {
     Require(!launch.hasParameters, "Acrobat given parameters",
             launch.parameters);
-    const char* service = earlier ? viewer->earlierService : viewer->service;
+    const char* service =
+        setting.earlier ? viewer->earlierService : viewer->service;
     for (const std::string& command : AcrobatCommands(request, path)) {
       Require(command.size() <= 519, "DDE command over 519 characters",
               command);
@@ -289,8 +469,9 @@ bool CheckDocument(Check& check, const std::string& path,
   return true;
 }
 
-void CheckRun(const std::vector<std::string>& argv, bool earlier, int status,
-              const std::string& out, const fake::Platform& platform) {
+void CheckRun(const std::vector<std::string>& argv, const Setting& setting,
+              int status, const std::string& out,
+              const fake::Platform& platform) {
   Require(status == 0 || status == 1, "exit status", std::to_string(status));
   Check check{out, platform};
   const std::vector<std::string> lookups = LookupsOf(platform);
@@ -301,7 +482,7 @@ void CheckRun(const std::vector<std::string>& argv, bool earlier, int status,
   for (std::size_t i = 1; i < argc; ++i) {
     const std::string& argument = argv[i];
     if (argument.empty() || argument[0] != '-') {
-      if (!CheckDocument(check, argument, request, earlier, lookups)) {
+      if (!CheckDocument(check, argument, request, setting, lookups)) {
         expectedStatus = 1;
         break;
       }
@@ -334,8 +515,14 @@ void CheckRun(const std::vector<std::string>& argv, bool earlier, int status,
           out.substr(check.at, 300));
   Require(status == expectedStatus, "exit status", std::to_string(status));
   Require(check.lookups == lookups.size(), "looked up after the run ended");
-  Require(check.launches == platform.launches.size(),
+  // Each host starts viewers its own way only, and POSIX has no DDE.
+  const std::size_t launches = setting.posix ? platform.startedArguments.size()
+                                             : platform.launches.size();
+  Require(check.launches == launches,
           "launched after the run ended or a refusal");
+  Require((setting.posix ? platform.launches.size()
+                         : platform.startedArguments.size()) == 0,
+          "started the other platform's way");
   Require(check.executed == platform.executed.size(),
           "sent a command nobody asked for, or out of order");
 }
@@ -354,7 +541,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   }
   const std::string control = pieces.front();
   std::vector<std::string> argv(pieces.begin() + 1, pieces.end());
-  const bool earlier = !control.empty() && (control[0] & 1) != 0;
+  Setting setting;
+  if (!control.empty()) {
+    setting.earlier = (control[0] & 1) != 0;
+    setting.posix = (control[0] & 4) != 0;
+    setting.companions = (control[0] & 8) != 0;
+  }
 
   fake::Reset();
   fake::Platform& platform = fake::State();
@@ -364,8 +556,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                  control[1 + (i - 1) % (control.size() - 1)]) >>
                                  3
                            : 1;
-    platform.associations.emplace(argv[i],
-                                  Viewers()[choice % Viewers().size()].path);
+    platform.associations.emplace(
+        argv[i], setting.posix ? PosixViewers()[choice % PosixViewers().size()]
+                               : Viewers()[choice % Viewers().size()].path);
+  }
+  if (setting.companions) {
+    platform.executables.insert(std::begin(kCompanions), std::end(kCompanions));
   }
   platform.outcomes = control.size() > 1 ? control.substr(1) : "\x07";
 
@@ -375,12 +571,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   std::size_t length = 0;
   std::FILE* out = open_memstream(&buffer, &length);
   if (out == nullptr) return 0;
+  const Host& host = setting.posix     ? kPosixHost
+                     : setting.earlier ? kEarlierWindowsHost
+                                       : kWindowsHost;
   const int status =
-      RunPdfJump(static_cast<int>(pointers.size()), pointers.data(),
-                 earlier ? ReleaseEarlier : ReleaseCurrent, out);
+      RunPdfJump(static_cast<int>(pointers.size()), pointers.data(), host, out);
   std::fclose(out);
   const std::string output(buffer, length);
   std::free(buffer);
-  CheckRun(argv, earlier, status, output, platform);
+  CheckRun(argv, setting, status, output, platform);
   return 0;
 }
