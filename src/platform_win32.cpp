@@ -5,6 +5,7 @@
 #include <shellapi.h>
 
 #include <cstring>
+#include <string>
 
 #include "platform_win32.h"
 
@@ -52,10 +53,30 @@ void WaitForProcess(ProcessHandle process, std::uint32_t timeoutMs) {
 
 void CloseProcess(ProcessHandle process) { CloseHandle(AsHandle(process)); }
 
+bool GetAbsolutePath(const char* path, std::string& absolute) {
+  // Its size first, so that no result is ever cut to a buffer.
+  const DWORD size = GetFullPathNameA(path, 0, nullptr, nullptr);
+  if (size == 0) return false;
+  std::string buffer(size, '\0');
+  const DWORD length = GetFullPathNameA(path, size, &buffer[0], nullptr);
+  if (length == 0 || length >= size) return false;
+  buffer.resize(length);
+  absolute = std::move(buffer);
+  return true;
+}
+
 bool DdeInitializeClient(DdeInstance& instance) {
   DWORD id = 0;
   const UINT status =
       DdeInitializeA(&id, DdeCallback, CBF_FAIL_ALLSVRXACTIONS, 0);
+  instance = id;
+  return status == DMLERR_NO_ERROR;
+}
+
+bool DdeInitializeUnicodeClient(DdeInstance& instance) {
+  DWORD id = 0;
+  const UINT status =
+      DdeInitializeW(&id, DdeCallback, CBF_FAIL_ALLSVRXACTIONS, 0);
   instance = id;
   return status == DMLERR_NO_ERROR;
 }
@@ -84,11 +105,29 @@ DdeData DdeCreateData(DdeInstance instance, const char* bytes,
       nullptr, 0, 0));
 }
 
-void DdeExecute(DdeConversation conversation, DdeData data,
+DdeData DdeCreateUnicodeData(DdeInstance instance, const char* text) {
+  // The program's text is what the C runtime and the A functions give and
+  // take: the process's ANSI code page.
+  const int units =
+      MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, text, -1, nullptr, 0);
+  if (units <= 0) return 0;
+  std::wstring wide(static_cast<std::size_t>(units), L'\0');
+  if (MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, text, -1, &wide[0],
+                          units) != units) {
+    return 0;
+  }
+  // The count of a NUL-ended conversion holds the terminator, which the
+  // server reads the text up to.
+  const DWORD size = static_cast<DWORD>(wide.size() * sizeof(wchar_t));
+  return reinterpret_cast<DdeData>(DdeCreateDataHandle(
+      instance, reinterpret_cast<LPBYTE>(&wide[0]), size, 0, nullptr, 0, 0));
+}
+
+bool DdeExecute(DdeConversation conversation, DdeData data,
                 std::uint32_t timeoutMs) {
-  DdeClientTransaction(reinterpret_cast<LPBYTE>(data), 0xFFFFFFFF,
-                       reinterpret_cast<HCONV>(conversation), nullptr, 0,
-                       XTYP_EXECUTE, timeoutMs, nullptr);
+  return DdeClientTransaction(reinterpret_cast<LPBYTE>(data), 0xFFFFFFFF,
+                              reinterpret_cast<HCONV>(conversation), nullptr, 0,
+                              XTYP_EXECUTE, timeoutMs, nullptr) != nullptr;
 }
 
 void DdeDisconnectFrom(DdeConversation conversation) {

@@ -4,6 +4,7 @@
 #define PDFJUMP_PLATFORM_WIN32_H
 
 #include <cstdint>
+#include <string>
 
 #include "platform.h"
 
@@ -19,9 +20,16 @@ using DdeData = std::uintptr_t;
 ProcessHandle StartViewer(const char* executable, const char* parameters);
 void CloseProcess(ProcessHandle process);
 
+// The absolute form of `path` against the current directory, whole; false
+// when the system gives none.
+bool GetAbsolutePath(const char* path, std::string& absolute);
+
 // A client instance that refuses every server transaction and answers every
 // notification with nothing. False (and nothing to release) on failure.
 bool DdeInitializeClient(DdeInstance& instance);
+// The same for a Unicode conversation: the server reads its execute texts
+// as UTF-16.
+bool DdeInitializeUnicodeClient(DdeInstance& instance);
 DdeStringHandle DdeCreateString(DdeInstance instance, const char* text);
 DdeConversation DdeConnectTo(DdeInstance instance, DdeStringHandle service,
                              DdeStringHandle topic);
@@ -29,8 +37,11 @@ void DdeFreeString(DdeInstance instance, DdeStringHandle text);
 // A data handle over `size` bytes; owned by the library once executed.
 DdeData DdeCreateData(DdeInstance instance, const char* bytes,
                       std::uint32_t size);
-// A synchronous execute transaction; its outcome is not reported.
-void DdeExecute(DdeConversation conversation, DdeData data,
+// A data handle over `text` in UTF-16, terminator included, for a Unicode
+// conversation; 0 when the text does not convert whole.
+DdeData DdeCreateUnicodeData(DdeInstance instance, const char* text);
+// A synchronous execute transaction; true when the server accepted it.
+bool DdeExecute(DdeConversation conversation, DdeData data,
                 std::uint32_t timeoutMs);
 void DdeDisconnectFrom(DdeConversation conversation);
 void DdeUninitializeClient(DdeInstance instance);

@@ -23,6 +23,8 @@ class RunLoopTest : public ::testing::Test {
  protected:
   void SetUp() override {
     fake::Reset();
+    // No SumatraPDF is running: each document is started.
+    fake::State().ddeServerAnswers = false;
     auto& associations = fake::State().associations;
     associations["a.pdf"] = kSumatra;
     associations["b.pdf"] = kSumatra;

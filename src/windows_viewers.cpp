@@ -2,6 +2,7 @@
 
 #include "acrobat_dde.h"
 #include "platform_win32.h"
+#include "sumatra_dde.h"
 
 namespace {
 
@@ -48,6 +49,12 @@ bool OpenDocument(const std::string& documentPath,
   if (parameters.kind == ParametersRefused) {
     std::fputs(parameters.text.c_str(), out);
     return false;
+  }
+  // A running SumatraPDF is asked first; the start is what is left when it
+  // does not take the document.
+  if (viewer.family == ViewerSumatra &&
+      HandOverToSumatra(documentPath, request)) {
+    return true;
   }
   LaunchViewer(viewerPath, parameters.kind == ParametersText
                                ? parameters.text.c_str()

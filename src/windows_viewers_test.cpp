@@ -236,6 +236,7 @@ TEST(LaunchViewer, FailedLaunchLeavesTheRunGoing) {
   fake::State().associations["a.pdf"] = "C:\\gone\\SumatraPDF.exe";
   fake::State().associations["b.pdf"] = "C:\\gone\\SumatraPDF.exe";
   fake::State().nextProcess = 0;
+  fake::State().ddeServerAnswers = false;
   const fake::RunResult result =
       fake::Run(kWindowsHost, {"pdfjump", "-p", "2", "a.pdf", "b.pdf"});
   EXPECT_EQ(result.output, "Page: 2\n");

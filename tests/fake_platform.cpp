@@ -114,6 +114,16 @@ bool IsExecutableFile(const char* path) {
   return fake::Instance().executables.count(path) != 0;
 }
 
+bool GetAbsolutePath(const char* path, std::string& absolute) {
+  fake::Note(std::string("GetAbsolutePath ") + path);
+  if (!fake::Instance().absolutePathSucceeds) return false;
+  const std::string given = path;
+  const bool rooted =
+      given.compare(0, 1, "\\") == 0 || (given.size() >= 2 && given[1] == ':');
+  absolute = rooted ? given : fake::Instance().currentDirectory + "\\" + given;
+  return true;
+}
+
 void WaitForProcess(ProcessHandle process, std::uint32_t timeoutMs) {
   fake::Note("WaitForProcess " + std::to_string(process) + " " +
              std::to_string(timeoutMs));
@@ -129,6 +139,13 @@ bool DdeInitializeClient(DdeInstance& instance) {
     fake::Instance().outputAtDdeInitialize.push_back(
         fake::ReadAll(fake::Instance().output));
   }
+  if (!fake::Outcome(1, fake::Instance().ddeInitializeSucceeds)) return false;
+  instance = 7;
+  return true;
+}
+
+bool DdeInitializeUnicodeClient(DdeInstance& instance) {
+  fake::Note("DdeInitializeUnicode " + std::to_string(instance));
   if (!fake::Outcome(1, fake::Instance().ddeInitializeSucceeds)) return false;
   instance = 7;
   return true;
@@ -160,13 +177,27 @@ DdeData DdeCreateData(DdeInstance instance, const char* bytes,
   fake::Instance().executed.emplace_back(bytes, size);
   fake::Instance().executedServices.push_back(
       fake::Instance().connectedService);
+  fake::Instance().executedUnicode.push_back(false);
   return 88;
 }
 
-void DdeExecute(DdeConversation conversation, DdeData data,
+DdeData DdeCreateUnicodeData(DdeInstance instance, const char* text) {
+  fake::Note("DdeCreateUnicodeData " + std::to_string(instance) + " " + text);
+  if (!fake::Instance().unicodeConversionSucceeds) return 0;
+  fake::Instance().executed.push_back(std::string(text) + '\0');
+  fake::Instance().executedServices.push_back(
+      fake::Instance().connectedService);
+  fake::Instance().executedUnicode.push_back(true);
+  return 89;
+}
+
+bool DdeExecute(DdeConversation conversation, DdeData data,
                 std::uint32_t timeoutMs) {
   fake::Note("DdeExecute " + std::to_string(conversation) + " " +
              std::to_string(data) + " " + std::to_string(timeoutMs));
+  const bool accepted = fake::Outcome(2, fake::Instance().ddeExecuteAccepted);
+  fake::Instance().executeAccepted.push_back(accepted);
+  return accepted;
 }
 
 void DdeDisconnectFrom(DdeConversation conversation) {

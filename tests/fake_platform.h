@@ -21,6 +21,11 @@ struct Platform {
   std::uintptr_t nextProcess = 100;
   bool ddeInitializeSucceeds = true;
   bool ddeServerAnswers = true;
+  bool ddeExecuteAccepted = true;
+  bool unicodeConversionSucceeds = true;
+  // A relative path is made absolute against this; false fails the call.
+  std::string currentDirectory = "C:\\work";
+  bool absolutePathSucceeds = true;
   // Paths that IsExecutableFile answers true for.
   std::set<std::string> executables;
   // The argument vector of every start from one, argv[0] first.
@@ -31,6 +36,10 @@ struct Platform {
   // service of the conversation that each went to.
   std::vector<std::string> executed;
   std::vector<std::string> executedServices;
+  // Whether each went as UTF-16 in a Unicode conversation, and whether the
+  // server accepted it.
+  std::vector<bool> executedUnicode;
+  std::vector<bool> executeAccepted;
   // Every launch: the executable and the parameters (null: none).
   struct Launch {
     std::string executable;
@@ -38,9 +47,10 @@ struct Platform {
     std::string parameters;
   };
   std::vector<Launch> launches;
-  // When not empty, each launch (of either kind), DDE initialisation and
-  // connection takes its outcome from the next byte in turn, cycling: bit 0
-  // gives a process, bit 1 lets DDE initialise, bit 2 has a server answer.
+  // When not empty, each launch (of either kind), DDE initialisation,
+  // connection and execute takes its outcome from the next byte in turn,
+  // cycling: bit 0 gives a process, bit 1 lets DDE initialise, bit 2 has a
+  // server answer (and accept the execute).
   std::string outcomes;
   std::size_t nextOutcome = 0;
   std::string connectedService;  // of the last connect
