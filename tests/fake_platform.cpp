@@ -139,14 +139,20 @@ bool DdeInitializeClient(DdeInstance& instance) {
     fake::Instance().outputAtDdeInitialize.push_back(
         fake::ReadAll(fake::Instance().output));
   }
-  if (!fake::Outcome(1, fake::Instance().ddeInitializeSucceeds)) return false;
+  const bool initialized =
+      fake::Outcome(1, fake::Instance().ddeInitializeSucceeds);
+  fake::Instance().ddeInitialized.push_back(initialized);
+  if (!initialized) return false;
   instance = 7;
   return true;
 }
 
 bool DdeInitializeUnicodeClient(DdeInstance& instance) {
   fake::Note("DdeInitializeUnicode " + std::to_string(instance));
-  if (!fake::Outcome(1, fake::Instance().ddeInitializeSucceeds)) return false;
+  const bool initialized =
+      fake::Outcome(1, fake::Instance().ddeInitializeSucceeds);
+  fake::Instance().ddeInitialized.push_back(initialized);
+  if (!initialized) return false;
   instance = 7;
   return true;
 }
@@ -162,7 +168,9 @@ DdeConversation DdeConnectTo(DdeInstance instance, DdeStringHandle service,
   fake::Note("DdeConnect " + std::to_string(instance) + " " +
              fake::StringText(service) + " " + fake::StringText(topic));
   fake::Instance().connectedService = fake::StringText(service);
-  return fake::Outcome(2, fake::Instance().ddeServerAnswers) ? 55 : 0;
+  const bool answered = fake::Outcome(2, fake::Instance().ddeServerAnswers);
+  fake::Instance().ddeConnected.push_back(answered);
+  return answered ? 55 : 0;
 }
 
 void DdeFreeString(DdeInstance instance, DdeStringHandle text) {

@@ -40,6 +40,9 @@ struct Platform {
   // server accepted it.
   std::vector<bool> executedUnicode;
   std::vector<bool> executeAccepted;
+  // The outcome of every DDE initialisation (of either kind) and connection.
+  std::vector<bool> ddeInitialized;
+  std::vector<bool> ddeConnected;
   // Every launch: the executable and the parameters (null: none).
   struct Launch {
     std::string executable;

@@ -3,9 +3,9 @@
 import sys
 # choices: 0 none, 1 Sumatra, 2 SUMATRA, 3 Foxit, 4 XChange, 5 Reader 10, 6 Reader 11, 7 Acrobat DC, 8 other, 9 long Foxit
 # POSIX choices: 0 none, 1 evince, 2 atril, 3 okular, 4 zathura, 5 mupdf, 6 mupdf-gl, 7 mupdf-x11, 8 xpdf, 9 xpdf.real, 10 qpdfview, 11 other, 12 acroread, 13 long okular
-def ctl(choices, earlier=False, outcomes=None, posix=False, companions=False):
+def ctl(choices, earlier=False, outcomes=None, posix=False, companions=False, long_directory=False):
     outcomes = outcomes or [7] * len(choices)
-    first = (3 if earlier else 2) | (4 if posix else 0) | (8 if companions else 0)
+    first = (3 if earlier else 2) | (4 if posix else 0) | (8 if companions else 0) | (16 if long_directory else 0)
     return bytes([first] + [(c << 3) | o for c, o in zip(choices, outcomes)])
 seeds = {
  "sumatra_page": (ctl([1]), ["pdfjump", "-p", "3", "a.pdf"]),
@@ -31,6 +31,9 @@ seeds = {
  "posix_okular_refusals": (ctl([3, 3, 3], posix=True), ["pdfjump", "-d", " +4 ", "a.pdf", "-d", "x#y", "b.pdf"]),
  "posix_refusals": (ctl([4, 10, 5], posix=True), ["pdfjump", "-d", "intro", "a.pdf", "b.pdf", "c.pdf"]),
  "posix_long_viewer": (ctl([13, 0, 1], posix=True, outcomes=[6, 7, 1]), ["pdfjump", "-d", "d" * 259, "p" * 255 + ".pdf", "missing.pdf", "notes.txt"]),
+ "sumatra_running": (ctl([1, 2, 1]), ["pdfjump", "-p", "3", "a.pdf", "-p", "0", "-d", "Chapter 5", "my docs\\b.pdf", "-d", 'say "hi"', "C:\\c.pdf"]),
+ "sumatra_refused_then_silent": (ctl([1, 1, 1, 1, 1], outcomes=[7, 7, 3, 7, 3]), ["pdfjump", "-d", "intro", "a.pdf", "b.pdf", "c.pdf"]),
+ "sumatra_long_directory": (ctl([1, 1], long_directory=True), ["pdfjump", "-d", "d" * 100, "a.pdf", "-p", "7", "b" * 120 + ".pdf"]),
  "long_path_skipped": (ctl([9]), ["pdfjump", "r" * 256 + ".pdf", "-p", "2", "a.pdf"]),
 }
 for name, (control, args) in seeds.items():

@@ -3,13 +3,13 @@
 // program must print, start and send.
 //
 // Input: pieces separated by NUL bytes. The first piece steers the platform:
-// its first byte's bit 0 picks the earlier release, bit 2 the POSIX host and
+// its first byte's bit 0 picks the earlier release, bit 2 the POSIX host,
 // bit 3 puts the companion programs (mupdf-gl, xpdf.real) beside the POSIX
-// viewers; each further byte gives,
-// in its bits 3 and up, the association of one argument in turn (modulo the
-// viewers of the host below) and, in bits 0 to 2 and cycling, the outcome of
-// each launch, DDE initialisation and connection. The remaining pieces are the
-// argument vector, program name first.
+// viewers and bit 4 makes the current directory long; each further byte
+// gives, in its bits 3 and up, the association of one argument in turn
+// (modulo the viewers of the host below) and, in bits 0 to 2 and cycling,
+// the outcome of each launch, DDE initialisation, connection and execute.
+// The remaining pieces are the argument vector, program name first.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -28,6 +28,7 @@ struct Setting {
   bool earlier = false;     // the earlier release's Windows table
   bool posix = false;       // the POSIX host instead of the Windows one
   bool companions = false;  // mupdf-gl and xpdf.real beside the viewers
+  bool longDirectory = false;
 };
 
 struct Viewer {
@@ -101,7 +102,8 @@ bool Has(const std::string& text, char c) {
 struct Check {
   const std::string& out;
   const fake::Platform& platform;
-  std::size_t at = 0;        // in the output
+  const std::vector<std::size_t>& lookupAt;  // each lookup's place in calls
+  std::size_t at = 0;                        // in the output
   std::size_t lookups = 0;   // FindAssociatedExecutable calls seen
   std::size_t launches = 0;  // launches seen
   std::size_t executed = 0;  // executed texts matched
@@ -211,6 +213,88 @@ std::vector<std::string> AcrobatCommands(const OpenRequest& request,
                        request.destination + "\")]");
   }
   return commands;
+}
+
+bool StartsWith(const std::string& text, const char* prefix) {
+  return text.rfind(prefix, 0) == 0;
+}
+
+// The fake's answer: relative paths go after its current directory.
+std::string AbsolutePath(const std::string& path, const std::string& current) {
+  if (StartsWith(path, "\\") || (path.size() >= 2 && path[1] == ':')) {
+    return path;
+  }
+  return current + "\\" + path;
+}
+
+// What a running SumatraPDF is sent; empty when a quote would have to go
+// inside a value or the text would pass 519 characters.
+std::string SumatraText(const std::string& absolute,
+                        const OpenRequest& request) {
+  if (Has(absolute, '"')) return std::string();
+  std::string text = "[Open(\"" + absolute + "\",0,1,0)]";
+  if (request.pageNumber > 0) {
+    text += "[GotoPage(\"" + absolute + "\"," +
+            std::to_string(request.pageNumber) + ")]";
+  } else if (!request.destination.empty()) {
+    if (Has(request.destination, '"')) return std::string();
+    text +=
+        "[GotoNamedDest(\"" + absolute + "\",\"" + request.destination + "\")]";
+  }
+  return text.size() > 519 ? std::string() : text;
+}
+
+// A SumatraPDF document between its lookup and its start: the running
+// viewer is asked first whenever the text can be sent; true when it took
+// the document, so that nothing may be started for it.
+bool CheckHandOver(Check& check, const std::string& path,
+                   const OpenRequest& request) {
+  const fake::Platform& platform = check.platform;
+  const std::vector<std::string>& calls = platform.calls;
+  const std::size_t begin = check.lookupAt[check.lookups - 1];
+  const std::size_t end = check.lookups < check.lookupAt.size()
+                              ? check.lookupAt[check.lookups]
+                              : calls.size();
+  auto find = [&](const char* prefix) {
+    std::size_t at = begin;
+    while (at < end && !StartsWith(calls[at], prefix)) ++at;
+    return at;
+  };
+  // The outcome records hold one entry for each such call before.
+  auto before = [&](std::size_t at, const char* prefix) {
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < at; ++i) count += StartsWith(calls[i], prefix);
+    return count;
+  };
+  const std::size_t start = find("StartViewer ");
+  const std::size_t initialize = find("DdeInitializeUnicode ");
+  const std::string text =
+      SumatraText(AbsolutePath(path, platform.currentDirectory), request);
+  if (text.empty()) {
+    Require(initialize == end, "SumatraPDF asked for what cannot be sent",
+            path);
+    return false;
+  }
+  Require(initialize < start, "SumatraPDF not asked before the start", path);
+  if (!platform.ddeInitialized[before(initialize, "DdeInitialize")]) {
+    return false;
+  }
+  const std::size_t connect = find("DdeConnect ");
+  Require(connect < start && calls[connect] == "DdeConnect 7 SUMATRA control",
+          "SumatraPDF not asked on its service", path);
+  if (!platform.ddeConnected[before(connect, "DdeConnect ")]) return false;
+  Require(check.executed < platform.executed.size() &&
+              platform.executed[check.executed] == text + '\0',
+          "SumatraPDF sent another text", text);
+  Require(platform.executedUnicode[check.executed] &&
+              platform.executedServices[check.executed] == "SUMATRA",
+          "SumatraPDF's text sent otherwise", text);
+  Require(check.executed < platform.executeAccepted.size(),
+          "SumatraPDF's text never executed", text);
+  const bool accepted = platform.executeAccepted[check.executed++];
+  Require(!accepted || start == end, "started although SumatraPDF took it",
+          path);
+  return accepted;
 }
 
 // The POSIX viewers the association may give, by where they are installed.
@@ -433,6 +517,9 @@ bool CheckDocument(Check& check, const std::string& path,
     check.Line(lengthRefusal);
     return false;
   }
+  if (viewer->family == ViewerSumatra && CheckHandOver(check, path, request)) {
+    return true;
+  }
 
   Require(check.launches < check.platform.launches.size(),
           "document not launched", path);
@@ -473,7 +560,13 @@ void CheckRun(const std::vector<std::string>& argv, const Setting& setting,
               int status, const std::string& out,
               const fake::Platform& platform) {
   Require(status == 0 || status == 1, "exit status", std::to_string(status));
-  Check check{out, platform};
+  std::vector<std::size_t> lookupAt;
+  for (std::size_t i = 0; i < platform.calls.size(); ++i) {
+    if (StartsWith(platform.calls[i], "FindAssociatedExecutable ")) {
+      lookupAt.push_back(i);
+    }
+  }
+  Check check{out, platform, lookupAt};
   const std::vector<std::string> lookups = LookupsOf(platform);
   OpenRequest request;
   int expectedStatus = 0;
@@ -546,6 +639,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     setting.earlier = (control[0] & 1) != 0;
     setting.posix = (control[0] & 4) != 0;
     setting.companions = (control[0] & 8) != 0;
+    setting.longDirectory = (control[0] & 16) != 0;
   }
 
   fake::Reset();
@@ -564,6 +658,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     platform.executables.insert(std::begin(kCompanions), std::end(kCompanions));
   }
   platform.outcomes = control.size() > 1 ? control.substr(1) : "\x07";
+  if (setting.longDirectory) {
+    platform.currentDirectory = "C:\\" + std::string(200, 'w');
+  }
 
   std::vector<const char*> pointers;
   for (const std::string& argument : argv) pointers.push_back(argument.c_str());
