@@ -16,6 +16,7 @@ from pathlib import Path
 
 import sample_pdf
 import screen
+from stress_test import wine_loader
 from winebed import Bed, Result, wait_until
 
 HERE = Path(__file__).resolve().parent
@@ -69,13 +70,14 @@ def prefix_pids(bed, program):
 
 def run_counting(arguments):
     """pdfjump's result, and the names of the processes that the run
-    started, counted by adopting.py."""
+    started, counted by adopting.py. The loader runs a 64-bit pdfjump in
+    its own process too, not in one that plain `wine` would start."""
     with tempfile.TemporaryDirectory() as scratch:
         report = Path(scratch) / "started"
         workdir = bed.host("docs")
         began = time.monotonic()
         proc = subprocess.run(
-            [sys.executable, str(HERE / "adopting.py"), str(report), "wine",
+            [sys.executable, str(HERE / "adopting.py"), str(report), LOADER,
              str(pdfjump), *arguments], env=bed.env, cwd=workdir,
             stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=120)
         result = Result(proc.returncode, proc.stdout, time.monotonic() - began)
@@ -131,7 +133,8 @@ class Sumatra:
 
 
 def setUpModule():
-    global bed, pdfjump, sumatra
+    global bed, pdfjump, sumatra, LOADER
+    LOADER = wine_loader(os.environ["PDFJUMP_EXE"])
     bed = Bed()
     check_service_manager(bed)
     pdfjump = bed.install(os.environ["PDFJUMP_EXE"], "bin/pdfjump.exe")
