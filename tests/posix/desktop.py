@@ -15,19 +15,16 @@ import re
 import shutil
 import signal
 import subprocess
-import sys
 import tempfile
 import time
 import uuid
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
-
-import sample_pdf  # noqa: E402
-import screen  # noqa: E402
+import sample_pdf
+import screen
 
 PR_SET_CHILD_SUBREAPER = 36
-STANDIN = os.path.join(HERE, "standin_viewer.py")
+STANDIN = os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                       "standin_viewer.py")
 
 
 def become_subreaper():
