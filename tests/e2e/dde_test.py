@@ -3,19 +3,16 @@
 server receives, the service that each viewer path addresses, and what a run
 does when no server, the wrong one or a slow one is there."""
 
-import os
 import statistics
-import subprocess
 import unittest
 
-from winebed import NOT_FOUND, Bed, wait_until
+from standins import LIFE_MS, StandInAcrobat, as_sent
+from texts import NOT_FOUND_WINDOWS as NOT_FOUND
+from texts import (ACROBAT_DC, READER_10, READER_11, crlf, dest_cmd, echoed,
+                   goto_cmd, open_cmd)
+from winebed import open_bed
 
-READER_10 = "Program Files/Adobe/Reader 10.0/Reader/AcroRd32.exe"
-READER_11 = "Program Files/Adobe/Reader 11.0/Reader/AcroRd32.exe"
-ACROBAT_DC = "Program Files/Adobe/Acrobat DC/Acrobat/Acrobat.exe"
 SERVICES = ("acroview", "acroviewR10", "acroviewR11")
-# Past pdfjump's 3000 ms wait on the viewer and the exchanges after it.
-LIFE_MS = 4000
 # Documents whose DocGoToNameDest text with a 259-character destination is
 # 519 and 520 characters long.
 PATH_519 = "q" * 232 + ".pdf"
@@ -23,167 +20,14 @@ PATH_520 = "q" * 233 + ".pdf"
 DEST_259 = "d" * 259
 
 
-def open_cmd(path):
-    return f'[DocOpen("{path}")]'
-
-
-def goto_cmd(path, index):
-    return f'[DocGoTo("{path}",{index})]'
-
-
-def dest_cmd(path, destination):
-    return f'[DocGoToNameDest("{path}","{destination}")]'
-
-
-class StandInAcrobat:
-    """The stand-in Acrobat installed at `rel`, configured by <exe>.conf and
-    logging each DDE event to <exe>.log."""
-
-    FIELDS = {
-        "ready": ("service",),
-        "initiate": ("service", "topic"),
-        "connect": ("service", "topic", "accepted"),
-        "confirm": ("conv",),
-        "execute": ("conv", "posted", "data"),
-        "answer": ("conv",),
-        "disconnect": ("conv", "posted"),
-    }
-    HEX = ("service", "topic", "data")
-
-    def __init__(self, bed, rel, service="acroview", mode="answer",
-                 late_ms=0, life_ms=LIFE_MS):
-        self.bed = bed
-        self.rel = rel
-        self.exe = bed.host(rel)
-        source = os.environ["PDFJUMP_STANDIN_ACROBAT"]
-        # Rewriting the image of a process that is just ending could crash it.
-        with open(source, "rb") as file:
-            image = file.read()
-        if not self.exe.exists() or self.exe.read_bytes() != image:
-            bed.install(source, rel)
-        self.windows_path = bed.win(rel)
-        self.log = bed.host(rel + ".log")
-        self.log.unlink(missing_ok=True)
-        bed.host(rel + ".conf").write_text(
-            f"service={service}\nmode={mode}\nlate_ms={late_ms}\n"
-            f"life_ms={life_ms}\n")
-        self.process = None
-
-    def associate(self):
-        self.bed.associate(".pdf", f'"{self.windows_path}" "%1"')
-        return self
-
-    def start(self, until="ready", timeout=30):
-        """Starts it directly, not through pdfjump, and waits for `until`."""
-        self.process = subprocess.Popen(
-            ["wine", str(self.exe)], env=self.bed.env, cwd=self.exe.parent,
-            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-            stderr=subprocess.DEVNULL)
-        wait_until(lambda: self.of(until), timeout, f"{self.rel} {until}")
-        return self
-
-    def stop(self):
-        if self.process and self.process.poll() is None:
-            self.process.terminate()
-            self.process.wait(timeout=20)
-
-    def events(self):
-        if not self.log.exists():
-            return []
-        text = self.log.read_bytes().decode("ascii")
-        records = []
-        # A line still being written is left for the next look.
-        for line in text[:text.rfind("\n") + 1].splitlines():
-            word, pid, tick, *rest = line.split(" ")
-            record = {"event": word, "pid": pid, "tick": int(tick)}
-            for name, value in zip(self.FIELDS.get(word, ()), rest):
-                if name in self.HEX:
-                    record[name] = b"" if value == "-" else bytes.fromhex(value)
-                elif name == "accepted":
-                    record[name] = value == "yes"
-                else:
-                    record[name] = int(value)
-            records.append(record)
-        return records
-
-    def of(self, kind):
-        return [e for e in self.events() if e["event"] == kind]
-
-    def asked(self):
-        """(service, topic) of every initiate broadcast that it saw."""
-        return [(e["service"], e["topic"]) for e in self.of("initiate")]
-
-    def conversations(self):
-        """Its conversations in order, each checked to have been the only
-        one open: service, topic, connect and disconnect events, executes."""
-        conversations = []
-        current = None
-        for event in self.events():
-            kind = event["event"]
-            if kind == "connect" and event["accepted"]:
-                if current is not None:
-                    raise AssertionError("a connect inside a conversation")
-                current = {"service": event["service"],
-                           "topic": event["topic"], "connect": event,
-                           "conv": None, "executes": []}
-            elif kind == "confirm":
-                if current is None or current["conv"] is not None:
-                    raise AssertionError("a confirm outside a connect")
-                current["conv"] = event["conv"]
-            elif kind in ("execute", "disconnect"):
-                if current is None or event["conv"] != current["conv"]:
-                    raise AssertionError(f"{kind} of no open conversation")
-                if kind == "execute":
-                    current["executes"].append(event)
-                else:
-                    current["disconnect"] = event
-                    conversations.append(current)
-                    current = None
-        if current is not None:
-            raise AssertionError("a conversation was left open")
-        return conversations
-
-    def received(self):
-        """The data of each execute, grouped by conversation."""
-        return [[e["data"] for e in c["executes"]]
-                for c in self.conversations()]
-
-    def wait_until_ended(self, timeout=30):
-        """Waits until every start has logged its exit."""
-        wait_until(lambda: {e["pid"] for e in self.of("start")} <=
-                   {e["pid"] for e in self.of("exit")}, timeout,
-                   f"{self.rel} ended")
-        if self.process:
-            self.process.wait(timeout=10)
-
-    def check_ready_in_time(self):
-        """A server that came up after pdfjump's 3000 ms wait would lose
-        commands through no fault of pdfjump's; say so plainly."""
-        starts = {e["pid"]: e["tick"] for e in self.of("start")}
-        for ready in self.of("ready"):
-            late = ready["tick"] - starts[ready["pid"]]
-            if late > 2500:
-                raise AssertionError(f"the stand-in took {late} ms to register")
-
-
 def expected_output(echo, commands):
-    text = echo + "".join(f"cmd: {c}\n" for c in commands)
-    return text.replace("\n", "\r\n").encode("latin-1")
-
-
-def as_sent(commands):
-    """One conversation per command, each text with its terminating NUL."""
-    return [[c.encode("latin-1") + b"\0"] for c in commands]
+    return crlf(echo + echoed(commands))
 
 
 def setUpModule():
     global bed, pdfjump, earlier, keeper, timings
-    bed = Bed()
-    pdfjump = bed.install(os.environ["PDFJUMP_EXE"], "bin/pdfjump.exe")
-    earlier = bed.install(os.environ["PDFJUMP_EARLIER_EXE"],
-                          "bin/pdfjump-earlier.exe")
-    for name in ("a.pdf", "b.pdf", "sub/b.pdf", PATH_519, PATH_520):
-        bed.write("docs/" + name)
+    bed, pdfjump, earlier = open_bed("a.pdf", "b.pdf", "sub/b.pdf", PATH_519,
+                                     PATH_520)
     # Wine's desktop process ends a while after its last window and is
     # started again by the next one, which can take ten seconds here; one
     # window kept open for the whole module spares every case that wait.
@@ -375,8 +219,7 @@ class Services(unittest.TestCase):
         server.check_ready_in_time()
         self.assertEqual(result.output,
                          expected_output("", [open_cmd("a.pdf")]) +
-                         NOT_FOUND.format("missing.pdf").replace(
-                             "\n", "\r\n").encode())
+                         crlf(NOT_FOUND.format("missing.pdf")))
         self.assertEqual(result.status, 0)
         self.assertEqual(server.received(), as_sent([open_cmd("a.pdf")]))
         conversation = server.conversations()[0]

@@ -2,34 +2,24 @@
 """The viewer launch under Wine: what each family's viewer receives on its
 command line, the refusals, and the wait after each start."""
 
-import os
 import unittest
 
-from winebed import Bed, StandIn
+from standins import StandIn
+from texts import (ACROBAT_DC, FOXIT, NO_DESTINATION, SUMATRA, XCHANGE,
+                   echoed, goto_cmd, open_cmd)
+from winebed import open_bed
 
-VIEWERS = {
-    "sumatra": "Program Files/SumatraPDF/SumatraPDF.exe",
-    "foxit": "Program Files/Foxit Software/Foxit Reader/FoxitReader.exe",
-    "xchange": "Program Files/Tracker Software/Viewer/PDFXCview.exe",
-    "acrobat": "Program Files/Adobe/Acrobat DC/Acrobat/Acrobat.exe",
-}
-FOXIT_REFUSAL = "Jump to destination not supported by Foxit Reader\n"
-XCHANGE_REFUSAL = "Jump to destination not supported by XChangeViewer\n"
+VIEWERS = {"sumatra": SUMATRA, "foxit": FOXIT, "xchange": XCHANGE,
+           "acrobat": ACROBAT_DC}
 
 
 def setUpModule():
     global bed, pdfjump
-    bed = Bed()
-    pdfjump = bed.install(os.environ["PDFJUMP_EXE"], "bin/pdfjump.exe")
-    for name in ("a.pdf", "b.pdf", "c.pdf", "my docs/a b.pdf"):
-        bed.write("docs/" + name)
+    bed, pdfjump, _ = open_bed("a.pdf", "b.pdf", "c.pdf", "my docs/a b.pdf")
 
 
 def use_viewer(family, stay_ms=0):
-    viewer = StandIn(bed, os.environ["PDFJUMP_STANDIN_VIEWER"],
-                     VIEWERS[family], stay_ms)
-    bed.associate(".pdf", f'"{viewer.windows_path}" "%1"')
-    return viewer
+    return StandIn(bed, VIEWERS[family], stay_ms).associate()
 
 
 class Parameters(unittest.TestCase):
@@ -91,22 +81,22 @@ class Parameters(unittest.TestCase):
         viewer = use_viewer("acrobat")
         result = bed.run(pdfjump, ["-p", "3", "a.pdf"])
         self.assertEqual(result.status, 0)
-        self.assertEqual(result.lines,
-                         'Page: 3\ncmd: [DocOpen("a.pdf")]\n'
-                         'cmd: [DocGoTo("a.pdf",2)]\n')
+        self.assertEqual(result.lines, "Page: 3\n" + echoed(
+            [open_cmd("a.pdf"), goto_cmd("a.pdf", 2)]))
         viewer.wait_until_ended()
         self.assertEqual([s["cmdline"].decode() for s in viewer.starts()],
                          [f'"{viewer.windows_path}"'])
 
     def test_refusal_ends_the_run_before_its_viewer_starts(self):
-        for family, refusal in (("foxit", FOXIT_REFUSAL),
-                                ("xchange", XCHANGE_REFUSAL)):
+        for family, name in (("foxit", "Foxit Reader"),
+                             ("xchange", "XChangeViewer")):
             with self.subTest(family=family):
                 viewer = use_viewer(family)
                 result = bed.run(pdfjump, ["-p", "2", "a.pdf", "-p", "0",
                                            "-d", "intro", "b.pdf", "c.pdf"])
                 self.assertEqual(result.lines,
-                                 "Page: 2\nPage: 0\nDest: intro\n" + refusal)
+                                 "Page: 2\nPage: 0\nDest: intro\n" +
+                                 NO_DESTINATION.format(name))
                 self.assertEqual(result.status, 1)
                 viewer.wait_until_ended()
                 starts = viewer.starts()

@@ -10,7 +10,9 @@ import sys
 import time
 import unittest
 
+import procs
 from desktop import Desktop, become_subreaper
+from texts import NO_DESTINATION, NOT_FOUND_POSIX
 
 PDFJUMP = os.environ["PDFJUMP_EXE"]
 PDFJUMP_EARLIER = os.environ["PDFJUMP_EARLIER_EXE"]
@@ -54,10 +56,6 @@ def session_leaders(desk):
     return [pid for pid in desk.processes() if os.getsid(pid) == pid]
 
 
-def executable(pid):
-    return os.path.basename(os.readlink(f"/proc/{pid}/exe"))
-
-
 class RealViewers(unittest.TestCase):
     def show(self, viewer, options, page):
         """Runs pdfjump with `options` on the sample, with `viewer` the
@@ -76,7 +74,7 @@ class RealViewers(unittest.TestCase):
             run = desk.finish(process, started)
             self.assertEqual(run.status, 0)
             echo = {"-p": "Page: ", "-d": "Dest: "}[options[0]]
-            self.assertEqual(run.output, echo + options[1] + "\n")
+            self.assertEqual(run.text, echo + options[1] + "\n")
             self.assertIsNotNone(
                 seen, f"{viewer} shows page {shown}, not page {page}")
             TIMES.append((viewer, options, seen - started))
@@ -85,7 +83,7 @@ class RealViewers(unittest.TestCase):
             leaders = session_leaders(desk)
             self.assertTrue(leaders, f"{viewer} did not outlive the run")
             self.assertNotIn(os.getsid(0), [os.getsid(p) for p in leaders])
-            return [executable(pid) for pid in leaders]
+            return [procs.executable(pid) for pid in leaders]
 
     def test_page_3(self):
         for viewer in VIEWERS:
@@ -110,9 +108,8 @@ class RealViewers(unittest.TestCase):
                 desk.write_sample("second.pdf")
                 run = desk.run(["-d", "intro", SAMPLE, "second.pdf"])
                 self.assertEqual(run.status, 1)
-                self.assertEqual(run.output,
-                                 "Dest: intro\nJump to destination not "
-                                 f"supported by {viewer}\n")
+                self.assertEqual(
+                    run.text, "Dest: intro\n" + NO_DESTINATION.format(viewer))
                 time.sleep(0.5)
                 self.assertEqual(desk.processes(), [])
                 self.assertEqual(desk.windows(), [])
@@ -126,7 +123,7 @@ class Lookup(unittest.TestCase):
             desk.write("notes.txt", b"hello\n")
             desk.write_sample(SAMPLE)
             run = desk.run(["-p", "2", "notes.txt", SAMPLE])
-            self.assertEqual(run.output,
+            self.assertEqual(run.text,
                              "Page: 2\nNot a PDF file: 'notes.txt'\n")
             self.assertEqual(run.status, 1)
             self.assertEqual(desk.standin_starts(), [])
@@ -141,12 +138,10 @@ class Lookup(unittest.TestCase):
             run = desk.run(["-p", "3", "gone.pdf", "data.qqq", "folder.pdf",
                             "/dev/null", SAMPLE])
             self.assertEqual(
-                run.output,
-                "Page: 3\n"
-                "'gone.pdf' not found or no PDF viewer installed.\n"
-                "'data.qqq' not found or no PDF viewer installed.\n"
-                "'folder.pdf' not found or no PDF viewer installed.\n"
-                "'/dev/null' not found or no PDF viewer installed.\n")
+                run.text,
+                "Page: 3\n" + "".join(NOT_FOUND_POSIX.format(path) for path in
+                                      ("gone.pdf", "data.qqq", "folder.pdf",
+                                       "/dev/null")))
             self.assertEqual(run.status, 0)
             self.assertEqual([s["argv"] for s in desk.standin_starts()],
                              [[viewer, "-i", "3", SAMPLE]])
@@ -158,9 +153,7 @@ class Lookup(unittest.TestCase):
             desk.set_default("gone.desktop")
             desk.write_sample(SAMPLE)
             run = desk.run([SAMPLE])
-            self.assertEqual(
-                run.output,
-                f"'{SAMPLE}' not found or no PDF viewer installed.\n")
+            self.assertEqual(run.text, NOT_FOUND_POSIX.format(SAMPLE))
             self.assertEqual(run.status, 0)
 
     def test_viewer_path_that_does_not_fit_is_never_cut(self):
@@ -172,13 +165,12 @@ class Lookup(unittest.TestCase):
                 run = desk.run(["-p", "2", SAMPLE])
                 self.assertEqual(run.status, 0)
                 if found:
-                    self.assertEqual(run.output, "Page: 2\n")
+                    self.assertEqual(run.text, "Page: 2\n")
                     self.assertEqual([s["argv"] for s in desk.standin_starts()],
                                      [[viewer, "-i", "2", SAMPLE]])
                 else:
-                    self.assertEqual(
-                        run.output, f"Page: 2\n'{SAMPLE}' not found or no PDF "
-                        "viewer installed.\n")
+                    self.assertEqual(run.text, "Page: 2\n" +
+                                     NOT_FOUND_POSIX.format(SAMPLE))
                     self.assertEqual(desk.standin_starts(), [])
 
 
@@ -251,7 +243,7 @@ class Launch(unittest.TestCase):
                     if os.path.exists(desk.standin_log):
                         os.remove(desk.standin_log)
                     run = desk.run(options + [SAMPLE])
-                    self.assertEqual(run.status, 0, run.output)
+                    self.assertEqual(run.status, 0, run.text)
                     [start] = desk.standin_starts()
                     argv0 = (os.path.join(desk.bin, program) if program
                              else viewer)
@@ -264,7 +256,7 @@ class Launch(unittest.TestCase):
                 desk.write_sample(SAMPLE)
                 run = desk.run(["-d", "intro", SAMPLE, "-p", "2", SAMPLE])
                 self.assertEqual(
-                    run.output,
+                    run.text,
                     "Dest: intro\n"
                     "Jump to page or destination not supported by "
                     f"someviewer: opening '{SAMPLE}' only\n"
