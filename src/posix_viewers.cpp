@@ -108,7 +108,8 @@ bool StartsWith(const std::string& text, const char* prefix) {
 bool HoldsDocument(const std::string& word) {
   for (std::size_t i = 0; i + 1 < word.size(); ++i) {
     if (word[i] != '%') continue;
-    if (std::strchr("fFuUdDnN", word[i + 1]) != nullptr) return true;
+    if (word[i + 1] != '\0' && std::strchr("fFuUdDnN", word[i + 1]))
+      return true;
     ++i;  // the code's letter, or the second '%'
   }
   return false;
