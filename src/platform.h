@@ -10,7 +10,8 @@ namespace platform {
 
 using ProcessHandle = std::uintptr_t;  // 0: no process
 
-// The program that opens `documentPath`, written into `result`, which holds
+// What opens `documentPath`: on Windows the program's full path, on POSIX
+// desktops the desktop id of its entry. Written into `result`, which holds
 // `resultSize` zero bytes on entry; left empty when there is none.
 void FindAssociatedExecutable(const char* documentPath, char* result,
                               std::uint32_t resultSize);

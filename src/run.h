@@ -27,8 +27,9 @@ struct OpenRequest {
 struct Host {
   // Follows "'PATH' not found or " when a document has no viewer.
   const char* noViewer;
-  // Opens a document that the association gave `viewerPath` for. False when
-  // the document is refused and the run must end.
+  // Opens a document that the association gave `viewerPath` for (the
+  // platform's answer: a program, or a desktop entry). False when the
+  // document is refused and the run must end.
   bool (*openDocument)(const std::string& documentPath,
                        const std::string& viewerPath,
                        const OpenRequest& request, std::FILE* out);

@@ -4,6 +4,7 @@
 
 #include "platform_posix.h"
 #include "platform_win32.h"
+#include "shell_words.h"
 
 namespace fake {
 
@@ -107,6 +108,35 @@ ProcessHandle StartViewerWithArguments(const char* const* argv) {
   fake::Note("StartViewerWithArguments " + arguments.front());
   fake::Instance().startedArguments.push_back(arguments);
   return fake::Outcome(0, true) ? fake::Instance().nextProcess : 0;
+}
+
+DesktopEntry ReadDesktopEntry(const char* desktopId) {
+  fake::Note(std::string("ReadDesktopEntry ") + desktopId);
+  DesktopEntry entry;
+  const auto found = fake::Instance().entries.find(desktopId);
+  if (found == fake::Instance().entries.end()) return entry;
+  entry.name = found->second.name;
+  entry.command = SplitShellWords(found->second.exec);
+  return entry;
+}
+
+ProcessHandle OpenWithDesktopEntry(const char* desktopId,
+                                   const char* documentPath) {
+  fake::Note(std::string("OpenWithDesktopEntry ") + desktopId + " " +
+             documentPath);
+  fake::Instance().entryOpens.push_back({desktopId, documentPath});
+  return fake::Outcome(0, true) ? fake::Instance().nextProcess : 0;
+}
+
+std::string FindProgram(const char* name) {
+  fake::Note(std::string("FindProgram ") + name);
+  if (fake::Instance().missingPrograms.count(name) != 0) return std::string();
+  return std::strchr(name, '/') ? name : std::string("/usr/bin/") + name;
+}
+
+std::string AbsoluteFilePath(const char* path) {
+  fake::Note(std::string("AbsoluteFilePath ") + path);
+  return path[0] == '/' ? path : fake::Instance().workingDirectory + "/" + path;
 }
 
 bool IsExecutableFile(const char* path) {

@@ -15,7 +15,8 @@
 namespace fake {
 
 struct Platform {
-  // Document path → the executable that the association lookup gives.
+  // Document path → what the association lookup gives: an executable on
+  // Windows, a desktop id on POSIX.
   std::map<std::string, std::string> associations;
   // Process handle that the next launch gives; 0 makes launches fail.
   std::uintptr_t nextProcess = 100;
@@ -23,6 +24,23 @@ struct Platform {
   bool ddeServerAnswers = true;
   // Paths that IsExecutableFile answers true for.
   std::set<std::string> executables;
+  // Desktop id → its entry, as written in the file.
+  struct Entry {
+    std::string name;
+    std::string exec;  // the Exec line, split by the shell's rules
+  };
+  std::map<std::string, Entry> entries;
+  // Names that FindProgram finds nothing for; it finds every other one, a
+  // name without a slash in /usr/bin.
+  std::set<std::string> missingPrograms;
+  // Where relative documents are, for AbsoluteFilePath.
+  std::string workingDirectory = "/home/me/docs";
+  // Every open through a desktop entry: the desktop id and the document.
+  struct EntryOpen {
+    std::string desktopId;
+    std::string documentPath;
+  };
+  std::vector<EntryOpen> entryOpens;
   // The argument vector of every start from one, argv[0] first.
   std::vector<std::vector<std::string>> startedArguments;
   // Every platform call in order, one line each.
@@ -38,7 +56,7 @@ struct Platform {
     std::string parameters;
   };
   std::vector<Launch> launches;
-  // When not empty, each launch (of either kind), DDE initialisation and
+  // When not empty, each launch (of any kind), DDE initialisation and
   // connection takes its outcome from the next byte in turn, cycling: bit 0
   // gives a process, bit 1 lets DDE initialise, bit 2 has a server answer.
   std::string outcomes;

@@ -3,22 +3,26 @@
 // program must print, start and send.
 //
 // Input: pieces separated by NUL bytes. The first piece steers the platform:
-// its first byte's bit 0 picks the earlier release, bit 2 the POSIX host and
+// its first byte's bit 0 picks the earlier release, bit 2 the POSIX host,
 // bit 3 puts the companion programs (mupdf-gl, xpdf.real) beside the POSIX
-// viewers; each further byte gives,
-// in its bits 3 and up, the association of one argument in turn (modulo the
-// viewers of the host below) and, in bits 0 to 2 and cycling, the outcome of
-// each launch, DDE initialisation and connection. The remaining pieces are the
-// argument vector, program name first.
+// viewers, bit 4 takes the next piece for the Exec line of the last desktop
+// entry below, and bit 5 has mupdf, env and /usr/bin/flatpak missing from
+// PATH; each further byte gives, in its bits 3 and up, the association of one
+// argument in turn (modulo the viewers or desktop entries of the host below)
+// and, in bits 0 to 2 and cycling, the outcome of each launch, DDE
+// initialisation and connection. The remaining pieces are the argument
+// vector, program name first.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "fake_platform.h"
 #include "posix_viewers.h"
 #include "run.h"
+#include "shell_words.h"
 #include "windows_arguments.h"
 #include "windows_viewers.h"
 
@@ -28,6 +32,7 @@ struct Setting {
   bool earlier = false;     // the earlier release's Windows table
   bool posix = false;       // the POSIX host instead of the Windows one
   bool companions = false;  // mupdf-gl and xpdf.real beside the viewers
+  bool missing = false;     // mupdf, env and /usr/bin/flatpak not on PATH
 };
 
 struct Viewer {
@@ -101,10 +106,11 @@ bool Has(const std::string& text, char c) {
 struct Check {
   const std::string& out;
   const fake::Platform& platform;
-  std::size_t at = 0;        // in the output
-  std::size_t lookups = 0;   // FindAssociatedExecutable calls seen
-  std::size_t launches = 0;  // launches seen
-  std::size_t executed = 0;  // executed texts matched
+  std::size_t at = 0;          // in the output
+  std::size_t lookups = 0;     // FindAssociatedExecutable calls seen
+  std::size_t launches = 0;    // launches seen
+  std::size_t executed = 0;    // executed texts matched
+  std::size_t entryOpens = 0;  // opens through a desktop entry seen
 
   void Line(const std::string& expected) {
     Require(out.compare(at, expected.size(), expected) == 0,
@@ -213,26 +219,59 @@ std::vector<std::string> AcrobatCommands(const OpenRequest& request,
   return commands;
 }
 
-// The POSIX viewers the association may give, by where they are installed.
-const std::vector<std::string>& PosixViewers() {
-  static const std::vector<std::string> viewers = {
-      "",
-      "/usr/bin/evince",
-      "/usr/bin/atril",
-      "/usr/bin/okular",
-      "/usr/bin/zathura",
-      "/usr/bin/mupdf",
-      "/usr/bin/mupdf-gl",
-      "/usr/lib/mupdf/mupdf-x11",
-      "/usr/bin/xpdf",
-      "/usr/bin/xpdf.real",
-      "/usr/bin/qpdfview",
-      "/usr/bin/gimp",
-      "/opt/Adobe/Reader 11.0/bin/acroread",
+// The desktop entries the association may give: Debian's viewers, others,
+// wrappers, env, flatpak and entries that would run the document. The last
+// one's Exec line may come from the input.
+struct PosixEntry {
+  std::string id;  // empty: no association
+  std::string name;
+  std::string exec;
+};
+
+std::vector<PosixEntry>& PosixEntries() {
+  static std::vector<PosixEntry> entries = {
+      {"", "", ""},
+      {"evince.desktop", "Document Viewer", "evince %U"},
+      {"atril.desktop", "Atril", "/usr/bin/atril %U"},
+      {"okular.desktop", "Okular", "okular %U"},
+      {"zathura.desktop", "Zathura", "zathura %U"},
+      {"mupdf.desktop", "MuPDF", "mupdf %f"},
+      {"mupdf-gl.desktop", "", "/usr/bin/mupdf-gl %f"},
+      {"mupdf-x11.desktop", "", "/usr/lib/mupdf/mupdf-x11 %f"},
+      {"xpdf.desktop", "Xpdf", "xpdf %f"},
+      {"xpdf.real.desktop", "", "xpdf.real %f"},
+      {"qpdfview.desktop", "qpdfview", "qpdfview --unique %F"},
+      {"gimp.desktop", "GNU Image Manipulation Program", "gimp %U"},
+      {"acroread.desktop", "Adobe Reader",
+       "'/opt/Adobe/Reader 11.0/bin/acroread' %U"},
       // As long as an association result can be.
-      "/" + std::string(249, 'v') + "/okular",
+      {"long.desktop", "", "/" + std::string(249, 'v') + "/okular %U"},
+      {"sh.desktop", "", "sh -c 'mupdf \"$1\"' sh %f"},
+      {"bash.desktop", "Bash", "bash -c 'mupdf \"$0\"' %f"},
+      {"env.desktop", "", "env VAR=1 mupdf %f"},
+      {"python.desktop", "Py", "python3 /opt/viewer.py %f"},
+      {"wine.desktop", "Wine",
+       "env WINEPREFIX=/home/me/.wine wine start /ProgIDOpen "
+       "AcroExch.Document.DC %f"},
+      {"org.gnome.Evince.desktop", "Evince",
+       "/usr/bin/flatpak run --branch=stable --arch=x86_64 --command=evince "
+       "--file-forwarding org.gnome.Evince @@u %U @@"},
+      {"org.kde.okular.desktop", "Okular",
+       "/usr/bin/flatpak run --branch=stable --arch=x86_64 --command=okular "
+       "--file-forwarding org.kde.okular @@u %U @@"},
+      {"org.pwmt.zathura.desktop", "",
+       "flatpak run --file-forwarding org.pwmt.zathura @@ %f @@"},
+      {"com.example.MuPDF.desktop", "",
+       "/usr/bin/flatpak run --command=mupdf --file-forwarding "
+       "com.example.MuPDF --x @@ %F @@"},
+      {"script.desktop", "Script", "sh %f"},
+      {"envdoc.desktop", "", "env -u HOME %f"},
+      {"snap.desktop", "Okular (snap)",
+       "env BAMF_DESKTOP_FILE_HINT=/var/lib/snapd/desktop/applications/"
+       "okular_okular.desktop /snap/bin/okular %U"},
+      {"fuzzed.desktop", "Fuzzed", "evince %U"},
   };
-  return viewers;
+  return entries;
 }
 
 const char* const kCompanions[] = {"/usr/bin/mupdf-gl", "/usr/bin/xpdf.real",
@@ -279,9 +318,10 @@ PosixStart Start(std::vector<std::string> argv) {
   return start;
 }
 
-PosixStart ExpectedPosixStart(const std::string& viewer,
-                              const OpenRequest& request,
-                              const std::string& path, bool companions) {
+// The family's start, for a viewer whose base name is one of the families.
+PosixStart ExpectedFamilyStart(const std::string& viewer,
+                               const OpenRequest& request,
+                               const std::string& path, bool companions) {
   const std::string base = BaseName(viewer);
   const bool page = request.pageNumber > 0;
   const bool named = !page && !request.destination.empty();
@@ -352,25 +392,336 @@ PosixStart ExpectedPosixStart(const std::string& viewer,
     }
     return Start({viewer, path});
   }
-  PosixStart start = Start({viewer, path});
-  if (page || named) {
-    start.notice = "Jump to page or destination not supported by " + base +
-                   ": opening '" + path + "' only\n";
-  }
-  return start;
+  Fail("not a family", viewer);
 }
 
-// The rest of a POSIX document's check, once it has a viewer and is a PDF.
+bool IsFamilyName(const std::string& base) {
+  static const char* const kNames[] = {
+      "evince",   "atril",     "okular", "zathura",   "mupdf",
+      "mupdf-gl", "mupdf-x11", "xpdf",   "xpdf.real", "qpdfview"};
+  for (const char* name : kNames) {
+    if (base == name) return true;
+  }
+  return false;
+}
+
+// A field code that GIO fills with the document, its directory or name.
+bool HasDocumentCode(const std::string& word) {
+  bool percent = false;
+  for (const char c : word) {
+    if (percent && std::strchr("fFuUdDnN", c) != nullptr && c != '\0') {
+      return true;
+    }
+    percent = !percent && c == '%';
+  }
+  return false;
+}
+
+bool StartsWith(const std::string& text, const std::string& prefix) {
+  return text.size() >= prefix.size() &&
+         text.compare(0, prefix.size(), prefix) == 0;
+}
+
+// What the fake's FindProgram answers.
+std::string FakeProgram(const std::string& name, const Setting& setting) {
+  if (setting.missing &&
+      (name == "mupdf" || name == "env" || name == "/usr/bin/flatpak")) {
+    return "";
+  }
+  return Has(name, '/') ? name : "/usr/bin/" + name;
+}
+
+// Whether GIO would end up running the document as a program: walks the
+// chain of programs that run the next one.
+bool ModelRunsDocument(std::vector<std::string> words) {
+  static const std::vector<std::string> kShells = {
+      "sh",   "bash", "dash", "zsh", "ksh",  "mksh",
+      "yash", "posh", "fish", "csh", "tcsh", "rbash"};
+  std::size_t at = 0;
+  while (at < words.size()) {
+    if (HasDocumentCode(words[at])) return true;
+    const std::string base = BaseName(words[at]);
+    const std::size_t n = words.size();
+    if (base == "env") {
+      std::size_t i = at + 1;
+      for (; i < n; ++i) {
+        const std::string& w = words[i];
+        if (w == "--") {
+          ++i;
+          break;
+        }
+        if (w.empty() || (w[0] != '-' && !Has(w, '='))) break;
+        if (w[0] != '-') continue;
+        if (StartsWith(w, "--")) {
+          const std::string option = w.substr(0, w.find('='));
+          const bool inline_value = option.size() != w.size();
+          if (option.size() > 2 &&
+              StartsWith(std::string("--split-string"), option)) {
+            for (std::size_t j = i; j < n; ++j) {
+              if (HasDocumentCode(words[j])) return true;
+            }
+            return false;
+          }
+          if (!inline_value && option.size() > 2 &&
+              (StartsWith(std::string("--unset"), option) ||
+               StartsWith(std::string("--chdir"), option))) {
+            ++i;
+          }
+          continue;
+        }
+        const std::size_t split = w.find('S');
+        const std::size_t value = w.find_first_of("uC");
+        if (split != std::string::npos &&
+            (value == std::string::npos || split < value)) {
+          for (std::size_t j = i; j < n; ++j) {
+            if (HasDocumentCode(words[j])) return true;
+          }
+          return false;
+        }
+        if (value == w.size() - 1) ++i;
+      }
+      at = i;
+      continue;
+    }
+    bool shell = false;
+    for (const std::string& name : kShells) shell = shell || base == name;
+    if (shell) {
+      for (std::size_t i = at + 1; i < n; ++i) {
+        const std::string& w = words[i];
+        if (HasDocumentCode(w)) return true;
+        if (w == "-" || w == "--") {
+          return i + 1 < n && HasDocumentCode(words[i + 1]);
+        }
+        if (w.empty() || (w[0] != '-' && w[0] != '+')) return false;
+        const bool valueFollows =
+            w == "--rcfile" || w == "--init-file" ||
+            (!StartsWith(w, "--") && (Has(w, 'o') || Has(w, 'O')));
+        if (valueFollows && i + 1 < n) {
+          if (HasDocumentCode(words[i + 1])) return true;
+          ++i;
+        }
+      }
+      return false;
+    }
+    if (base == "flatpak" && at + 1 < n && words[at + 1] == "run") {
+      std::size_t i = at + 2;
+      std::string command;
+      while (i < n && !words[i].empty() && words[i][0] == '-') {
+        if (StartsWith(words[i], "--command=")) command = words[i].substr(10);
+        ++i;
+      }
+      if (i == n) return false;
+      if (HasDocumentCode(words[i]) || HasDocumentCode(command)) return true;
+      if (command.empty()) return false;
+      std::vector<std::string> inside = {command};
+      for (std::size_t j = i + 1; j < n; ++j) {
+        if (words[j] != "@@" && words[j] != "@@u") inside.push_back(words[j]);
+      }
+      words = inside;
+      at = 0;
+      continue;
+    }
+    return false;
+  }
+  return false;
+}
+
+bool IsFile(const std::string& w) {
+  return w == "%f" || w == "%F" || w == "%u" || w == "%U";
+}
+
+// A word of the viewer's own that the family's arguments replace.
+bool Droppable(const std::string& w) {
+  return w == "%i" || w == "%c" || w == "%k" ||
+         (w.size() >= 2 && w[0] == '-' && !HasDocumentCode(w));
+}
+
+// How the entry's words run a family's viewer; `program` empty: not driven.
+struct ModelViewer {
+  std::vector<std::string> runner;
+  std::string program;
+  std::string marker;
+};
+
+ModelViewer ModelReadEntry(const std::vector<std::string>& words) {
+  const ModelViewer none;
+  const std::size_t n = words.size();
+  std::size_t k = 0;
+  if (n > 0 && BaseName(words[0]) == "env") {
+    k = 1;
+    while (k < n && words[k].find('=') != std::string::npos &&
+           words[k][0] != '=' && words[k][0] != '-' &&
+           !HasDocumentCode(words[k])) {
+      ++k;
+    }
+  }
+  if (k >= n) return none;
+  ModelViewer viewer;
+  if (BaseName(words[k]) == "flatpak" && k + 1 < n && words[k + 1] == "run") {
+    std::size_t j = k + 2;
+    bool forwarding = false;
+    std::string command;
+    for (; j < n && StartsWith(words[j], "-"); ++j) {
+      if (HasDocumentCode(words[j])) return none;
+      forwarding = forwarding || words[j] == "--file-forwarding";
+      if (StartsWith(words[j], "--command=")) command = words[j].substr(10);
+    }
+    if (!forwarding || j == n || Has(words[j], '%')) return none;
+    // Before the block, the marker, the file, the closing marker, after.
+    int state = 0;
+    for (std::size_t t = j + 1; t < n; ++t) {
+      const std::string& w = words[t];
+      if (state == 0 && (w == "@@" || w == "@@u")) {
+        viewer.marker = w;
+        state = 1;
+      } else if (state == 1 && IsFile(w)) {
+        state = 2;
+      } else if (state == 2 && w == "@@") {
+        state = 3;
+      } else if ((state == 0 || state == 3) && Droppable(w)) {
+      } else {
+        return none;
+      }
+    }
+    if (state != 3) return none;
+    if (!command.empty()) {
+      if (!IsFamilyName(BaseName(command))) return none;
+      viewer.program = command;
+    } else if (words[j] == "org.gnome.Evince") {
+      viewer.program = "evince";
+    } else if (words[j] == "org.kde.okular") {
+      viewer.program = "okular";
+    } else if (words[j] == "org.pwmt.zathura") {
+      viewer.program = "zathura";
+    } else {
+      return none;
+    }
+    viewer.runner.assign(words.begin(),
+                         words.begin() + static_cast<std::ptrdiff_t>(j) + 1);
+    return viewer;
+  }
+  int files = 0;
+  for (std::size_t t = k + 1; t < n; ++t) {
+    if (IsFile(words[t])) {
+      ++files;
+    } else if (!Droppable(words[t])) {
+      return none;
+    }
+  }
+  if (files > 1 || !IsFamilyName(BaseName(words[k]))) return none;
+  viewer.runner.assign(words.begin(),
+                       words.begin() + static_cast<std::ptrdiff_t>(k));
+  viewer.program = words[k];
+  return viewer;
+}
+
+// The opening of `path` with an entry: refusal, notice and argv as in
+// PosixStart; no argv (and no refusal) when the entry opens it.
+PosixStart ExpectedPosixOpening(const PosixEntry& entry,
+                                const OpenRequest& request,
+                                const std::string& path,
+                                const Setting& setting) {
+  const std::vector<std::string> words = SplitShellWords(entry.exec);
+  const std::string name = entry.name.empty() ? entry.id : entry.name;
+  PosixStart opening;
+  if (ModelRunsDocument(words)) {
+    opening.refusal = "Desktop entry " + name +
+                      " would run the document as a program: '" + path +
+                      "' not opened\n";
+    return opening;
+  }
+  const ModelViewer viewer = ModelReadEntry(words);
+  const bool page = request.pageNumber > 0;
+  if (!viewer.program.empty() && viewer.marker.empty()) {
+    const std::string program = FakeProgram(viewer.program, setting);
+    const std::string runner = viewer.runner.empty()
+                                   ? program
+                                   : FakeProgram(viewer.runner[0], setting);
+    if (!program.empty() && !runner.empty()) {
+      PosixStart start =
+          ExpectedFamilyStart(program, request, path, setting.companions);
+      if (!viewer.runner.empty() && start.refusal.empty()) {
+        std::vector<std::string> argv = {runner};
+        argv.insert(argv.end(), viewer.runner.begin() + 1, viewer.runner.end());
+        argv.insert(argv.end(), start.argv.begin(), start.argv.end());
+        start.argv = argv;
+      }
+      return start;
+    }
+  } else if (!viewer.program.empty()) {
+    const std::string runner = FakeProgram(viewer.runner[0], setting);
+    if (!runner.empty()) {
+      const std::string base = BaseName(viewer.program);
+      PosixStart start =
+          ExpectedFamilyStart(base, request, path, setting.companions);
+      if (!start.refusal.empty()) return start;
+      const bool named = !page && !request.destination.empty();
+      if ((base == "okular" && named) || (base == "qpdfview" && page)) {
+        start.refusal = std::string("Jump to ") +
+                        (page ? "page" : "destination") + " not supported by " +
+                        base + " in flatpak\n";
+        return start;
+      }
+      // The document comes right after the program for mupdf and xpdf, last
+      // for the others.
+      const std::size_t document =
+          StartsWith(base, "mupdf") || StartsWith(base, "xpdf")
+              ? 1
+              : start.argv.size() - 1;
+      std::vector<std::string> argv = {runner};
+      argv.insert(argv.end(), viewer.runner.begin() + 1, viewer.runner.end());
+      for (std::size_t i = 1; i < start.argv.size(); ++i) {
+        if (i == document) {
+          argv.push_back(viewer.marker);
+          argv.push_back(path[0] == '/' ? path : "/home/me/docs/" + path);
+          argv.push_back("@@");
+        } else if (start.argv[i] == "@@" || start.argv[i] == "@@u") {
+          start.refusal =
+              "Destination that flatpak takes for a marker cannot be sent "
+              "to " +
+              base + ": '" + path + "' not opened\n";
+          start.argv.clear();
+          return start;
+        } else {
+          argv.push_back(start.argv[i]);
+        }
+      }
+      start.argv = argv;
+      return start;
+    }
+  }
+  if (page || !request.destination.empty()) {
+    opening.notice = "Jump to page or destination not supported by " + name +
+                     ": opening '" + path + "' only\n";
+  }
+  return opening;
+}
+
+// The rest of a POSIX document's check, once it has an entry and is a PDF.
 bool CheckPosixDocument(Check& check, const std::string& path,
-                        const std::string& viewerPath,
+                        const std::string& desktopId,
                         const OpenRequest& request, const Setting& setting) {
-  const PosixStart start =
-      ExpectedPosixStart(viewerPath, request, path, setting.companions);
+  const PosixEntry* entry = nullptr;
+  for (const PosixEntry& candidate : PosixEntries()) {
+    if (candidate.id == desktopId) entry = &candidate;
+  }
+  Require(entry != nullptr, "association outside the entries", desktopId);
+  const PosixStart start = ExpectedPosixOpening(*entry, request, path, setting);
   if (!start.refusal.empty()) {
     check.Line(start.refusal);
     return false;
   }
   check.Line(start.notice);
+  if (start.argv.empty()) {
+    const auto& opens = check.platform.entryOpens;
+    Require(check.entryOpens < opens.size(), "document not opened", path);
+    const fake::Platform::EntryOpen& open = opens[check.entryOpens++];
+    Require(open.desktopId == desktopId && open.documentPath == path,
+            "opened with another entry or document", open.desktopId);
+    return true;
+  }
+  // Whatever the entry, the document is never the program.
+  Require(start.argv[0] != path, "the document started as a program", path);
   const auto& started = check.platform.startedArguments;
   Require(check.launches < started.size(), "document not started", path);
   Require(started[check.launches++] == start.argv,
@@ -525,6 +876,8 @@ void CheckRun(const std::vector<std::string>& argv, const Setting& setting,
           "started the other platform's way");
   Require(check.executed == platform.executed.size(),
           "sent a command nobody asked for, or out of order");
+  Require(check.entryOpens == platform.entryOpens.size(),
+          "opened through an entry after the run ended or a refusal");
 }
 
 }  // namespace
@@ -540,13 +893,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     }
   }
   const std::string control = pieces.front();
-  std::vector<std::string> argv(pieces.begin() + 1, pieces.end());
   Setting setting;
+  bool fuzzedExec = false;
   if (!control.empty()) {
     setting.earlier = (control[0] & 1) != 0;
     setting.posix = (control[0] & 4) != 0;
     setting.companions = (control[0] & 8) != 0;
+    fuzzedExec = (control[0] & 16) != 0 && pieces.size() > 1;
+    setting.missing = (control[0] & 32) != 0;
   }
+  PosixEntries().back().exec = fuzzedExec ? pieces[1] : "evince %U";
+  std::vector<std::string> argv(pieces.begin() + (fuzzedExec ? 2 : 1),
+                                pieces.end());
 
   fake::Reset();
   fake::Platform& platform = fake::State();
@@ -557,8 +915,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                  3
                            : 1;
     platform.associations.emplace(
-        argv[i], setting.posix ? PosixViewers()[choice % PosixViewers().size()]
-                               : Viewers()[choice % Viewers().size()].path);
+        argv[i], setting.posix
+                     ? PosixEntries()[choice % PosixEntries().size()].id
+                     : Viewers()[choice % Viewers().size()].path);
+  }
+  for (const PosixEntry& entry : PosixEntries()) {
+    if (!entry.id.empty())
+      platform.entries[entry.id] = {entry.name, entry.exec};
+  }
+  if (setting.missing) {
+    platform.missingPrograms = {"mupdf", "env", "/usr/bin/flatpak"};
   }
   if (setting.companions) {
     platform.executables.insert(std::begin(kCompanions), std::end(kCompanions));

@@ -249,7 +249,9 @@ class Launch(unittest.TestCase):
                              else viewer)
                     self.assertEqual(start["argv"], [argv0] + expected)
 
-    def test_other_viewer_gets_the_document_alone(self):
+    def test_other_viewer_gets_the_document_from_its_entry(self):
+        # Opened as the desktop opens it (the absolute path for %f), and
+        # named by its entry, whose Name here is its desktop id.
         for program in (PDFJUMP, PDFJUMP_EARLIER):
             with self.subTest(program=program), Desktop(program) as desk:
                 viewer = desk.install_standin("someviewer")
@@ -259,13 +261,14 @@ class Launch(unittest.TestCase):
                     run.text,
                     "Dest: intro\n"
                     "Jump to page or destination not supported by "
-                    f"someviewer: opening '{SAMPLE}' only\n"
+                    f"standin-someviewer.desktop: opening '{SAMPLE}' only\n"
                     "Page: 2\n"
                     "Jump to page or destination not supported by "
-                    f"someviewer: opening '{SAMPLE}' only\n")
+                    f"standin-someviewer.desktop: opening '{SAMPLE}' only\n")
                 self.assertEqual(run.status, 0)
                 self.assertEqual([s["argv"] for s in desk.standin_starts()],
-                                 [[viewer, SAMPLE]] * 2)
+                                 [[viewer, os.path.join(desk.docs, SAMPLE)]]
+                                 * 2)
 
 
 if __name__ == "__main__":
