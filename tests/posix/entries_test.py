@@ -94,7 +94,7 @@ class Wrappers(unittest.TestCase):
                 run = desk.finish(process, started)
                 self.assertEqual(pwned(desk), [])
                 self.assertEqual(
-                    run.output,
+                    run.text,
                     f"Page: 2\nJump to page or destination not supported by "
                     f"{ENTRY}: opening '{path}' only\n")
                 self.assertEqual(run.status, 0)
@@ -118,7 +118,7 @@ class Wrappers(unittest.TestCase):
                 run = desk.finish(process, started)
                 self.assertEqual(pwned(desk), [])
                 echo = {"-p": "Page: ", "-d": "Dest: "}[options[0]]
-                self.assertEqual(run.output, echo + options[1] + "\n")
+                self.assertEqual(run.text, echo + options[1] + "\n")
                 self.assertEqual(run.status, 0)
                 self.assertIsNotNone(
                     seen, f"mupdf shows page {shown}, not page {page}")
@@ -146,7 +146,7 @@ class Wrappers(unittest.TestCase):
                 run = desk.run(["-d", "intro", SAMPLE])
                 self.assertEqual(pwned(desk), [])
                 self.assertEqual(
-                    run.output,
+                    run.text,
                     f"Dest: intro\nJump to page or destination not supported "
                     f"by {ENTRY}: opening '{SAMPLE}' only\n")
                 self.assertEqual(run.status, 0)
@@ -170,7 +170,7 @@ class Wrappers(unittest.TestCase):
                 time.sleep(0.3)
                 self.assertEqual(pwned(desk), [])
                 self.assertEqual(
-                    run.output,
+                    run.text,
                     f"Page: 2\nDesktop entry {ENTRY} would run the document "
                     f"as a program: '{path}' not opened\n")
                 self.assertEqual(run.status, 1)
@@ -222,8 +222,8 @@ class Flatpak(unittest.TestCase):
                         os.remove(desk.standin_log)
                     use_entry(desk, exec_line.format(flatpak=flatpak))
                     run = desk.run(options + [SAMPLE], path)
-                    self.assertEqual(run.status, 0, run.output)
-                    self.assertNotIn("not supported", run.output)
+                    self.assertEqual(run.status, 0, run.text)
+                    self.assertNotIn("not supported", run.text)
                     [start] = desk.standin_starts()
                     self.assertEqual(
                         start["argv"],
@@ -252,7 +252,7 @@ class Flatpak(unittest.TestCase):
                 with self.subTest(exec_line=exec_line, destination=destination):
                     use_entry(desk, exec_line.format(flatpak=flatpak))
                     run = desk.run(["-d", destination, SAMPLE])
-                    self.assertEqual(run.output,
+                    self.assertEqual(run.text,
                                      f"Dest: {destination}\n{refusal}")
                     self.assertEqual(run.status, 1)
                     self.assertEqual(desk.standin_starts(), [])
