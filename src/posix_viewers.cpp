@@ -1,5 +1,6 @@
 #include "posix_viewers.h"
 
+#include "file_url.h"
 #include "platform_posix.h"
 
 namespace {
@@ -10,11 +11,24 @@ struct PosixViewerRow {
 };
 
 constexpr PosixViewerRow kPosixViewers[] = {
-    {"evince", ViewerEvince},   {"atril", ViewerEvince},
-    {"okular", ViewerOkular},   {"zathura", ViewerZathura},
-    {"mupdf", ViewerMuPdf},     {"mupdf-gl", ViewerMuPdf},
-    {"mupdf-x11", ViewerMuPdf}, {"xpdf", ViewerXpdf},
-    {"xpdf.real", ViewerXpdf},  {"qpdfview", ViewerQpdfview},
+    {"evince", ViewerEvince},
+    {"atril", ViewerEvince},
+    {"okular", ViewerOkular},
+    {"zathura", ViewerZathura},
+    {"mupdf", ViewerMuPdf},
+    {"mupdf-gl", ViewerMuPdf},
+    {"mupdf-x11", ViewerMuPdf},
+    {"xpdf", ViewerXpdf},
+    {"xpdf.real", ViewerXpdf},
+    {"qpdfview", ViewerQpdfview},
+    {"firefox", ViewerBrowserPosix},
+    {"firefox-esr", ViewerBrowserPosix},
+    {"chromium", ViewerBrowserPosix},
+    {"chromium-browser", ViewerBrowserPosix},
+    {"google-chrome", ViewerBrowserPosix},
+    {"google-chrome-stable", ViewerBrowserPosix},
+    {"microsoft-edge", ViewerBrowserPosix},
+    {"brave-browser", ViewerBrowserPosix},
 };
 
 ViewerArguments Arguments(const std::string& program,
@@ -168,6 +182,14 @@ ViewerArguments BuildViewerArguments(PosixFamily family,
       if (page) return Arguments(viewerPath, {documentPath + "#" + number});
       if (destination) return NoDestination(viewerPath);
       break;
+    case ViewerBrowserPosix: {
+      const std::string absolute = platform::AbsolutePath(documentPath.c_str());
+      if (absolute.empty() || absolute[0] != '/') {
+        return Refusal("No absolute path for '" + documentPath +
+                       "': not opened\n");
+      }
+      return Arguments(viewerPath, {FileUrl("", absolute, request)});
+    }
     case ViewerOtherPosix: {
       ViewerArguments start = Arguments(viewerPath, {documentPath});
       if (page || destination) {

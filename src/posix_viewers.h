@@ -17,7 +17,8 @@ enum PosixFamily {
   ViewerMuPdf,
   ViewerXpdf,
   ViewerQpdfview,
-  ViewerOtherPosix,  // started with the document alone
+  ViewerBrowserPosix,  // started with the document's file: URL
+  ViewerOtherPosix,    // started with the document alone
 };
 
 // A viewer's start, or the refusal that ends the run instead.

@@ -91,6 +91,12 @@ void FindAssociatedExecutable(const char* documentPath, char* result,
   std::strncpy(result, found->second.c_str(), resultSize - 1);
 }
 
+std::string AbsolutePath(const char* path) {
+  fake::Note(std::string("AbsolutePath ") + path);
+  if (!fake::Instance().absolutePathSucceeds) return std::string();
+  return fake::Instance().workingDirectory + path;
+}
+
 ProcessHandle StartViewer(const char* executable, const char* parameters) {
   fake::Note(std::string("StartViewer ") + executable + " | " +
              (parameters ? parameters : "(none)"));

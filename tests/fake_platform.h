@@ -21,6 +21,9 @@ struct Platform {
   std::uintptr_t nextProcess = 100;
   bool ddeInitializeSucceeds = true;
   bool ddeServerAnswers = true;
+  // AbsolutePath gives this followed by the path, or nothing when it fails.
+  std::string workingDirectory;
+  bool absolutePathSucceeds = true;
   // Paths that IsExecutableFile answers true for.
   std::set<std::string> executables;
   // The argument vector of every start from one, argv[0] first.
