@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
 """Writes the fuzz seeds: python3 make_seeds.py DIR (the seeds folder)."""
 import sys
-# choices: 0 none, 1 Sumatra, 2 SUMATRA, 3 Foxit, 4 XChange, 5 Reader 10, 6 Reader 11, 7 Acrobat DC, 8 other, 9 long Foxit
-# POSIX choices: 0 none, 1 evince, 2 atril, 3 okular, 4 zathura, 5 mupdf, 6 mupdf-gl, 7 mupdf-x11, 8 xpdf, 9 xpdf.real, 10 qpdfview, 11 other, 12 acroread, 13 long okular
-def ctl(choices, earlier=False, outcomes=None, posix=False, companions=False):
+# argv[i] takes choice i-1, cycling. choices: 0 none, 1 Sumatra, 2 SUMATRA, 3 Foxit, 4 XChange, 5 Reader 10, 6 Reader 11, 7 Acrobat DC, 8 other, 9 long Foxit, 10 Edge, 11 FIREFOX.EXE, 12 Sumatra\chrome.exe, 13 Vivaldi
+# POSIX choices: 0 none, 1 evince, 2 atril, 3 okular, 4 zathura, 5 mupdf, 6 mupdf-gl, 7 mupdf-x11, 8 xpdf, 9 xpdf.real, 10 qpdfview, 11 other, 12 acroread, 13 long okular, 14 firefox-esr, 15 chromium, 16 google-chrome-stable
+def ctl(choices, earlier=False, outcomes=None, posix=False, companions=False, no_absolute=False, unc=False):
     outcomes = outcomes or [7] * len(choices)
-    first = (3 if earlier else 2) | (4 if posix else 0) | (8 if companions else 0)
+    first = ((3 if earlier else 2) | (4 if posix else 0) | (8 if companions else 0)
+             | (16 if no_absolute else 0) | (32 if unc else 0))
     return bytes([first] + [(c << 3) | o for c, o in zip(choices, outcomes)])
 seeds = {
  "sumatra_page": (ctl([1]), ["pdfjump", "-p", "3", "a.pdf"]),
@@ -32,6 +33,12 @@ seeds = {
  "posix_refusals": (ctl([4, 10, 5], posix=True), ["pdfjump", "-d", "intro", "a.pdf", "b.pdf", "c.pdf"]),
  "posix_long_viewer": (ctl([13, 0, 1], posix=True, outcomes=[6, 7, 1]), ["pdfjump", "-d", "d" * 259, "p" * 255 + ".pdf", "missing.pdf", "notes.txt"]),
  "long_path_skipped": (ctl([9]), ["pdfjump", "r" * 256 + ".pdf", "-p", "2", "a.pdf"]),
+ "browsers_awkward": (ctl([0, 0, 10, 0, 0, 11, 12, 13]), ["pdfjump", "-d", "a+b&page=2#x", "my doc #1 100%41;.pdf", "-p", "3", "..\\Ana L\xed\\x.pdf", "a.pdf", "C:/d/b.pdf"]),
+ "browsers_unc_earlier": (ctl([0, 0, 0, 0, 10, 0, 0, 13], earlier=True, unc=True), ["pdfjump", "-p", "0", "-d", "Chapter 5", "x y.pdf", "-p", "05x", "b.pdf"]),
+ "browser_no_absolute_path": (ctl([0, 0, 11, 10], no_absolute=True), ["pdfjump", "-p", "2", "a.pdf", "b.pdf"]),
+ "browser_long_url": (ctl([0, 0, 10, 0, 0, 10]), ["pdfjump", "-d", " " * 100, "a.pdf", "-p", "1", " " * 166 + ".pdf"]),
+ "posix_browsers": (ctl([0, 0, 14, 0, 0, 15, 16], posix=True), ["pdfjump", "-d", "sec 2;?#%41", "my doc #1 100%.pdf", "-p", "4", "\xc3\xad.pdf", "/abs/a.pdf"]),
+ "posix_browser_no_absolute_path": (ctl([0, 0, 15, 14], posix=True, no_absolute=True), ["pdfjump", "-d", "intro", "a.pdf", "b.pdf"]),
 }
 for name, (control, args) in seeds.items():
     open(sys.argv[1] + "/" + name, "wb").write(b"\0".join([control] + [a.encode("latin-1") for a in args]))

@@ -3,9 +3,10 @@
 // program must print, start and send.
 //
 // Input: pieces separated by NUL bytes. The first piece steers the platform:
-// its first byte's bit 0 picks the earlier release, bit 2 the POSIX host and
+// its first byte's bit 0 picks the earlier release, bit 2 the POSIX host,
 // bit 3 puts the companion programs (mupdf-gl, xpdf.real) beside the POSIX
-// viewers; each further byte gives,
+// viewers, bit 4 makes every absolute path fail and bit 5 puts the Windows
+// working directory on a UNC share; each further byte gives,
 // in its bits 3 and up, the association of one argument in turn (modulo the
 // viewers of the host below) and, in bits 0 to 2 and cycling, the outcome of
 // each launch, DDE initialisation and connection. The remaining pieces are the
@@ -25,10 +26,18 @@
 namespace {
 
 struct Setting {
-  bool earlier = false;     // the earlier release's Windows table
-  bool posix = false;       // the POSIX host instead of the Windows one
-  bool companions = false;  // mupdf-gl and xpdf.real beside the viewers
+  bool earlier = false;         // the earlier release's Windows table
+  bool posix = false;           // the POSIX host instead of the Windows one
+  bool companions = false;      // mupdf-gl and xpdf.real beside the viewers
+  bool noAbsolutePath = false;  // the platform makes no absolute path
+  bool uncDirectory = false;    // Windows works in \\server\share
 };
+
+// Where relative paths are taken from: the fake prefixes this to every path
+// it makes absolute.
+const char kWindowsDirectory[] = "C:\\docs\\";
+const char kUncDirectory[] = "\\\\server\\share\\";
+const char kPosixDirectory[] = "/home/me/docs/";
 
 struct Viewer {
   std::string path;  // empty: no association
@@ -55,6 +64,14 @@ const std::vector<Viewer>& Viewers() {
       {"C:\\Viewers\\viewer.exe", ViewerAcrobat, "acroview", "acroview"},
       // As long as an association result can be.
       {"C:\\" + std::string(240, 'v') + "\\Foxit\\FR.exe", ViewerFoxit, "", ""},
+      {"C:\\Program Files (x86)\\Microsoft\\Edge\\Application\\msedge.exe",
+       ViewerBrowser, "", ""},
+      {"C:\\Program Files\\Mozilla Firefox\\FIREFOX.EXE", ViewerBrowser, "",
+       ""},
+      // An earlier row wins the tie.
+      {"C:\\Sumatra\\chrome.exe", ViewerSumatra, "", ""},
+      {"C:/Users/ana/AppData/Local/Vivaldi/Application/vivaldi.exe",
+       ViewerBrowser, "", ""},
   };
   return viewers;
 }
@@ -156,6 +173,7 @@ std::vector<std::string> ExpectedArguments(ViewerFamily family,
       if (page) return {"/A", "page=" + request.pageText, path};
       return {path};
     case ViewerAcrobat:
+    case ViewerBrowser:
       break;
   }
   return {};
@@ -194,9 +212,89 @@ std::string ExpectedRefusal(ViewerFamily family, const OpenRequest& request,
       }
       break;
     case ViewerSumatra:
+    case ViewerBrowser:
       break;
   }
   return std::string();
+}
+
+// RFC 3986: a byte stays itself when it is unreserved (ALPHA, DIGIT and
+// "-._~") or one of `more`; every other byte is %XX in upper-case hex.
+std::string Percent(const std::string& text, const std::string& more) {
+  const std::string unreserved =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-._~";
+  std::string out;
+  for (const char c : text) {
+    if (c != '\0' && (unreserved.find(c) != std::string::npos ||
+                      more.find(c) != std::string::npos)) {
+      out += c;
+    } else {
+      char escape[4];
+      std::snprintf(escape, sizeof escape, "%%%02X",
+                    static_cast<unsigned>(static_cast<unsigned char>(c)));
+      out += escape;
+    }
+  }
+  return out;
+}
+
+// The URL a browser is started with for `path`, relative to the working
+// directory that the fake platform puts before it.
+std::string ExpectedUrl(const std::string& path, const OpenRequest& request,
+                        const Setting& setting) {
+  // In the path, a segment's characters (pchar) but ';', as GLib's URLs
+  // have it; the browsers read the fragment as search parameters, so there
+  // only the unreserved ones.
+  const std::string segment = "!$&'()*+,=:@";
+  std::string url;
+  if (setting.posix) {
+    url = "file://" + Percent(kPosixDirectory + path, segment + "/");
+  } else {
+    std::string slashed = path;
+    for (char& c : slashed) {
+      if (c == '\\') c = '/';
+    }
+    url = setting.uncDirectory
+              ? "file://server" + Percent("/share/" + slashed, segment + "/")
+              : "file://" + Percent("/C:/docs/" + slashed, segment + "/");
+  }
+  if (request.pageNumber > 0) {
+    url += "#page=" + std::to_string(request.pageNumber);
+  } else if (!request.destination.empty()) {
+    url += "#nameddest=" + Percent(request.destination, "");
+  }
+  return url;
+}
+
+std::string NoAbsolutePath(const std::string& path) {
+  return "No absolute path for '" + path + "': not opened\n";
+}
+
+// A Windows browser's document, once it has its viewer and is a PDF.
+bool CheckBrowserDocument(Check& check, const std::string& path,
+                          const std::string& viewerPath,
+                          const OpenRequest& request, const Setting& setting) {
+  if (setting.noAbsolutePath) {
+    check.Line(NoAbsolutePath(path));
+    return false;
+  }
+  const std::string url = ExpectedUrl(path, request, setting);
+  if (url.size() > 519) {
+    check.Line("Viewer parameters longer than 519 characters: '" + path +
+               "' not opened\n");
+    return false;
+  }
+  Require(check.launches < check.platform.launches.size(),
+          "browser not launched", path);
+  const fake::Platform::Launch& launch =
+      check.platform.launches[check.launches++];
+  Require(launch.executable == viewerPath, "launched another program",
+          launch.executable);
+  Require(launch.hasParameters && launch.parameters == url,
+          "browser not started with the URL alone", launch.parameters);
+  Require(SplitLikeWindows(launch.parameters) == std::vector<std::string>{url},
+          "URL does not read back as one argument", launch.parameters);
+  return true;
 }
 
 std::vector<std::string> AcrobatCommands(const OpenRequest& request,
@@ -231,6 +329,9 @@ const std::vector<std::string>& PosixViewers() {
       "/opt/Adobe/Reader 11.0/bin/acroread",
       // As long as an association result can be.
       "/" + std::string(249, 'v') + "/okular",
+      "/usr/lib/firefox-esr/firefox-esr",
+      "/usr/bin/chromium",
+      "/opt/google/chrome/google-chrome-stable",
   };
   return viewers;
 }
@@ -281,7 +382,9 @@ PosixStart Start(std::vector<std::string> argv) {
 
 PosixStart ExpectedPosixStart(const std::string& viewer,
                               const OpenRequest& request,
-                              const std::string& path, bool companions) {
+                              const std::string& path, const Setting& setting) {
+  const bool companions = setting.companions;
+  const bool noAbsolutePath = setting.noAbsolutePath;
   const std::string base = BaseName(viewer);
   const bool page = request.pageNumber > 0;
   const bool named = !page && !request.destination.empty();
@@ -345,6 +448,15 @@ PosixStart ExpectedPosixStart(const std::string& viewer,
     if (named) return Start({companion("xpdf.real", viewer), path, "+" + name});
     return Start({viewer, path});
   }
+  const char* const browsers[] = {"firefox",        "firefox-esr",
+                                  "chromium",       "chromium-browser",
+                                  "google-chrome",  "google-chrome-stable",
+                                  "microsoft-edge", "brave-browser"};
+  for (const char* browser : browsers) {
+    if (base != browser) continue;
+    if (noAbsolutePath) return refuse(NoAbsolutePath(path));
+    return Start({viewer, ExpectedUrl(path, request, setting)});
+  }
   if (base == "qpdfview") {
     if (page) return Start({viewer, path + "#" + number});
     if (named) {
@@ -365,7 +477,7 @@ bool CheckPosixDocument(Check& check, const std::string& path,
                         const std::string& viewerPath,
                         const OpenRequest& request, const Setting& setting) {
   const PosixStart start =
-      ExpectedPosixStart(viewerPath, request, path, setting.companions);
+      ExpectedPosixStart(viewerPath, request, path, setting);
   if (!start.refusal.empty()) {
     check.Line(start.refusal);
     return false;
@@ -411,6 +523,9 @@ bool CheckDocument(Check& check, const std::string& path,
     if (candidate.path == viewerPath) viewer = &candidate;
   }
   Require(viewer != nullptr, "association outside the table", viewerPath);
+  if (viewer->family == ViewerBrowser) {
+    return CheckBrowserDocument(check, path, viewerPath, request, setting);
+  }
 
   const std::string refusal = ExpectedRefusal(viewer->family, request, path);
   if (!refusal.empty()) {
@@ -546,6 +661,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     setting.earlier = (control[0] & 1) != 0;
     setting.posix = (control[0] & 4) != 0;
     setting.companions = (control[0] & 8) != 0;
+    setting.noAbsolutePath = (control[0] & 16) != 0;
+    setting.uncDirectory = (control[0] & 32) != 0;
   }
 
   fake::Reset();
@@ -560,6 +677,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
         argv[i], setting.posix ? PosixViewers()[choice % PosixViewers().size()]
                                : Viewers()[choice % Viewers().size()].path);
   }
+  platform.absolutePathSucceeds = !setting.noAbsolutePath;
+  platform.workingDirectory = setting.posix          ? kPosixDirectory
+                              : setting.uncDirectory ? kUncDirectory
+                                                     : kWindowsDirectory;
   if (setting.companions) {
     platform.executables.insert(std::begin(kCompanions), std::end(kCompanions));
   }
