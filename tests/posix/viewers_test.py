@@ -11,7 +11,7 @@ import time
 import unittest
 import urllib.parse
 
-from desktop import Desktop, become_subreaper
+from desktop import BROWSER_STARTS, Desktop, become_subreaper
 
 PDFJUMP = os.environ["PDFJUMP_EXE"]
 PDFJUMP_EARLIER = os.environ["PDFJUMP_EARLIER_EXE"]
@@ -48,6 +48,10 @@ def setUpModule():
     become_subreaper()
     for name, (entry, _) in VIEWERS.items():
         if not os.path.exists(f"/usr/share/applications/{entry}"):
+            raise unittest.SkipTest(f"{name} not installed: run "
+                                    "scripts/install-deps.sh")
+    for name in BROWSERS:
+        if not os.path.exists(BROWSER_STARTS[name][0]):
             raise unittest.SkipTest(f"{name} not installed: run "
                                     "scripts/install-deps.sh")
 
