@@ -28,6 +28,7 @@ constexpr ViewerRow kViewerTable[] = {
     {"Foxit", "FOXIT", ViewerFoxit, "acroview"},
     {"PDFXC", nullptr, ViewerXChange, "acroview"},
     {"Reader 10.0", nullptr, ViewerAcrobat, "acroviewR10"},
+    // Not in the earlier release.
     {"Reader 11.0", nullptr, ViewerAcrobat, "acroviewR11", MatchAnywhere,
      false},
     {"msedge.exe", nullptr, ViewerBrowser, "acroview", MatchFileName},

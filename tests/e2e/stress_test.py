@@ -13,6 +13,7 @@ import subprocess
 import termios
 import time
 import unittest
+import urllib.parse
 
 from dde_test import StandInAcrobat
 from winebed import USAGE, Bed, StandIn, wait_until
@@ -23,6 +24,7 @@ VIEWERS = {
     "xchange": "Program Files/Tracker Software/Viewer/PDFXCview.exe",
     "acrobat": "Program Files/Adobe/Acrobat DC/Acrobat/Acrobat.exe",
     "reader11": "Program Files/Adobe/Reader 11.0/Reader/AcroRd32.exe",
+    "edge": "Program Files (x86)/Microsoft/Edge/Application/msedge.exe",
 }
 SERVICES = {"acrobat": "acroview", "reader11": "acroviewR11"}
 DOCUMENTS = 50
@@ -124,6 +126,17 @@ def viewer_arguments(document):
     if family == "xchange":
         return ["/A", "page=" + document["page_text"], path] if page else \
             [path]
+    if family == "edge":
+        # The file: URL of C:\docs\<path>, as RFC 3986 and the browsers'
+        # search parameters want it encoded.
+        url = "file:///C:/docs/" + urllib.parse.quote(
+            path.replace("\\", "/"), safe="/!$&'()*+,:=@")
+        if page:
+            url += "#page=%d" % document["page"]
+        elif document["destination"]:
+            url += "#nameddest=" + urllib.parse.quote(document["destination"],
+                                                      safe="")
+        return [url]
     return []  # Acrobat: no parameters
 
 
