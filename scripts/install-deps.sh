@@ -22,11 +22,12 @@ done
 # The machine may bring its own Node.js and Python; Debian's serve otherwise.
 command -v npm >/dev/null || missing+=(npm)
 command -v python3 >/dev/null || missing+=(python3)
-# The POSIX end-to-end tests drive Debian's PDF viewers, and atril a private
-# session bus. They work without their recommends, which would double what
-# is downloaded, so they are installed apart.
+# The POSIX end-to-end tests drive Debian's PDF viewers and browsers, and
+# atril and Firefox a private session bus. They work without their
+# recommends, which would double what is downloaded, so they are installed
+# apart.
 viewers=(evince atril okular zathura zathura-pdf-poppler mupdf xpdf qpdfview
-  dbus-daemon)
+  chromium firefox-esr dbus-daemon)
 missing_viewers=()
 for package in "${viewers[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "ok installed" ||

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -148,13 +149,25 @@ ProcessHandle OpenWithDesktopEntry(const char* desktopId,
 
 std::string FindProgram(const char* name) { return ResolveExecutable(name); }
 
-std::string AbsoluteFilePath(const char* path) {
-  GFile* file = g_file_new_for_path(path);
-  gchar* absolute = g_file_get_path(file);
-  g_object_unref(file);
-  std::string result = absolute ? absolute : "";
-  g_free(absolute);
-  return result;
+std::string AbsolutePath(const char* path) {
+  // The folder is resolved as the system resolves it (a ".." after a link
+  // leaves the link's target, which lexical clean-up gets wrong); the name
+  // stays, since a browser tells a PDF file by its extension.
+  const std::string whole = path;
+  if (whole.empty()) return std::string();
+  const std::size_t slash = whole.rfind('/');
+  const std::string folder = slash == std::string::npos ? "."
+                             : slash == 0               ? "/"
+                                          : whole.substr(0, slash);
+  const std::string name =
+      slash == std::string::npos ? whole : whole.substr(slash + 1);
+  char* resolved = realpath(folder.c_str(), nullptr);
+  if (resolved == nullptr) return std::string();
+  std::string absolute = resolved;
+  std::free(resolved);
+  if (name.empty()) return absolute;
+  if (absolute.back() != '/') absolute += '/';
+  return absolute + name;
 }
 
 ProcessHandle StartViewerWithArguments(const char* const* argv) {

@@ -29,9 +29,6 @@ ProcessHandle OpenWithDesktopEntry(const char* desktopId,
 // The full path of the program that `name` runs (looked up on PATH when it
 // has no slash); empty when there is none.
 std::string FindProgram(const char* name);
-// `path` as GIO hands a local file to an entry's %f: absolute.
-std::string AbsoluteFilePath(const char* path);
-
 // Starts argv[0], a full path, with the null-ended `argv` as its argument
 // vector, in a session of its own; 0 when none was started. The process is
 // reaped by the wait when it ends within it, and left alone otherwise.

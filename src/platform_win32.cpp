@@ -4,7 +4,9 @@
 #include <ddeml.h>
 #include <shellapi.h>
 
+#include <climits>
 #include <cstring>
+#include <string>
 
 #include "platform_win32.h"
 
@@ -23,6 +25,30 @@ HANDLE AsHandle(ProcessHandle process) {
   return reinterpret_cast<HANDLE>(process);
 }
 
+// The program's text is in the ANSI code page; a URL wants UTF-8. Empty
+// when the text is not valid in that code page.
+std::string AnsiToUtf8(const std::string& ansi) {
+  if (ansi.empty() || ansi.size() > INT_MAX) return std::string();
+  const int ansiLength = static_cast<int>(ansi.size());
+  const int wideLength = MultiByteToWideChar(
+      CP_ACP, MB_ERR_INVALID_CHARS, ansi.data(), ansiLength, nullptr, 0);
+  if (wideLength <= 0) return std::string();
+  std::wstring wide(static_cast<std::size_t>(wideLength), L'\0');
+  if (MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, ansi.data(), ansiLength,
+                          &wide[0], wideLength) != wideLength) {
+    return std::string();
+  }
+  const int utf8Length = WideCharToMultiByte(
+      CP_UTF8, 0, wide.data(), wideLength, nullptr, 0, nullptr, nullptr);
+  if (utf8Length <= 0) return std::string();
+  std::string utf8(static_cast<std::size_t>(utf8Length), '\0');
+  if (WideCharToMultiByte(CP_UTF8, 0, wide.data(), wideLength, &utf8[0],
+                          utf8Length, nullptr, nullptr) != utf8Length) {
+    return std::string();
+  }
+  return utf8;
+}
+
 }  // namespace
 
 void FindAssociatedExecutable(const char* documentPath, char* result,
@@ -30,6 +56,18 @@ void FindAssociatedExecutable(const char* documentPath, char* result,
   // FindExecutableA writes at most MAX_PATH bytes.
   if (resultSize < MAX_PATH) return;
   FindExecutableA(documentPath, nullptr, result);
+}
+
+std::string AbsolutePath(const char* path) {
+  // Asked for the size first, so that the result is never cut.
+  const DWORD size = GetFullPathNameA(path, 0, nullptr, nullptr);
+  if (size == 0) return std::string();
+  std::string full(size, '\0');
+  const DWORD length = GetFullPathNameA(path, size, &full[0], nullptr);
+  // A length of `size` or more: the current directory changed in between.
+  if (length == 0 || length >= size) return std::string();
+  full.resize(length);
+  return AnsiToUtf8(full);
 }
 
 ProcessHandle StartViewer(const char* executable, const char* parameters) {

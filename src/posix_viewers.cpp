@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "file_url.h"
+
 namespace {
 
 struct PosixViewerRow {
@@ -21,6 +23,14 @@ constexpr PosixViewerRow kPosixViewers[] = {
     {"xpdf", ViewerXpdf, nullptr},
     {"xpdf.real", ViewerXpdf, nullptr},
     {"qpdfview", ViewerQpdfview, nullptr},
+    {"firefox", ViewerBrowserPosix, nullptr},
+    {"firefox-esr", ViewerBrowserPosix, nullptr},
+    {"chromium", ViewerBrowserPosix, nullptr},
+    {"chromium-browser", ViewerBrowserPosix, nullptr},
+    {"google-chrome", ViewerBrowserPosix, nullptr},
+    {"google-chrome-stable", ViewerBrowserPosix, nullptr},
+    {"microsoft-edge", ViewerBrowserPosix, nullptr},
+    {"brave-browser", ViewerBrowserPosix, nullptr},
 };
 
 // Programs whose first operand is a script or a command text.
@@ -318,8 +328,10 @@ PosixOpening Refused(std::string message) {
 PosixOpening FlatpakOpening(const EntryViewer& viewer,
                             const OpenRequest& request,
                             const std::string& documentPath) {
+  // A file: URL is not forwarded into the sandbox: the entry opens it.
+  if (viewer.family == ViewerBrowserPosix) return PosixOpening();
   const std::string runner = platform::FindProgram(viewer.launcher[0].c_str());
-  const std::string document = platform::AbsoluteFilePath(documentPath.c_str());
+  const std::string document = platform::AbsolutePath(documentPath.c_str());
   if (runner.empty() || document.empty()) return PosixOpening();
   // Inside the sandbox nothing beside the viewer can be seen.
   const std::string name = ViewerBaseName(viewer.program);
@@ -490,6 +502,14 @@ ViewerArguments BuildViewerArguments(PosixFamily family,
       if (page) return Joined(viewerPath, documentPath + "#" + number);
       if (destination) return NoDestination(viewerPath);
       break;
+    case ViewerBrowserPosix: {
+      const std::string absolute = platform::AbsolutePath(documentPath.c_str());
+      if (absolute.empty() || absolute[0] != '/') {
+        return Refusal("No absolute path for '" + documentPath +
+                       "': not opened\n");
+      }
+      return Joined(viewerPath, FileUrl("", absolute, request));
+    }
     case ViewerOtherPosix:
       // Opened through its desktop entry, never started from here.
       return ViewerArguments();

@@ -20,7 +20,8 @@ enum PosixFamily {
   ViewerMuPdf,
   ViewerXpdf,
   ViewerQpdfview,
-  ViewerOtherPosix,  // not driven: opened through its desktop entry
+  ViewerBrowserPosix,  // started with the document's file: URL
+  ViewerOtherPosix,    // not driven: opened through its desktop entry
 };
 
 constexpr std::size_t kNoDocumentArgument = static_cast<std::size_t>(-1);

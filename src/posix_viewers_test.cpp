@@ -33,6 +33,17 @@ TEST(ClassifyPosixViewer, GoesByTheBaseNameOnly) {
       {"/usr/bin/xpdf.real", ViewerXpdf, ViewerAcrobat},
       {"/usr/bin/qpdfview", ViewerQpdfview, ViewerAcrobat},
       {"evince", ViewerEvince, ViewerAcrobat},
+      {"/usr/bin/firefox", ViewerBrowserPosix, ViewerAcrobat},
+      {"/usr/lib/firefox-esr/firefox-esr", ViewerBrowserPosix, ViewerAcrobat},
+      {"/usr/bin/chromium", ViewerBrowserPosix, ViewerAcrobat},
+      {"/usr/bin/chromium-browser", ViewerBrowserPosix, ViewerAcrobat},
+      {"/usr/bin/google-chrome", ViewerBrowserPosix, ViewerAcrobat},
+      {"/usr/bin/google-chrome-stable", ViewerBrowserPosix, ViewerAcrobat},
+      {"/usr/bin/microsoft-edge", ViewerBrowserPosix, ViewerAcrobat},
+      {"/usr/bin/brave-browser", ViewerBrowserPosix, ViewerAcrobat},
+      {"/usr/bin/Firefox", ViewerOtherPosix, ViewerAcrobat},
+      {"/usr/bin/firefox.exe", ViewerOtherPosix, ViewerBrowser},
+      {"/usr/bin/chrome", ViewerOtherPosix, ViewerAcrobat},
       // A directory's name does not count, whatever it holds.
       {"/opt/evince/bin/zathura", ViewerZathura, ViewerAcrobat},
       {"/opt/okular/bin/viewer", ViewerOtherPosix, ViewerAcrobat},
@@ -631,6 +642,46 @@ TEST(RunsDocumentAsProgram, TheProgramEnvsProgramAShellsScriptOrFlatpaks) {
   }
 }
 
+TEST(BuildViewerArguments, BrowserGetsTheAbsoluteFileUrlAlone) {
+  struct Case {
+    const char* workingDirectory;
+    const char* documentPath;
+    std::int32_t page;
+    const char* destination;
+    const char* url;
+  } cases[] = {
+      {"/home/me/", "a.pdf", 0, "", "file:///home/me/a.pdf"},
+      {"/home/me/", "a.pdf", 3, "intro", "file:///home/me/a.pdf#page=3"},
+      {"/home/me/", "a.pdf", 0, "sec2", "file:///home/me/a.pdf#nameddest=sec2"},
+      {"/home/Ana L\xc3\xad/", "my doc #1 100%41;?.pdf", 0, "Chapter 5",
+       "file:///home/Ana%20L%C3%AD/my%20doc%20%231%20100%2541%3B%3F.pdf"
+       "#nameddest=Chapter%205"},
+      {"", "/srv/a.pdf", 0, "a+b&c=d#e",
+       "file:///srv/a.pdf#nameddest=a%2Bb%26c%3Dd%23e"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.url);
+    fake::Reset();
+    fake::State().workingDirectory = c.workingDirectory;
+    const ViewerArguments result =
+        BuildViewerArguments(ViewerBrowserPosix, Request(c.page, c.destination),
+                             c.documentPath, "/usr/bin/chromium");
+    EXPECT_EQ(result.refusal, "");
+    EXPECT_EQ(Started(result),
+              (std::vector<std::string>{"/usr/bin/chromium", c.url}));
+  }
+  // No absolute path, or one that is not: nothing starts.
+  for (const bool succeeds : {false, true}) {
+    fake::Reset();
+    fake::State().absolutePathSucceeds = succeeds;
+    fake::State().workingDirectory = "";
+    const ViewerArguments result = BuildViewerArguments(
+        ViewerBrowserPosix, Request(2, ""), "a.pdf", "/usr/bin/firefox");
+    EXPECT_EQ(result.refusal, "No absolute path for 'a.pdf': not opened\n");
+    EXPECT_TRUE(result.program.empty());
+  }
+}
+
 class PosixRunTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -646,6 +697,8 @@ class PosixRunTest : public ::testing::Test {
     Entry("g.pdf", "runs.desktop", "Runs It", "sh %f");
     Entry("h.pdf", "acroread.desktop", "Adobe Reader",
           "'/opt/Adobe/Reader 11.0/bin/acroread' %U");
+    Entry("i.pdf", "firefox-esr.desktop", "Firefox ESR",
+          "/usr/lib/firefox-esr/firefox-esr %u");
     Entry("notes.txt", "gedit.desktop", "Text Editor", "gedit %U");
   }
   static void Entry(const std::string& document, const std::string& id,
@@ -744,6 +797,14 @@ TEST_F(PosixRunTest, OneRunOnAPosixDesktop) {
        0,
        {},
        {{"acroread.desktop", "h.pdf"}}},
+      {{"-p", "4", "i.pdf", "-p", "0", "-d", "Chapter 5", "i.pdf"},
+       "Page: 4\nPage: 0\nDest: Chapter 5\n",
+       0,
+       {{"/usr/lib/firefox-esr/firefox-esr",
+         "file:///home/me/docs/i.pdf#page=4"},
+        {"/usr/lib/firefox-esr/firefox-esr",
+         "file:///home/me/docs/i.pdf#nameddest=Chapter%205"}},
+       {}},
   };
   for (const PosixRunCase& c : cases) {
     SetUp();

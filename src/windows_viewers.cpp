@@ -1,15 +1,25 @@
 #include "windows_viewers.h"
 
+#include <cstring>
+
 #include "acrobat_dde.h"
+#include "file_url.h"
 #include "platform_win32.h"
 
 namespace {
+
+enum RowMatch {
+  MatchAnywhere,  // the text anywhere in the path, byte for byte
+  MatchFileName,  // the executable's file name, in any letter case
+};
 
 struct ViewerRow {
   const char* match;
   const char* otherSpelling;  // null when the row has one
   ViewerFamily family;
   const char* ddeServiceName;
+  RowMatch how = MatchAnywhere;
+  bool inEarlierRelease = true;
 };
 
 // Order decides ties: the first row that matches wins.
@@ -18,13 +28,48 @@ constexpr ViewerRow kViewerTable[] = {
     {"Foxit", "FOXIT", ViewerFoxit, "acroview"},
     {"PDFXC", nullptr, ViewerXChange, "acroview"},
     {"Reader 10.0", nullptr, ViewerAcrobat, "acroviewR10"},
-    {"Reader 11.0", nullptr, ViewerAcrobat, "acroviewR11"},
+    // Not in the earlier release.
+    {"Reader 11.0", nullptr, ViewerAcrobat, "acroviewR11", MatchAnywhere,
+     false},
+    {"msedge.exe", nullptr, ViewerBrowser, "acroview", MatchFileName},
+    {"chrome.exe", nullptr, ViewerBrowser, "acroview", MatchFileName},
+    {"firefox.exe", nullptr, ViewerBrowser, "acroview", MatchFileName},
+    {"brave.exe", nullptr, ViewerBrowser, "acroview", MatchFileName},
+    {"vivaldi.exe", nullptr, ViewerBrowser, "acroview", MatchFileName},
 };
-constexpr std::size_t kCurrentRows = sizeof kViewerTable / sizeof *kViewerTable;
-constexpr std::size_t kEarlierRows = kCurrentRows - 1;
+
+char AsciiLower(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 bool Contains(const std::string& text, const char* part) {
   return part && text.find(part) != std::string::npos;
+}
+
+// Windows file names ignore letter case; the table's are ASCII.
+bool IsFileName(const std::string& path, const char* name) {
+  const std::size_t separator = path.find_last_of("\\/");
+  const std::size_t start = separator == std::string::npos ? 0 : separator + 1;
+  if (path.size() - start != std::strlen(name)) return false;
+  for (std::size_t i = 0; name[i] != '\0'; ++i) {
+    if (AsciiLower(path[start + i]) != AsciiLower(name[i])) return false;
+  }
+  return true;
+}
+
+bool RowMatches(const ViewerRow& row, const std::string& viewerPath) {
+  if (row.how == MatchFileName) return IsFileName(viewerPath, row.match);
+  return Contains(viewerPath, row.match) ||
+         Contains(viewerPath, row.otherSpelling);
+}
+
+bool StartsWithAnyCase(const std::string& text, const char* prefix) {
+  for (std::size_t i = 0; prefix[i] != '\0'; ++i) {
+    if (i >= text.size() || AsciiLower(text[i]) != AsciiLower(prefix[i])) {
+      return false;
+    }
+  }
+  return true;
 }
 
 bool NeedsQuotes(const std::string& value) {
@@ -78,16 +123,39 @@ const Host kEarlierWindowsHost = {kNoWindowsViewer, OpenEarlier};
 
 ViewerClass ClassifyViewerPath(const std::string& viewerPath,
                                ViewerRelease release) {
-  const std::size_t rows =
-      release == ReleaseEarlier ? kEarlierRows : kCurrentRows;
-  for (std::size_t i = 0; i < rows; ++i) {
-    const ViewerRow& row = kViewerTable[i];
-    if (Contains(viewerPath, row.match) ||
-        Contains(viewerPath, row.otherSpelling)) {
+  for (const ViewerRow& row : kViewerTable) {
+    if (release == ReleaseEarlier && !row.inEarlierRelease) continue;
+    if (RowMatches(row, viewerPath)) {
       return ViewerClass{row.family, row.ddeServiceName};
     }
   }
   return ViewerClass{};
+}
+
+std::string WindowsFileUrl(const std::string& absolutePath,
+                           const OpenRequest& request) {
+  std::string path = absolutePath;
+  for (char& c : path) {
+    if (c == '\\') c = '/';
+  }
+  // The long-path prefix names the same file as the path without it.
+  if (StartsWithAnyCase(path, "//?/UNC/")) {
+    path.erase(2, 6);
+  } else if (StartsWithAnyCase(path, "//?/")) {
+    path.erase(0, 4);
+  }
+  const bool drive = path.size() >= 3 && AsciiLower(path[0]) >= 'a' &&
+                     AsciiLower(path[0]) <= 'z' && path[1] == ':' &&
+                     path[2] == '/';
+  if (drive) return FileUrl("", "/" + path, request);
+  if (path.compare(0, 2, "//") != 0) return std::string();
+  // \\server\share\x.pdf is file://server/share/x.pdf.
+  const std::size_t slash = path.find('/', 2);
+  if (slash == std::string::npos) return std::string();
+  const std::string host = path.substr(2, slash - 2);
+  // Empty, or a device path's "." or "?": no server.
+  if (host.empty() || host == "." || host == "?") return std::string();
+  return FileUrl(host, path.substr(slash), request);
 }
 
 std::string EscapeInsideQuotes(const std::string& value) {
@@ -155,6 +223,17 @@ ViewerParameters BuildViewerParameters(ViewerFamily family,
       }
       text += QuotedPath(documentPath);
       break;
+    case ViewerBrowser: {
+      const std::string url =
+          WindowsFileUrl(platform::AbsolutePath(documentPath.c_str()), request);
+      if (url.empty()) {
+        return Refusal("No absolute path for '" + documentPath +
+                       "': not opened\n");
+      }
+      // Encoded, the URL holds no blank or quote: one argument as it is.
+      text = QuoteArgument(url);
+      break;
+    }
   }
   if (text.size() > kMaxCommandLength) {
     return Refusal("Viewer parameters longer than " +

@@ -14,6 +14,7 @@ enum ViewerFamily {
   ViewerSumatra,
   ViewerFoxit,
   ViewerXChange,
+  ViewerBrowser,  // started with the document's file: URL
 };
 
 // The earlier release lacks the "Reader 11.0" row of the viewer table.
@@ -46,6 +47,11 @@ ViewerClass ClassifyViewerPath(const std::string& viewerPath,
 ViewerParameters BuildViewerParameters(ViewerFamily family,
                                        const OpenRequest& request,
                                        const std::string& documentPath);
+// The file: URL of an absolute Windows path (a drive's, or a UNC path, with
+// or without the \\?\ prefix) and the request's place in the document;
+// empty for a path of any other form.
+std::string WindowsFileUrl(const std::string& absolutePath,
+                           const OpenRequest& request);
 // Windows command-line form of one argument: unchanged when that is safe,
 // otherwise quoted so that the viewer's argument parser gets it back whole.
 std::string QuoteArgument(const std::string& value);

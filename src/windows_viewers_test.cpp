@@ -54,6 +54,34 @@ TEST(ClassifyViewerPath, FirstMatchingRowOfEachRelease) {
       {"C:\\Program Files\\Acrobat\\Acrobat.exe", ViewerAcrobat, "acroview",
        ViewerAcrobat, "acroview"},
       {"", ViewerAcrobat, "acroview", ViewerAcrobat, "acroview"},
+      // Browsers go by the executable's file name, in any letter case.
+      {"C:\\Program Files (x86)\\Microsoft\\Edge\\Application\\msedge.exe",
+       ViewerBrowser, "acroview", ViewerBrowser, "acroview"},
+      {"C:\\Program Files\\Google\\Chrome\\Application\\chrome.exe",
+       ViewerBrowser, "acroview", ViewerBrowser, "acroview"},
+      {"C:\\Program Files\\Mozilla Firefox\\FIREFOX.EXE", ViewerBrowser,
+       "acroview", ViewerBrowser, "acroview"},
+      {"C:\\Users\\me\\AppData\\Local\\BraveSoftware\\Brave.exe", ViewerBrowser,
+       "acroview", ViewerBrowser, "acroview"},
+      {"C:/Vivaldi/Application/Vivaldi.Exe", ViewerBrowser, "acroview",
+       ViewerBrowser, "acroview"},
+      {"msedge.exe", ViewerBrowser, "acroview", ViewerBrowser, "acroview"},
+      // Neither a directory nor a part of the file name counts.
+      {"C:\\chrome.exe\\viewer.exe", ViewerAcrobat, "acroview", ViewerAcrobat,
+       "acroview"},
+      {"C:\\Tools\\notchrome.exe", ViewerAcrobat, "acroview", ViewerAcrobat,
+       "acroview"},
+      {"C:\\Tools\\chrome.exe.bak", ViewerAcrobat, "acroview", ViewerAcrobat,
+       "acroview"},
+      {"C:\\Tools\\chrome", ViewerAcrobat, "acroview", ViewerAcrobat,
+       "acroview"},
+      {"C:\\Tools\\chromium.exe", ViewerAcrobat, "acroview", ViewerAcrobat,
+       "acroview"},
+      // The rows before them still win a tie.
+      {"C:\\Sumatra\\chrome.exe", ViewerSumatra, "acroview", ViewerSumatra,
+       "acroview"},
+      {"C:\\Reader 11.0\\firefox.exe", ViewerAcrobat, "acroviewR11",
+       ViewerBrowser, "acroview"},
   };
   for (const ClassifyCase& c : cases) {
     SCOPED_TRACE(c.viewerPath);
@@ -212,6 +240,133 @@ TEST(BuildViewerParameters, RefusesRatherThanCutPast519Characters) {
       expected.replace(expected.find("%s"), 2, path);
       EXPECT_EQ(result.text, expected);
     }
+  }
+}
+
+struct WindowsUrlCase {
+  const char* absolutePath;
+  std::int32_t page;
+  const char* destination;
+  const char* url;  // empty: no URL for such a path
+};
+
+TEST(WindowsFileUrl, DrivesAndUncPathsOnlyEncoded) {
+  const WindowsUrlCase cases[] = {
+      {"C:\\docs\\a.pdf", 3, "", "file:///C:/docs/a.pdf#page=3"},
+      {"c:/docs/a.pdf", 0, "", "file:///c:/docs/a.pdf"},
+      {"C:\\Users\\Ana L\xc3\xad\\my doc #1 100%.pdf", 0, "Chapter 5",
+       "file:///C:/Users/Ana%20L%C3%AD/my%20doc%20%231%20100%25.pdf"
+       "#nameddest=Chapter%205"},
+      {"C:\\a;b\\x%41.pdf", 0, "", "file:///C:/a%3Bb/x%2541.pdf"},
+      {"\\\\server\\share\\x.pdf", 2, "", "file://server/share/x.pdf#page=2"},
+      {"\\\\my server\\sh are\\x.pdf", 0, "",
+       "file://my%20server/sh%20are/x.pdf"},
+      // The long-path prefix names the same files.
+      {"\\\\?\\C:\\docs\\a.pdf", 0, "", "file:///C:/docs/a.pdf"},
+      {"\\\\?\\UNC\\server\\share\\x.pdf", 0, "", "file://server/share/x.pdf"},
+      {"\\\\?\\unc\\server\\share\\x.pdf", 0, "", "file://server/share/x.pdf"},
+      // Not absolute, or not a file's path.
+      {"a.pdf", 0, "", ""},
+      {"docs\\a.pdf", 3, "", ""},
+      {"\\docs\\a.pdf", 0, "", ""},
+      {"C:a.pdf", 0, "", ""},
+      {"1:\\a.pdf", 0, "", ""},
+      {"\\\\.\\C:\\a.pdf", 0, "", ""},
+      {"\\\\?\\Volume{1}\\a.pdf", 0, "", ""},
+      {"\\\\server", 0, "", ""},
+      {"\\\\\\share\\a.pdf", 0, "", ""},
+      {"", 0, "", ""},
+  };
+  for (const WindowsUrlCase& c : cases) {
+    SCOPED_TRACE(c.absolutePath);
+    EXPECT_EQ(WindowsFileUrl(c.absolutePath, Request(c.page, c.destination)),
+              c.url);
+  }
+}
+
+TEST(BuildViewerParameters, BrowserGetsTheAbsoluteFileUrlAsOneArgument) {
+  struct Case {
+    const char* workingDirectory;
+    const char* documentPath;
+    std::int32_t page;
+    const char* pageText;
+    const char* destination;
+    const char* parameters;
+  } cases[] = {
+      {"C:\\docs\\", "a.pdf", 0, "", "", "file:///C:/docs/a.pdf"},
+      // The page goes in as its number.
+      {"C:\\docs\\", "a.pdf", 5, "05x", "intro",
+       "file:///C:/docs/a.pdf#page=5"},
+      {"C:\\Users\\Ana L\xc3\xad\\", "my doc #1 100%.pdf", 0, "",
+       "x\" -y &z=1+2",
+       "file:///C:/Users/Ana%20L%C3%AD/my%20doc%20%231%20100%25.pdf"
+       "#nameddest=x%22%20-y%20%26z%3D1%2B2"},
+      {"\\\\server\\share\\", "x.pdf", 1, "1", "",
+       "file://server/share/x.pdf#page=1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.parameters);
+    fake::Reset();
+    fake::State().workingDirectory = c.workingDirectory;
+    const ViewerParameters result = BuildViewerParameters(
+        ViewerBrowser, Request(c.page, c.pageText, c.destination),
+        c.documentPath);
+    EXPECT_EQ(result.kind, ParametersText);
+    EXPECT_EQ(result.text, c.parameters);
+    EXPECT_EQ(SplitLikeWindows(result.text),
+              std::vector<std::string>{c.parameters});
+    EXPECT_EQ(fake::State().calls,
+              std::vector<std::string>{std::string("AbsolutePath ") +
+                                       c.documentPath});
+  }
+}
+
+TEST(BuildViewerParameters, BrowserRefusesWhatHasNoUrlOrDoesNotFit) {
+  fake::Reset();
+  fake::State().absolutePathSucceeds = false;
+  EXPECT_EQ(BuildViewerParameters(ViewerBrowser, Request(2, ""), "a.pdf").text,
+            "No absolute path for 'a.pdf': not opened\n");
+  // A path the URL cannot be made from counts as none.
+  fake::Reset();
+  EXPECT_EQ(BuildViewerParameters(ViewerBrowser, Request(2, ""), "a.pdf").text,
+            "No absolute path for 'a.pdf': not opened\n");
+  // "file:///C:/", ".pdf" and "#page=2": 22 characters besides the name,
+  // whose blanks take three each.
+  for (const char* name : {"ab", "abc"}) {
+    fake::Reset();
+    fake::State().workingDirectory = "C:\\";
+    const std::string path = std::string(165, ' ') + name + ".pdf";
+    const ViewerParameters result =
+        BuildViewerParameters(ViewerBrowser, Request(2, ""), path);
+    SCOPED_TRACE(name);
+    if (std::string(name) == "ab") {
+      EXPECT_EQ(result.kind, ParametersText);
+      EXPECT_EQ(result.text.size(), 519u);
+    } else {
+      EXPECT_EQ(result.kind, ParametersRefused);
+      EXPECT_EQ(result.text, "Viewer parameters longer than 519 characters: '" +
+                                 path + "' not opened\n");
+    }
+  }
+}
+
+TEST(OpenDocument, BrowserIsStartedWithTheUrlAndNeverSentDde) {
+  for (const Host* host : {&kWindowsHost, &kEarlierWindowsHost}) {
+    fake::Reset();
+    fake::State().workingDirectory = "C:\\docs\\";
+    fake::State().associations["a.pdf"] =
+        "C:\\Program Files\\Google\\Chrome\\Application\\chrome.exe";
+    const fake::RunResult result =
+        fake::Run(*host, {"pdfjump", "-d", "sec2", "a.pdf"});
+    EXPECT_EQ(result.output, "Dest: sec2\n");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(fake::State().calls,
+              (std::vector<std::string>{
+                  "FindAssociatedExecutable a.pdf", "AbsolutePath a.pdf",
+                  "StartViewer C:\\Program Files\\Google\\Chrome\\"
+                  "Application\\chrome.exe | "
+                  "file:///C:/docs/a.pdf#nameddest=sec2",
+                  "WaitForProcess 100 3000", "CloseProcess 100"}));
   }
 }
 

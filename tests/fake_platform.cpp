@@ -92,6 +92,15 @@ void FindAssociatedExecutable(const char* documentPath, char* result,
   std::strncpy(result, found->second.c_str(), resultSize - 1);
 }
 
+std::string AbsolutePath(const char* path) {
+  fake::Note(std::string("AbsolutePath ") + path);
+  if (!fake::Instance().absolutePathSucceeds) return std::string();
+  const std::string& directory = fake::Instance().workingDirectory;
+  // A POSIX path from the root is absolute already.
+  if (path[0] == '/' && !directory.empty() && directory[0] == '/') return path;
+  return directory + path;
+}
+
 ProcessHandle StartViewer(const char* executable, const char* parameters) {
   fake::Note(std::string("StartViewer ") + executable + " | " +
              (parameters ? parameters : "(none)"));
@@ -132,11 +141,6 @@ std::string FindProgram(const char* name) {
   fake::Note(std::string("FindProgram ") + name);
   if (fake::Instance().missingPrograms.count(name) != 0) return std::string();
   return std::strchr(name, '/') ? name : std::string("/usr/bin/") + name;
-}
-
-std::string AbsoluteFilePath(const char* path) {
-  fake::Note(std::string("AbsoluteFilePath ") + path);
-  return path[0] == '/' ? path : fake::Instance().workingDirectory + "/" + path;
 }
 
 bool IsExecutableFile(const char* path) {

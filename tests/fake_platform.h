@@ -22,6 +22,10 @@ struct Platform {
   std::uintptr_t nextProcess = 100;
   bool ddeInitializeSucceeds = true;
   bool ddeServerAnswers = true;
+  // AbsolutePath gives this followed by a relative path (a POSIX path from
+  // the root as it is), or nothing when it fails.
+  std::string workingDirectory = "/home/me/docs/";
+  bool absolutePathSucceeds = true;
   // Paths that IsExecutableFile answers true for.
   std::set<std::string> executables;
   // Desktop id → its entry, as written in the file.
@@ -33,8 +37,6 @@ struct Platform {
   // Names that FindProgram finds nothing for; it finds every other one, a
   // name without a slash in /usr/bin.
   std::set<std::string> missingPrograms;
-  // Where relative documents are, for AbsoluteFilePath.
-  std::string workingDirectory = "/home/me/docs";
   // Every open through a desktop entry: the desktop id and the document.
   struct EntryOpen {
     std::string desktopId;

@@ -2,7 +2,9 @@
 """The viewer launch under Wine: what each family's viewer receives on its
 command line, the refusals, and the wait after each start."""
 
+import os
 import unittest
+import urllib.parse
 
 from standins import StandIn
 from texts import (ACROBAT_DC, FOXIT, NO_DESTINATION, SUMATRA, XCHANGE,
@@ -10,12 +12,31 @@ from texts import (ACROBAT_DC, FOXIT, NO_DESTINATION, SUMATRA, XCHANGE,
 from winebed import open_bed
 
 VIEWERS = {"sumatra": SUMATRA, "foxit": FOXIT, "xchange": XCHANGE,
-           "acrobat": ACROBAT_DC}
+           "acrobat": ACROBAT_DC,
+           "edge": "Program Files (x86)/Microsoft/Edge/Application/msedge.exe",
+           "chrome": "Program Files/Google/Chrome/Application/chrome.exe",
+           "firefox": "Program Files/Mozilla Firefox/firefox.exe",
+           "brave": "Users/ana/AppData/Local/BraveSoftware/Brave-Browser/"
+                    "Application/Brave.EXE"}
+# What a file: URL must encode: blanks, '#', '%' before hex digits, ';', and
+# a letter of the ANSI code page that is not ASCII.
+AWKWARD_FOLDER = "Users/Ana L\u00ed"
+AWKWARD_NAME = "my doc #1 100%41;.pdf"
+# Wine reads \\server\share as dosdevices/unc/server/share.
+UNC_DOCUMENT = "\\\\server\\share\\x y.pdf"
 
 
 def setUpModule():
     global bed, pdfjump
     bed, pdfjump, _ = open_bed("a.pdf", "b.pdf", "c.pdf", "my docs/a b.pdf")
+    bed.write(AWKWARD_FOLDER + "/" + AWKWARD_NAME)
+    share = bed.root / "shares" / "share"
+    share.mkdir(parents=True, exist_ok=True)
+    (share / "x y.pdf").write_bytes(b"%PDF-1.4\n%%EOF\n")
+    unc = bed.root / "prefix" / "dosdevices" / "unc" / "server"
+    unc.mkdir(parents=True, exist_ok=True)
+    if not (unc / "share").is_symlink():
+        (unc / "share").symlink_to(share)
 
 
 def use_viewer(family, stay_ms=0):
@@ -115,6 +136,69 @@ class Parameters(unittest.TestCase):
         self.assertEqual(result.status, 1)
         viewer.wait_until_ended()
         self.assertEqual([s["args"][-1] for s in viewer.starts()], [b"a.pdf"])
+
+
+def windows_path_of(url):
+    """The Windows path that a file: URL names, read as a browser reads it,
+    and the search parameters of its fragment."""
+    parts = urllib.parse.urlsplit(url)
+    assert parts.scheme == "file" and not parts.query, url
+    path = urllib.parse.unquote_to_bytes(parts.path).decode("utf-8")
+    if parts.netloc:
+        path = "//" + urllib.parse.unquote(parts.netloc) + path
+    else:
+        path = path[1:]  # "/C:/..."
+    return (path.replace("/", "\\"),
+            urllib.parse.parse_qsl(parts.fragment, keep_blank_values=True))
+
+
+class Browsers(unittest.TestCase):
+    def test_browser_gets_one_argument_the_file_url_of_the_absolute_path(self):
+        awkward = bed.win(AWKWARD_FOLDER + "/" + AWKWARD_NAME)
+        # (browser, program, arguments, working directory, output, the path
+        # and the fragment's parameters that the URL reads back as)
+        cases = [
+            ("edge", os.environ["PDFJUMP_EXE"], ["-p", "3", AWKWARD_NAME],
+             AWKWARD_FOLDER, "Page: 3\n", awkward, [("page", "3")]),
+            ("chrome", os.environ["PDFJUMP_EXE"],
+             ["-d", "Chapter 5", "..\\Ana L\u00ed\\" + AWKWARD_NAME],
+             "Users/x", "Dest: Chapter 5\n", awkward,
+             [("nameddest", "Chapter 5")]),
+            ("firefox", os.environ["PDFJUMP_EXE"],
+             ["-d", "a+b&page=2#x", UNC_DOCUMENT], "docs",
+             "Dest: a+b&page=2#x\n", UNC_DOCUMENT,
+             [("nameddest", "a+b&page=2#x")]),
+            # The page wins, as its number.
+            ("edge", os.environ["PDFJUMP_EARLIER_EXE"],
+             ["-d", "intro", "-p", "05x", "a.pdf"], "docs",
+             "Dest: intro\nPage: 5\n", "C:\\docs\\a.pdf", [("page", "5")]),
+            ("brave", os.environ["PDFJUMP_EXE"], ["C:/docs/my docs/a b.pdf"],
+             "docs", "", "C:\\docs\\my docs\\a b.pdf", []),
+        ]
+        saved = dict(bed.env)
+        # Wine hands the program its arguments in the ANSI code page.
+        bed.env["LC_ALL"] = "C.UTF-8"
+        try:
+            for (family, program, arguments, cwd, output, path,
+                 parameters) in cases:
+                with self.subTest(family=family, arguments=arguments):
+                    viewer = use_viewer(family)
+                    exe = bed.install(program, "bin/browser-test.exe")
+                    result = bed.run(exe, arguments, cwd=cwd)
+                    self.assertEqual(result.status, 0)
+                    # No "cmd:" line: no DDE.
+                    self.assertEqual(result.lines, output)
+                    viewer.wait_until_ended()
+                    [start] = viewer.starts()
+                    self.assertEqual(len(start["args"]), 1, start["args"])
+                    self.assertEqual(start["argw"], start["args"])
+                    url = start["args"][0].decode("ascii")
+                    self.assertEqual(start["cmdline"].decode(),
+                                     f'"{viewer.windows_path}" {url}')
+                    self.assertEqual(windows_path_of(url), (path, parameters))
+        finally:
+            bed.env.clear()
+            bed.env.update(saved)
 
 
 class Waiting(unittest.TestCase):

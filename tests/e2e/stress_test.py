@@ -12,6 +12,7 @@ import subprocess
 import termios
 import time
 import unittest
+import urllib.parse
 
 import pe
 import procs
@@ -22,7 +23,8 @@ from texts import (ACROBAT_DC, FOXIT, NO_DESTINATION, READER_11, SUMATRA,
 from winebed import open_bed
 
 VIEWERS = {"sumatra": SUMATRA, "foxit": FOXIT, "xchange": XCHANGE,
-           "acrobat": ACROBAT_DC, "reader11": READER_11}
+           "acrobat": ACROBAT_DC, "reader11": READER_11,
+           "edge": "Program Files (x86)/Microsoft/Edge/Application/msedge.exe"}
 SERVICES = {"acrobat": "acroview", "reader11": "acroviewR11"}
 DOCUMENTS = 50
 F_SETPIPE_SZ = 1031
@@ -119,6 +121,17 @@ def viewer_arguments(document):
     if family == "xchange":
         return ["/A", "page=" + document["page_text"], path] if page else \
             [path]
+    if family == "edge":
+        # The file: URL of C:\docs\<path>, as RFC 3986 and the browsers'
+        # search parameters want it encoded.
+        url = "file:///C:/docs/" + urllib.parse.quote(
+            path.replace("\\", "/"), safe="/!$&'()*+,:=@")
+        if page:
+            url += "#page=%d" % document["page"]
+        elif document["destination"]:
+            url += "#nameddest=" + urllib.parse.quote(document["destination"],
+                                                      safe="")
+        return [url]
     return []  # Acrobat: no parameters
 
 

@@ -6,12 +6,13 @@
 // its first byte's bit 0 picks the earlier release, bit 2 the POSIX host,
 // bit 3 puts the companion programs (mupdf-gl, xpdf.real) beside the POSIX
 // viewers, bit 4 takes the next piece for the Exec line of the last desktop
-// entry below, and bit 5 has mupdf, env and /usr/bin/flatpak missing from
-// PATH; each further byte gives, in its bits 3 and up, the association of one
-// argument in turn (modulo the viewers or desktop entries of the host below)
-// and, in bits 0 to 2 and cycling, the outcome of each launch, DDE
-// initialisation and connection. The remaining pieces are the argument
-// vector, program name first.
+// entry below, bit 5 has mupdf, env and /usr/bin/flatpak missing from PATH,
+// bit 6 makes every absolute path fail and bit 7 puts the Windows working
+// directory on a UNC share; each further byte gives, in its bits 3 and up,
+// the association of one argument in turn (modulo the viewers or desktop
+// entries of the host below) and, in bits 0 to 2 and cycling, the outcome of
+// each launch, DDE initialisation and connection. The remaining pieces are
+// the argument vector, program name first.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -29,11 +30,19 @@
 namespace {
 
 struct Setting {
-  bool earlier = false;     // the earlier release's Windows table
-  bool posix = false;       // the POSIX host instead of the Windows one
-  bool companions = false;  // mupdf-gl and xpdf.real beside the viewers
-  bool missing = false;     // mupdf, env and /usr/bin/flatpak not on PATH
+  bool earlier = false;         // the earlier release's Windows table
+  bool posix = false;           // the POSIX host instead of the Windows one
+  bool companions = false;      // mupdf-gl and xpdf.real beside the viewers
+  bool missing = false;         // mupdf, env and /usr/bin/flatpak not on PATH
+  bool noAbsolutePath = false;  // the platform makes no absolute path
+  bool uncDirectory = false;    // Windows works in \\server\share
 };
+
+// Where relative paths are taken from: the fake prefixes this to every path
+// it makes absolute.
+const char kWindowsDirectory[] = "C:\\docs\\";
+const char kUncDirectory[] = "\\\\server\\share\\";
+const char kPosixDirectory[] = "/home/me/docs/";
 
 struct Viewer {
   std::string path;  // empty: no association
@@ -60,6 +69,14 @@ const std::vector<Viewer>& Viewers() {
       {"C:\\Viewers\\viewer.exe", ViewerAcrobat, "acroview", "acroview"},
       // As long as an association result can be.
       {"C:\\" + std::string(240, 'v') + "\\Foxit\\FR.exe", ViewerFoxit, "", ""},
+      {"C:\\Program Files (x86)\\Microsoft\\Edge\\Application\\msedge.exe",
+       ViewerBrowser, "", ""},
+      {"C:\\Program Files\\Mozilla Firefox\\FIREFOX.EXE", ViewerBrowser, "",
+       ""},
+      // An earlier row wins the tie.
+      {"C:\\Sumatra\\chrome.exe", ViewerSumatra, "", ""},
+      {"C:/Users/ana/AppData/Local/Vivaldi/Application/vivaldi.exe",
+       ViewerBrowser, "", ""},
   };
   return viewers;
 }
@@ -162,6 +179,7 @@ std::vector<std::string> ExpectedArguments(ViewerFamily family,
       if (page) return {"/A", "page=" + request.pageText, path};
       return {path};
     case ViewerAcrobat:
+    case ViewerBrowser:
       break;
   }
   return {};
@@ -200,9 +218,90 @@ std::string ExpectedRefusal(ViewerFamily family, const OpenRequest& request,
       }
       break;
     case ViewerSumatra:
+    case ViewerBrowser:
       break;
   }
   return std::string();
+}
+
+// RFC 3986: a byte stays itself when it is unreserved (ALPHA, DIGIT and
+// "-._~") or one of `more`; every other byte is %XX in upper-case hex.
+std::string Percent(const std::string& text, const std::string& more) {
+  const std::string unreserved =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-._~";
+  std::string out;
+  for (const char c : text) {
+    if (c != '\0' && (unreserved.find(c) != std::string::npos ||
+                      more.find(c) != std::string::npos)) {
+      out += c;
+    } else {
+      char escape[4];
+      std::snprintf(escape, sizeof escape, "%%%02X",
+                    static_cast<unsigned>(static_cast<unsigned char>(c)));
+      out += escape;
+    }
+  }
+  return out;
+}
+
+// The URL a browser is started with for `path`, relative to the working
+// directory that the fake platform puts before it.
+std::string ExpectedUrl(const std::string& path, const OpenRequest& request,
+                        const Setting& setting) {
+  // In the path, a segment's characters (pchar) but ';', as GLib's URLs
+  // have it; the browsers read the fragment as search parameters, so there
+  // only the unreserved ones.
+  const std::string segment = "!$&'()*+,=:@";
+  std::string url;
+  if (setting.posix) {
+    const std::string absolute = path[0] == '/' ? path : kPosixDirectory + path;
+    url = "file://" + Percent(absolute, segment + "/");
+  } else {
+    std::string slashed = path;
+    for (char& c : slashed) {
+      if (c == '\\') c = '/';
+    }
+    url = setting.uncDirectory
+              ? "file://server" + Percent("/share/" + slashed, segment + "/")
+              : "file://" + Percent("/C:/docs/" + slashed, segment + "/");
+  }
+  if (request.pageNumber > 0) {
+    url += "#page=" + std::to_string(request.pageNumber);
+  } else if (!request.destination.empty()) {
+    url += "#nameddest=" + Percent(request.destination, "");
+  }
+  return url;
+}
+
+std::string NoAbsolutePath(const std::string& path) {
+  return "No absolute path for '" + path + "': not opened\n";
+}
+
+// A Windows browser's document, once it has its viewer and is a PDF.
+bool CheckBrowserDocument(Check& check, const std::string& path,
+                          const std::string& viewerPath,
+                          const OpenRequest& request, const Setting& setting) {
+  if (setting.noAbsolutePath) {
+    check.Line(NoAbsolutePath(path));
+    return false;
+  }
+  const std::string url = ExpectedUrl(path, request, setting);
+  if (url.size() > 519) {
+    check.Line("Viewer parameters longer than 519 characters: '" + path +
+               "' not opened\n");
+    return false;
+  }
+  Require(check.launches < check.platform.launches.size(),
+          "browser not launched", path);
+  const fake::Platform::Launch& launch =
+      check.platform.launches[check.launches++];
+  Require(launch.executable == viewerPath, "launched another program",
+          launch.executable);
+  Require(launch.hasParameters && launch.parameters == url,
+          "browser not started with the URL alone", launch.parameters);
+  Require(SplitLikeWindows(launch.parameters) == std::vector<std::string>{url},
+          "URL does not read back as one argument", launch.parameters);
+  return true;
 }
 
 std::vector<std::string> AcrobatCommands(const OpenRequest& request,
@@ -269,6 +368,11 @@ std::vector<PosixEntry>& PosixEntries() {
       {"snap.desktop", "Okular (snap)",
        "env BAMF_DESKTOP_FILE_HINT=/var/lib/snapd/desktop/applications/"
        "okular_okular.desktop /snap/bin/okular %U"},
+      {"firefox-esr.desktop", "Firefox ESR",
+       "/usr/lib/firefox-esr/firefox-esr %u"},
+      {"chromium.desktop", "Chromium", "/usr/bin/chromium %U"},
+      {"google-chrome.desktop", "Google Chrome",
+       "/opt/google/chrome/google-chrome-stable %U"},
       {"fuzzed.desktop", "Fuzzed", "evince %U"},
   };
   return entries;
@@ -318,10 +422,23 @@ PosixStart Start(std::vector<std::string> argv) {
   return start;
 }
 
+bool IsBrowserName(const std::string& base) {
+  for (const char* browser :
+       {"firefox", "firefox-esr", "chromium", "chromium-browser",
+        "google-chrome", "google-chrome-stable", "microsoft-edge",
+        "brave-browser"}) {
+    if (base == browser) return true;
+  }
+  return false;
+}
+
 // The family's start, for a viewer whose base name is one of the families.
 PosixStart ExpectedFamilyStart(const std::string& viewer,
                                const OpenRequest& request,
-                               const std::string& path, bool companions) {
+                               const std::string& path,
+                               const Setting& setting) {
+  const bool companions = setting.companions;
+  const bool noAbsolutePath = setting.noAbsolutePath;
   const std::string base = BaseName(viewer);
   const bool page = request.pageNumber > 0;
   const bool named = !page && !request.destination.empty();
@@ -385,6 +502,10 @@ PosixStart ExpectedFamilyStart(const std::string& viewer,
     if (named) return Start({companion("xpdf.real", viewer), path, "+" + name});
     return Start({viewer, path});
   }
+  if (IsBrowserName(base)) {
+    if (noAbsolutePath) return refuse(NoAbsolutePath(path));
+    return Start({viewer, ExpectedUrl(path, request, setting)});
+  }
   if (base == "qpdfview") {
     if (page) return Start({viewer, path + "#" + number});
     if (named) {
@@ -396,9 +517,15 @@ PosixStart ExpectedFamilyStart(const std::string& viewer,
 }
 
 bool IsFamilyName(const std::string& base) {
-  static const char* const kNames[] = {
-      "evince",   "atril",     "okular", "zathura",   "mupdf",
-      "mupdf-gl", "mupdf-x11", "xpdf",   "xpdf.real", "qpdfview"};
+  static const char* const kNames[] = {"evince",         "atril",
+                                       "okular",         "zathura",
+                                       "mupdf",          "mupdf-gl",
+                                       "mupdf-x11",      "xpdf",
+                                       "xpdf.real",      "qpdfview",
+                                       "firefox",        "firefox-esr",
+                                       "chromium",       "chromium-browser",
+                                       "google-chrome",  "google-chrome-stable",
+                                       "microsoft-edge", "brave-browser"};
   for (const char* name : kNames) {
     if (base == name) return true;
   }
@@ -638,8 +765,7 @@ PosixStart ExpectedPosixOpening(const PosixEntry& entry,
                                    ? program
                                    : FakeProgram(viewer.runner[0], setting);
     if (!program.empty() && !runner.empty()) {
-      PosixStart start =
-          ExpectedFamilyStart(program, request, path, setting.companions);
+      PosixStart start = ExpectedFamilyStart(program, request, path, setting);
       if (!viewer.runner.empty() && start.refusal.empty()) {
         std::vector<std::string> argv = {runner};
         argv.insert(argv.end(), viewer.runner.begin() + 1, viewer.runner.end());
@@ -648,12 +774,12 @@ PosixStart ExpectedPosixOpening(const PosixEntry& entry,
       }
       return start;
     }
-  } else if (!viewer.program.empty()) {
+  } else if (!viewer.program.empty() && !setting.noAbsolutePath &&
+             !IsBrowserName(BaseName(viewer.program))) {
     const std::string runner = FakeProgram(viewer.runner[0], setting);
     if (!runner.empty()) {
       const std::string base = BaseName(viewer.program);
-      PosixStart start =
-          ExpectedFamilyStart(base, request, path, setting.companions);
+      PosixStart start = ExpectedFamilyStart(base, request, path, setting);
       if (!start.refusal.empty()) return start;
       const bool named = !page && !request.destination.empty();
       if ((base == "okular" && named) || (base == "qpdfview" && page)) {
@@ -762,6 +888,9 @@ bool CheckDocument(Check& check, const std::string& path,
     if (candidate.path == viewerPath) viewer = &candidate;
   }
   Require(viewer != nullptr, "association outside the table", viewerPath);
+  if (viewer->family == ViewerBrowser) {
+    return CheckBrowserDocument(check, path, viewerPath, request, setting);
+  }
 
   const std::string refusal = ExpectedRefusal(viewer->family, request, path);
   if (!refusal.empty()) {
@@ -901,6 +1030,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     setting.companions = (control[0] & 8) != 0;
     fuzzedExec = (control[0] & 16) != 0 && pieces.size() > 1;
     setting.missing = (control[0] & 32) != 0;
+    setting.noAbsolutePath = (control[0] & 64) != 0;
+    setting.uncDirectory = (control[0] & 128) != 0;
   }
   PosixEntries().back().exec = fuzzedExec ? pieces[1] : "evince %U";
   std::vector<std::string> argv(pieces.begin() + (fuzzedExec ? 2 : 1),
@@ -926,6 +1057,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   if (setting.missing) {
     platform.missingPrograms = {"mupdf", "env", "/usr/bin/flatpak"};
   }
+  platform.absolutePathSucceeds = !setting.noAbsolutePath;
+  platform.workingDirectory = setting.posix          ? kPosixDirectory
+                              : setting.uncDirectory ? kUncDirectory
+                                                     : kWindowsDirectory;
   if (setting.companions) {
     platform.executables.insert(std::begin(kCompanions), std::end(kCompanions));
   }

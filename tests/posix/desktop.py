@@ -11,6 +11,8 @@ has ended and are reaped here."""
 import ctypes
 import json
 import os
+import re
+import shlex
 import shutil
 import signal
 import subprocess
@@ -27,6 +29,35 @@ from runs import Result
 PR_SET_CHILD_SUBREAPER = 36
 STANDIN = os.path.join(os.path.dirname(os.path.abspath(__file__)),
                        "standin_viewer.py")
+
+# What the tests add to a browser's start, never pdfjump: no first-run pages,
+# no traffic, a profile of the test's own; Chromium will not run as root
+# without --no-sandbox.
+BROWSER_STARTS = {
+    "chromium": ["/usr/bin/chromium", "--no-sandbox", "--no-first-run",
+                 "--no-default-browser-check",
+                 "--disable-background-networking",
+                 "--disable-component-update", "--disable-sync",
+                 "--password-store=basic", "--user-data-dir={profile}"],
+    "firefox-esr": ["/usr/lib/firefox-esr/firefox-esr", "-profile",
+                    "{profile}"],
+}
+# Firefox's first-run pages and background work, off.
+FIREFOX_PREFS = {
+    "browser.shell.checkDefaultBrowser": False,
+    "browser.startup.homepage_override.mstone": "ignore",
+    "browser.aboutwelcome.enabled": False,
+    "startup.homepage_welcome_url": "",
+    "startup.homepage_welcome_url.additional": "",
+    "datareporting.policy.dataSubmissionEnabled": False,
+    "datareporting.policy.firstRunURL": "",
+    "toolkit.telemetry.reportingpolicy.firstRun": False,
+    "app.update.auto": False,
+    "extensions.update.enabled": False,
+    "browser.safebrowsing.update.enabled": False,
+    "network.captive-portal-service.enabled": False,
+    "network.connectivity-service.enabled": False,
+}
 
 
 def become_subreaper():
@@ -123,6 +154,30 @@ class Desktop:
         self.add_application(entry, f"{path} %f", [mime_type])
         self.set_default(entry, mime_type)
         return path
+
+    def install_browser(self, name):
+        """Debian's browser `name` as the default PDF viewer, started by a
+        test-only wrapper of that name with BROWSER_STARTS and a fresh
+        profile. Neither browser's desktop entry lists PDF files; the
+        mimeapps.list names it all the same. Gives the wrapper's path."""
+        profile = os.path.join(self.root, "profile-" + name)
+        os.makedirs(profile)
+        if name.startswith("firefox"):
+            with open(os.path.join(profile, "user.js"), "w") as f:
+                for pref, value in FIREFOX_PREFS.items():
+                    f.write(f"user_pref({json.dumps(pref)}, "
+                            f"{json.dumps(value)});\n")
+        start = [part.format(profile=profile) for part in BROWSER_STARTS[name]]
+        wrapper = os.path.join(self.bin, name)
+        with open(wrapper, "w") as f:
+            f.write("#!/bin/sh\nexec " + " ".join(shlex.quote(part)
+                                                  for part in start)
+                    + ' "$@"\n')
+        os.chmod(wrapper, 0o755)
+        entry = f"test-{name}.desktop"
+        self.add_application(entry, f"{wrapper} %U", ["text/html"])
+        self.set_default(entry)
+        return wrapper
 
     def install_standin_at(self, length, name="evince"):
         """The stand-in as the default PDF viewer at a full path of exactly

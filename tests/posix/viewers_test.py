@@ -9,9 +9,10 @@ import os
 import sys
 import time
 import unittest
+import urllib.parse
 
 import procs
-from desktop import Desktop, become_subreaper
+from desktop import BROWSER_STARTS, Desktop, become_subreaper
 from texts import NO_DESTINATION, NOT_FOUND_POSIX
 
 PDFJUMP = os.environ["PDFJUMP_EXE"]
@@ -27,7 +28,17 @@ VIEWERS = {
     "xpdf": ("xpdf.desktop", False),
     "qpdfview": ("qpdfview.desktop", False),
 }
+# browser -> needs a session bus: Firefox hands a second request to the
+# running instance only over D-Bus
+BROWSERS = {"chromium": False, "firefox-esr": True}
+# Browsers go by the name of the program the desktop entry starts.
+BROWSER_NAMES = ["firefox", "firefox-esr", "chromium", "chromium-browser",
+                 "google-chrome", "google-chrome-stable", "microsoft-edge",
+                 "brave-browser"]
 SAMPLE = "sample file.pdf"  # a blank in the path, for every viewer
+# What a file: URL must encode: a blank, '#', '%' before hex digits, ';',
+# '?' and non-ASCII, in a folder and a name.
+AWKWARD = os.path.join("Ana L\u00ed", "my doc #1 100%41;?.pdf")
 # Pages labelled from 2 on: label "3" is page 2, so a viewer that is given
 # the page as a label shows the wrong page.
 FIRST_LABEL = 2
@@ -41,13 +52,17 @@ def setUpModule():
         if not os.path.exists(f"/usr/share/applications/{entry}"):
             raise unittest.SkipTest(f"{name} not installed: run "
                                     "scripts/install-deps.sh")
+    for name in BROWSERS:
+        if not os.path.exists(BROWSER_STARTS[name][0]):
+            raise unittest.SkipTest(f"{name} not installed: run "
+                                    "scripts/install-deps.sh")
 
 
 def tearDownModule():
     if TIMES:
         print("\nstart to the right page:", file=sys.stderr)
         for viewer, arguments, seconds in TIMES:
-            print(f"  {viewer:9} {' '.join(arguments):14} {seconds:.2f} s",
+            print(f"  {viewer:19} {' '.join(arguments):14} {seconds:.2f} s",
                   file=sys.stderr)
 
 
@@ -113,6 +128,49 @@ class RealViewers(unittest.TestCase):
                 time.sleep(0.5)
                 self.assertEqual(desk.processes(), [])
                 self.assertEqual(desk.windows(), [])
+
+
+def read_file_url(test, url):
+    """The path and the search parameters of the fragment of a file: URL,
+    read as the browsers read them; fails `test` on a URL of another form."""
+    parts = urllib.parse.urlsplit(url)
+    test.assertEqual((parts.scheme, parts.netloc, parts.query),
+                     ("file", "", ""), url)
+    test.assertNotIn(" ", url)
+    path = os.fsdecode(urllib.parse.unquote_to_bytes(parts.path))
+    return path, urllib.parse.parse_qsl(parts.fragment,
+                                        keep_blank_values=True)
+
+
+class Browsers(unittest.TestCase):
+    def test_each_request_shows_its_page_in_the_running_browser(self):
+        # The first request starts the browser, the others go to it.
+        requests = [(["-p", "3"], SAMPLE, 3), (["-d", "sec2"], SAMPLE, 4),
+                    (["-d", "Chapter 5"], SAMPLE, 5), (["-p", "2"], AWKWARD, 2)]
+        for browser, bus in BROWSERS.items():
+            with self.subTest(browser=browser), Desktop(PDFJUMP) as desk:
+                if bus:
+                    desk.start_session_bus()
+                desk.install_browser(browser)
+                desk.write_sample(SAMPLE, FIRST_LABEL)
+                os.makedirs(os.path.join(desk.docs, os.path.dirname(AWKWARD)))
+                desk.write_sample(AWKWARD, FIRST_LABEL)
+                for number, (options, document, page) in enumerate(requests):
+                    started = time.monotonic()
+                    process = desk.start(options + [document])
+                    seen, shown = desk.wait_for_page(page, timeout=30)
+                    run = desk.finish(process, started)
+                    self.assertEqual(run.status, 0)
+                    echo = {"-p": "Page: ", "-d": "Dest: "}[options[0]]
+                    self.assertEqual(run.output, echo + options[1] + "\n")
+                    self.assertIsNotNone(
+                        seen, f"{browser} shows page {shown}, not page {page},"
+                        f" for {options} {document!r}")
+                    TIMES.append((browser + (" (start)" if number == 0 else ""),
+                                  options, seen - started))
+                # One browser took every request.
+                leaders = [executable(pid) for pid in session_leaders(desk)]
+                self.assertEqual(leaders, [browser], leaders)
 
 
 class Lookup(unittest.TestCase):
@@ -248,6 +306,56 @@ class Launch(unittest.TestCase):
                     argv0 = (os.path.join(desk.bin, program) if program
                              else viewer)
                     self.assertEqual(start["argv"], [argv0] + expected)
+
+    def test_browser_gets_the_file_url_of_the_absolute_path(self):
+        with Desktop(PDFJUMP) as desk:
+            desk.write_sample(SAMPLE)
+            os.makedirs(os.path.join(desk.docs, os.path.dirname(AWKWARD)))
+            desk.write_sample(AWKWARD)
+            # link/.. is the folder above the link's target, not docs.
+            target = os.path.join(desk.root, "other", "inner")
+            os.makedirs(target)
+            os.symlink(target, os.path.join(desk.docs, "link"))
+            other = os.path.join(desk.root, "other", "x.pdf")
+            with open(other, "wb") as f:
+                f.write(b"%PDF-1.4\n")
+            sample = os.path.join(desk.docs, SAMPLE)
+            # browser, options, document, the path and the fragment's
+            # parameters that the URL reads back as
+            cases = [
+                ("firefox", ["-p", "3"], AWKWARD,
+                 os.path.join(desk.docs, AWKWARD), [("page", "3")]),
+                ("firefox-esr", ["-d", "Chapter 5"], SAMPLE, sample,
+                 [("nameddest", "Chapter 5")]),
+                ("chromium", ["-d", "a+b&page=2#x=%41"], AWKWARD,
+                 os.path.join(desk.docs, AWKWARD),
+                 [("nameddest", "a+b&page=2#x=%41")]),
+                # The page wins, as its number.
+                ("chromium-browser", ["-d", "intro", "-p", "05x"], SAMPLE,
+                 sample, [("page", "5")]),
+                ("google-chrome", ["-p", "2"], "link/../x.pdf", other,
+                 [("page", "2")]),
+                ("google-chrome-stable", [], sample, sample, []),
+                ("microsoft-edge", ["-d", "sec2"], "./" + SAMPLE, sample,
+                 [("nameddest", "sec2")]),
+                ("brave-browser", ["-p", "0", "-d", "intro"], SAMPLE, sample,
+                 [("nameddest", "intro")]),
+            ]
+            self.assertEqual(sorted(c[0] for c in cases), sorted(BROWSER_NAMES))
+            for name, options, document, path, parameters in cases:
+                with self.subTest(browser=name, options=options):
+                    for entry in os.listdir(desk.bin):
+                        os.remove(os.path.join(desk.bin, entry))
+                    viewer = desk.install_standin(name)
+                    if os.path.exists(desk.standin_log):
+                        os.remove(desk.standin_log)
+                    run = desk.run(options + [document])
+                    self.assertEqual(run.status, 0, run.output)
+                    [start] = desk.standin_starts()
+                    self.assertEqual(len(start["argv"]), 2, start["argv"])
+                    self.assertEqual(start["argv"][0], viewer)
+                    self.assertEqual(read_file_url(self, start["argv"][1]),
+                                     (path, parameters))
 
     def test_other_viewer_gets_the_document_from_its_entry(self):
         # Opened as the desktop opens it (the absolute path for %f), and

@@ -21,6 +21,7 @@ PAGE_COLOURS = {
 DESTINATIONS = {
     "Chapter 5": 5,
     "intro": 2,
+    "sec2": 4,
 }
 PAGE_WIDTH, PAGE_HEIGHT = 300, 400
 
