@@ -162,7 +162,7 @@ class Browsers(unittest.TestCase):
                     run = desk.finish(process, started)
                     self.assertEqual(run.status, 0)
                     echo = {"-p": "Page: ", "-d": "Dest: "}[options[0]]
-                    self.assertEqual(run.output, echo + options[1] + "\n")
+                    self.assertEqual(run.text, echo + options[1] + "\n")
                     self.assertIsNotNone(
                         seen, f"{browser} shows page {shown}, not page {page},"
                         f" for {options} {document!r}")
