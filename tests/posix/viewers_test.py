@@ -169,7 +169,7 @@ class Browsers(unittest.TestCase):
                     TIMES.append((browser + (" (start)" if number == 0 else ""),
                                   options, seen - started))
                 # One browser took every request.
-                leaders = [executable(pid) for pid in session_leaders(desk)]
+                leaders = [procs.executable(pid) for pid in session_leaders(desk)]
                 self.assertEqual(leaders, [browser], leaders)
 
 
