@@ -1,0 +1,3 @@
+#include "synctex.h"
+
+#include <gtest/gtest.h>
