@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <array>
+#include <bitset>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
@@ -11,15 +12,15 @@
 #include <map>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace {
 
-// The lines tried around the asked one: offsets -kBelow .. +kAbove.
-constexpr std::int64_t kBelow = (kSyncTexNearLineTries - 1) / 2;
-constexpr std::int64_t kAbove = kSyncTexNearLineTries / 2;
-constexpr std::size_t kNearSize = static_cast<std::size_t>(kBelow + kAbove + 1);
-constexpr std::size_t kRingSize = static_cast<std::size_t>(kBelow + 1);
+// Lines tried below the asked one, when the file has that many.
+constexpr auto kBelow =
+    static_cast<std::int64_t>((kSyncTexNearLineTries - 1) / 2);
+constexpr std::size_t kNearSize = kSyncTexNearLineTries;
 constexpr std::size_t kReadBytes = 64 * 1024;
 
 bool IsSeparator(char c, SyncTexNameRules rules) {
@@ -94,57 +95,70 @@ bool NameAsFound(std::string_view recorded, SyncTexNameRules rules,
   return true;
 }
 
-// Lines of one tag: the lowest page of each line near the asked one and
-// near the tag's last line, which is where a line past the end is moved.
-struct TagLines {
-  int holders = 0;
-  std::int64_t lastLine = -1;
-  std::array<std::int32_t, kNearSize> nearAsked{};  // 0: no record
-  std::array<std::int64_t, kRingSize> ringLine{};
-  std::array<std::int32_t, kRingSize> ringPage{};
+// The lines tried for a line L: L, L+1, L-1, L+2, L-2, ..., leaving out
+// lines below 1, so they fill [low, low + kSyncTexNearLineTries - 1].
+std::int64_t WindowLow(std::int64_t asked) {
+  return asked - kBelow > 1 ? asked - kBelow : 1;
+}
+
+// The lowest page of the answers for one line. An empty vbox is a weak
+// answer: it counts only where the line has no other.
+struct LinePages {
+  std::int32_t strong = 0;  // 0: none
+  std::int32_t weak = 0;
 };
 
 void KeepLowest(std::int32_t& slot, std::int32_t page) {
   if (slot == 0 || page < slot) slot = page;
 }
 
-void NoteRecord(TagLines& lines, std::int64_t asked, std::int64_t line,
-                std::int32_t page, bool answers) {
-  if (line > lines.lastLine) lines.lastLine = line;
-  if (!answers) return;
-  const std::int64_t offset = line - asked;
-  if (offset >= -kBelow && offset <= kAbove) {
-    KeepLowest(lines.nearAsked[static_cast<std::size_t>(offset + kBelow)],
-               page);
-  }
-  if (line >= lines.lastLine - kBelow) {
-    const auto slot = static_cast<std::size_t>(line % std::int64_t{kRingSize});
-    if (lines.ringLine[slot] != line) {
-      lines.ringLine[slot] = line;
-      lines.ringPage[slot] = page;
-    } else {
-      KeepLowest(lines.ringPage[slot], page);
-    }
+void KeepLowest(LinePages& pages, std::int32_t page, bool weak) {
+  KeepLowest(weak ? pages.weak : pages.strong, page);
+}
+
+std::int32_t PageOf(const LinePages& pages) {
+  return pages.strong != 0 ? pages.strong : pages.weak;
+}
+
+// What one tag's records say: the pages of each line tried for the asked
+// one, and of the tag's last line, where a line past it is moved.
+struct TagLines {
+  int holders = 0;
+  std::int64_t lastLine = -1;
+  LinePages atLast;
+  std::array<LinePages, kNearSize> near{};
+};
+
+// Every record of a tag extends its lines, whether or not it answers.
+void NoteExtent(TagLines& lines, std::int64_t line) {
+  if (line > lines.lastLine) {
+    lines.lastLine = line;
+    lines.atLast = LinePages();
   }
 }
 
-// The page for `asked`, or 0: the nearest line with records, in the order
-// asked, +1, -1, +2, -2, ...; a line past the last one starts from there.
+void NoteAnswer(TagLines& lines, std::int64_t low, std::int64_t line,
+                std::int32_t page, bool weak) {
+  if (line >= low && line - low < std::int64_t{kNearSize}) {
+    KeepLowest(lines.near[static_cast<std::size_t>(line - low)], page, weak);
+  }
+  if (line == lines.lastLine) KeepLowest(lines.atLast, page, weak);
+}
+
+// The page for `asked`, or 0. A line past the tag's last one is moved back
+// to it; the search gives up at the first line past the last one.
 std::int32_t PageNear(const TagLines& lines, std::int64_t asked) {
-  const bool pastEnd = asked > lines.lastLine;
-  const std::int64_t start = pastEnd ? lines.lastLine : asked;
-  for (int i = 0; i < kSyncTexNearLineTries; ++i) {
-    const std::int64_t offset = (i % 2 == 1) ? (i + 1) / 2 : -(i / 2);
-    const std::int64_t line = start + offset;
-    std::int32_t page = 0;
-    if (!pastEnd) {
-      page = lines.nearAsked[static_cast<std::size_t>(offset + kBelow)];
-    } else if (line >= 0 && line <= lines.lastLine &&
-               line >= lines.lastLine - kBelow) {
-      const auto slot =
-          static_cast<std::size_t>(line % std::int64_t{kRingSize});
-      if (lines.ringLine[slot] == line) page = lines.ringPage[slot];
-    }
+  if (asked > lines.lastLine) return PageOf(lines.atLast);
+  const std::int64_t low = WindowLow(asked);
+  std::size_t tries = 0;
+  for (std::int64_t step = 0; tries < kSyncTexNearLineTries; ++step) {
+    const std::int64_t offset = (step % 2 == 1) ? (step + 1) / 2 : -(step / 2);
+    const std::int64_t line = asked + offset;
+    if (line > lines.lastLine) return 0;
+    if (line < 1) continue;
+    ++tries;
+    const std::int32_t page =
+        PageOf(lines.near[static_cast<std::size_t>(line - low)]);
     if (page != 0) return page;
   }
   return 0;
@@ -171,7 +185,6 @@ struct SourceQuery {
 
 struct Search {
   SourceQuery query;
-  std::int64_t asked = 0;
   Candidate plain;                          // the same name without "/./"
   Candidate relative;                       // relative source: name as found
   std::map<std::size_t, Candidate> byTail;  // absolute source: its tails
@@ -269,18 +282,42 @@ bool StartsWith(const char* s, std::size_t n, const char* prefix) {
   return n >= length && std::memcmp(s, prefix, length) == 0;
 }
 
+constexpr std::int64_t kNoLine = -1;
+
+// Leading current records of one tag in an hbox: they answer only if
+// nothing but current records follows them there.
+struct LeadingCurrents {
+  TagLines* lines = nullptr;
+  std::bitset<kNearSize> near;
+  std::int64_t top = kNoLine;  // the highest line among them
+};
+
+// A record whose answer waits for what follows it in its hbox.
+struct HeldRecord {
+  bool held = false;
+  TagLines* lines = nullptr;  // null: nothing to note when it answers
+  std::int64_t line = kNoLine;
+};
+
 // A box that is open in the sheet being read.
 struct OpenBox {
-  std::int32_t tag = 0;
-  std::int64_t line = 0;
+  bool horizontal = false;
   bool hasChild = false;
-  bool holdsOwnTag = false;   // something of its own tag inside answers
+  bool promoted = false;  // answers whatever it holds
+  std::int64_t line = 0;
   TagLines* lines = nullptr;  // null: no tag the search keeps
-  std::size_t sameTagParent = SIZE_MAX;
+  // hboxes: what decides their children's answers and their own.
+  bool sawOther = false;  // a child other than a current record
+  std::int64_t firstCurrentLine = kNoLine;
+  std::int64_t firstOtherLine = kNoLine;
+  std::vector<LeadingCurrents> leading;
+  HeldRecord kern;  // the last kern, followed by glue only since
+  HeldRecord glue;  // the last of that glue
 };
 
 struct Reader {
   Search search;
+  std::int64_t windowLow = 1;
   std::uint64_t lineNumber = 0;
   bool sawHeader = false;
   bool sawPostamble = false;
@@ -289,8 +326,6 @@ struct Reader {
   std::uint64_t formDepth = 0;
   std::size_t inputs = 0;
   std::vector<OpenBox> boxes;
-  // The open boxes of each kept tag, innermost last.
-  std::unordered_map<std::int32_t, std::vector<std::size_t>> openByTag;
   std::string damage;  // set: the file is damaged, reading stops
 };
 
@@ -298,10 +333,7 @@ void Damage(Reader& reader, const std::string& what) {
   reader.damage = "line " + std::to_string(reader.lineNumber) + ": " + what;
 }
 
-void CloseSheet(Reader& reader) {
-  reader.boxes.clear();
-  reader.openByTag.clear();
-}
+void CloseSheet(Reader& reader) { reader.boxes.clear(); }
 
 // The lines the search keeps for `tag`, or null.
 TagLines* KeptLines(Search& search, std::int32_t tag) {
@@ -312,14 +344,6 @@ TagLines* KeptLines(Search& search, std::int32_t tag) {
     search.cachedLines = &it->second;
   }
   return search.cachedLines;
-}
-
-// Something of `tag` answers: so does the innermost open box of that tag.
-void NoteAnswerInside(Reader& reader, std::int32_t tag) {
-  auto it = reader.openByTag.find(tag);
-  if (it != reader.openByTag.end() && !it->second.empty()) {
-    reader.boxes[it->second.back()].holdsOwnTag = true;
-  }
 }
 
 bool ReadLink(Reader& reader, const char* s, std::size_t n, std::int32_t& tag,
@@ -337,54 +361,163 @@ bool ReadLink(Reader& reader, const char* s, std::size_t n, std::int32_t& tag,
   return true;
 }
 
-// A box answers for its line when it is empty or when something of its own
-// tag inside it answers; void boxes never do, and neither do boxes filled
-// with other files' material only. Every record extends its tag's lines.
+void Answer(Reader& reader, TagLines* lines, std::int64_t line,
+            bool weak = false) {
+  if (lines != nullptr) {
+    NoteAnswer(*lines, reader.windowLow, line, reader.page, weak);
+  }
+}
+
+void Answer(Reader& reader, const HeldRecord& record) {
+  if (record.held) Answer(reader, record.lines, record.line);
+}
+
+void HoldLeadingCurrent(Reader& reader, OpenBox& box, TagLines& lines,
+                        std::int64_t line) {
+  LeadingCurrents* held = nullptr;
+  for (LeadingCurrents& leading : box.leading) {
+    if (leading.lines == &lines) held = &leading;
+  }
+  if (held == nullptr) {
+    box.leading.emplace_back();
+    held = &box.leading.back();
+    held->lines = &lines;
+  }
+  const std::int64_t index = line - reader.windowLow;
+  if (index >= 0 && index < std::int64_t{kNearSize}) {
+    held->near.set(static_cast<std::size_t>(index));
+  }
+  if (line > held->top) held->top = line;
+}
+
+void AnswerLeadingCurrents(Reader& reader, const OpenBox& box) {
+  for (const LeadingCurrents& leading : box.leading) {
+    for (std::size_t i = 0; i < kNearSize; ++i) {
+      if (leading.near.test(i)) {
+        Answer(reader, leading.lines,
+               reader.windowLow + static_cast<std::int64_t>(i));
+      }
+    }
+    Answer(reader, leading.lines, leading.top);
+  }
+}
+
+// Something other than glue follows a held kern and glue: both answer.
+void ReleaseHeld(Reader& reader, OpenBox& box) {
+  Answer(reader, box.kern);
+  Answer(reader, box.glue);
+  box.kern = HeldRecord();
+  box.glue = HeldRecord();
+}
+
+// The children of an hbox answer for their lines as TeX's synctex tool
+// reads them:
+// - current records before the first other child do not, unless nothing
+//   else follows them; that first other child then answers, even a void
+//   box, and so does a box there whatever it holds;
+// - a kern followed by glue only, to the end of the box, does not, nor
+//   does the last of that glue, unless the kern is the first other child;
+// - void boxes do not; everything else does.
+// Returns whether a box opened as this child is promoted.
+bool ReadHboxChild(Reader& reader, OpenBox& box, char kind, TagLines* lines,
+                   std::int64_t line) {
+  if (kind == 'x') {
+    if (!box.sawOther) {
+      if (box.firstCurrentLine == kNoLine) box.firstCurrentLine = line;
+      if (lines != nullptr) HoldLeadingCurrent(reader, box, *lines, line);
+      return false;
+    }
+    ReleaseHeld(reader, box);
+    Answer(reader, lines, line);
+    return false;
+  }
+  bool first = false;
+  bool promoted = false;
+  if (!box.sawOther) {
+    first = true;
+    promoted = box.firstCurrentLine != kNoLine;
+    box.sawOther = true;
+    box.firstOtherLine = line;
+    box.leading.clear();
+  }
+  if (kind == 'g' && box.kern.held) {
+    Answer(reader, box.glue);
+    box.glue = HeldRecord{true, lines, line};
+    return false;
+  }
+  ReleaseHeld(reader, box);
+  if (kind == 'k') {
+    // The first other child answers whatever follows it.
+    if (first) Answer(reader, lines, line);
+    box.kern = HeldRecord{true, first ? nullptr : lines, line};
+    return false;
+  }
+  if (kind == '(' || kind == '[') return promoted;
+  if (promoted || (kind != 'h' && kind != 'v')) Answer(reader, lines, line);
+  return false;
+}
+
+// An hbox answers for its own line when it is empty or when its first
+// child that answers for its place, of any tag, is of that line; a vbox
+// only when it is empty.
+bool BoxAnswers(const OpenBox& box) {
+  if (box.promoted || !box.hasChild) return true;
+  if (!box.horizontal) return false;
+  const std::int64_t first =
+      box.sawOther ? box.firstOtherLine : box.firstCurrentLine;
+  return first == box.line;
+}
+
+void CloseBox(Reader& reader) {
+  if (reader.boxes.empty()) return;
+  OpenBox& box = reader.boxes.back();
+  if (box.horizontal) {
+    if (!box.sawOther) AnswerLeadingCurrents(reader, box);
+    // A kern that ends the box answers; followed by glue only, it does
+    // not, and neither does the last glue.
+    if (box.kern.held && !box.glue.held) Answer(reader, box.kern);
+  }
+  if (BoxAnswers(box)) {
+    Answer(reader, box.lines, box.line,
+           !box.horizontal && !box.hasChild && !box.promoted);
+  }
+  reader.boxes.pop_back();
+}
+
+// Every record extends its tag's lines, whether or not it answers.
 void ReadRecord(Reader& reader, const char* s, std::size_t n) {
   const char kind = s[0];
   if (kind == ')' || kind == ']') {
-    if (reader.boxes.empty()) return;
-    const OpenBox box = reader.boxes.back();
-    reader.boxes.pop_back();
-    if (box.lines == nullptr) return;
-    reader.openByTag[box.tag].pop_back();
-    if (!box.hasChild || box.holdsOwnTag) {
-      NoteRecord(*box.lines, reader.search.asked, box.line, reader.page, true);
-      if (box.sameTagParent != SIZE_MAX) {
-        reader.boxes[box.sameTagParent].holdsOwnTag = true;
-      }
-    }
+    CloseBox(reader);
     return;
   }
-  if (!reader.boxes.empty()) reader.boxes.back().hasChild = true;
+  OpenBox* parent = reader.boxes.empty() ? nullptr : &reader.boxes.back();
+  if (parent != nullptr) parent->hasChild = true;
+  // Form references neither answer nor change their neighbours' answers.
   if (kind == 'f') return;
   std::int32_t tag = 0;
   std::int64_t line = 0;
   if (!ReadLink(reader, s, n, tag, line)) return;
   TagLines* lines = KeptLines(reader.search, tag);
-  if (kind == '(' || kind == '[') {
-    if (reader.boxes.size() >= kSyncTexMaxBoxDepth) {
-      Damage(reader,
-             "boxes nested deeper than " + std::to_string(kSyncTexMaxBoxDepth));
-      return;
-    }
-    OpenBox box;
-    box.tag = tag;
-    box.line = line;
-    box.lines = lines;
-    if (lines != nullptr) {
-      NoteRecord(*lines, reader.search.asked, line, reader.page, false);
-      std::vector<std::size_t>& open = reader.openByTag[tag];
-      if (!open.empty()) box.sameTagParent = open.back();
-      open.push_back(reader.boxes.size());
-    }
-    reader.boxes.push_back(box);
+  if (lines != nullptr) NoteExtent(*lines, line);
+  bool promoted = false;
+  if (parent != nullptr && parent->horizontal) {
+    promoted = ReadHboxChild(reader, *parent, kind, lines, line);
+  } else if (kind != '(' && kind != '[' && kind != 'h' && kind != 'v') {
+    Answer(reader, lines, line);
+  }
+  if (kind != '(' && kind != '[') return;
+  if (reader.boxes.size() >= kSyncTexMaxBoxDepth) {
+    Damage(reader,
+           "boxes nested deeper than " + std::to_string(kSyncTexMaxBoxDepth));
     return;
   }
-  if (lines == nullptr) return;
-  const bool answers = kind != 'h' && kind != 'v';
-  NoteRecord(*lines, reader.search.asked, line, reader.page, answers);
-  if (answers) NoteAnswerInside(reader, tag);
+  reader.boxes.emplace_back();
+  OpenBox& box = reader.boxes.back();
+  box.horizontal = kind == '(';
+  box.promoted = promoted;
+  box.line = line;
+  box.lines = lines;
 }
 
 void ReadInput(Reader& reader, const char* s, std::size_t n) {
@@ -530,6 +663,11 @@ SyncTexAnswer FindSyncTexPage(const SyncTexByteSource& bytes,
     answer.detail = "no source file was named";
     return answer;
   }
+  if (line < 1) {
+    answer.outcome = SyncTexNoRecord;
+    answer.detail = "line numbers start at 1, not " + std::to_string(line);
+    return answer;
+  }
   Reader reader;
   SourceQuery& q = reader.search.query;
   q.source = source;
@@ -545,7 +683,7 @@ SyncTexAnswer FindSyncTexPage(const SyncTexByteSource& bytes,
     q.hasFolderForm = true;
     q.inPdfFolder = std::string_view(source).substr(folder.size() + 1);
   }
-  reader.search.asked = line;
+  reader.windowLow = WindowLow(line);
 
   // Room for one whole line and a full read after it.
   std::vector<char> buffer(kSyncTexMaxLineBytes + 1 + kReadBytes);

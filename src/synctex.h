@@ -46,7 +46,7 @@ constexpr std::uint64_t kSyncTexMaxTotalBytes = std::uint64_t{1} << 31;
 constexpr std::size_t kSyncTexMaxInputs = 1 << 20;
 constexpr std::size_t kSyncTexMaxBoxDepth = 1 << 16;
 // How many lines are tried, in the order L, L+1, L-1, L+2, L-2, ...
-constexpr int kSyncTexNearLineTries = 100;
+constexpr std::size_t kSyncTexNearLineTries = 100;
 
 // Reads the SyncTeX text from `bytes` once, keeping only what the answer for
 // `line` of `source` needs. `pdfFolder` is the folder part of the PDF's path
