@@ -22,6 +22,7 @@ constexpr auto kBelow =
     static_cast<std::int64_t>((kSyncTexNearLineTries - 1) / 2);
 constexpr std::size_t kNearSize = kSyncTexNearLineTries;
 constexpr std::size_t kReadBytes = 64 * 1024;
+constexpr char kNotSyncTex[] = "it does not begin with \"SyncTeX Version:\"";
 
 bool IsSeparator(char c, SyncTexNameRules rules) {
   return c == '/' || (rules == SyncTexNamesWindows && c == '\\');
@@ -546,7 +547,7 @@ void ReadLine(Reader& reader, const char* s, std::size_t n) {
   ++reader.lineNumber;
   if (!reader.sawHeader) {
     if (!StartsWith(s, n, "SyncTeX Version:")) {
-      reader.damage = "it does not begin with \"SyncTeX Version:\"";
+      reader.damage = kNotSyncTex;
       return;
     }
     reader.sawHeader = true;
@@ -695,23 +696,29 @@ SyncTexAnswer FindSyncTexPage(const SyncTexByteSource& bytes,
   while (reader.damage.empty() && !reader.sawPostamble) {
     const void* found =
         std::memchr(buffer.data() + scanned, '\n', end - scanned);
+    const std::size_t lineEnd =
+        found != nullptr ? static_cast<std::size_t>(
+                               static_cast<const char*>(found) - buffer.data())
+                         : end;
+    if (lineEnd - begin > kSyncTexMaxLineBytes) {
+      reader.damage = "line " + std::to_string(reader.lineNumber + 1) +
+                      " is longer than " +
+                      std::to_string(kSyncTexMaxLineBytes) + " bytes";
+      break;
+    }
     if (found != nullptr) {
-      const auto lineEnd = static_cast<std::size_t>(
-          static_cast<const char*>(found) - buffer.data());
       ReadLine(reader, buffer.data() + begin, lineEnd - begin);
       begin = lineEnd + 1;
       scanned = begin;
       continue;
     }
     scanned = end;
-    if (end - begin > kSyncTexMaxLineBytes) {
-      reader.damage = "line " + std::to_string(reader.lineNumber + 1) +
-                      " is longer than " +
-                      std::to_string(kSyncTexMaxLineBytes) + " bytes";
-      break;
-    }
     if (atEnd) {
-      if (end > begin) ReadLine(reader, buffer.data() + begin, end - begin);
+      // A last line without its line feed counts only as the postamble;
+      // anything else there was cut short.
+      if (StartsWith(buffer.data() + begin, end - begin, "Postamble:")) {
+        reader.sawPostamble = true;
+      }
       break;
     }
     std::memmove(buffer.data(), buffer.data() + begin, end - begin);
@@ -736,10 +743,14 @@ SyncTexAnswer FindSyncTexPage(const SyncTexByteSource& bytes,
       break;
     }
   }
-  if (reader.damage.empty() && !reader.sawHeader) {
-    reader.damage = "it is empty";
-  } else if (reader.damage.empty() && !reader.sawPostamble) {
-    reader.damage = "it ends before its postamble";
+  if (reader.damage.empty()) {
+    if (total == 0) {
+      reader.damage = "it is empty";
+    } else if (!reader.sawHeader) {
+      reader.damage = kNotSyncTex;
+    } else if (!reader.sawPostamble) {
+      reader.damage = "it ends before its postamble";
+    }
   }
   if (!reader.damage.empty()) {
     answer.outcome = SyncTexDamaged;
