@@ -5,7 +5,6 @@
 #include <array>
 #include <bitset>
 #include <cerrno>
-#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -190,18 +189,21 @@ struct Search {
   Candidate relative;                       // relative source: name as found
   std::map<std::size_t, Candidate> byTail;  // absolute source: its tails
   std::unordered_map<std::int32_t, TagLines> lines;
+  // The last tag looked up, kept or not: records come in runs of a tag.
   std::int32_t cachedTag = -1;
   TagLines* cachedLines = nullptr;
 };
 
-void Hold(Search& search, std::int32_t tag) { ++search.lines[tag].holders; }
+void Hold(Search& search, std::int32_t tag) {
+  ++search.lines[tag].holders;
+  search.cachedTag = -1;
+}
 
 void Release(Search& search, std::int32_t tag) {
   auto it = search.lines.find(tag);
   if (it == search.lines.end() || --it->second.holders > 0) return;
   search.lines.erase(it);
   search.cachedTag = -1;
-  search.cachedLines = nullptr;
 }
 
 void TakeLast(Search& search, Candidate& candidate, std::int32_t tag) {
@@ -340,9 +342,8 @@ void CloseSheet(Reader& reader) { reader.boxes.clear(); }
 TagLines* KeptLines(Search& search, std::int32_t tag) {
   if (tag != search.cachedTag) {
     auto it = search.lines.find(tag);
-    if (it == search.lines.end()) return nullptr;
     search.cachedTag = tag;
-    search.cachedLines = &it->second;
+    search.cachedLines = it == search.lines.end() ? nullptr : &it->second;
   }
   return search.cachedLines;
 }
@@ -820,8 +821,9 @@ SyncTexChunk ReadInflated(gzFile file, char* buffer, std::size_t capacity) {
 }
 
 SyncTexAnswer Prefixed(SyncTexAnswer answer, const std::string& file) {
-  if (answer.outcome != SyncTexFound)
+  if (answer.outcome != SyncTexFound) {
     answer.detail = file + ": " + answer.detail;
+  }
   return answer;
 }
 
