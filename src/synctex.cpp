@@ -781,7 +781,8 @@ SyncTexAnswer FindSyncTexPage(const SyncTexByteSource& bytes,
 
 namespace {
 
-// Windows: a name that is not ASCII will need gzopen_w at the platform edge.
+// Windows: a name that is not ASCII will need gzopen_w (and _wfopen for
+// the busy file below) at the platform edge.
 gzFile OpenSyncTexFile(const std::string& path, int& error) {
   errno = 0;
   gzFile file = gzopen(path.c_str(), "rb");
