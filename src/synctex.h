@@ -51,7 +51,8 @@ constexpr std::size_t kSyncTexNearLineTries = 100;
 // Reads the SyncTeX text from `bytes` once, keeping only what the answer for
 // `line` of `source` needs. `pdfFolder` is the folder part of the PDF's path
 // as the caller was given it (empty for none); a relative `source` may
-// start with it. Details name no file: the caller knows which one it read.
+// start with it. Lines start at 1. Details name no file: the caller knows
+// which one it read.
 SyncTexAnswer FindSyncTexPage(const SyncTexByteSource& bytes,
                               const std::string& pdfFolder,
                               const std::string& source, std::int32_t line,
