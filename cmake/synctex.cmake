@@ -1,0 +1,36 @@
+# The SyncTeX reader (forward search from a source line to a page), its unit
+# tests, a small driver and the test against the synctex tool.
+
+if(MINGW)
+  # Into the .exe, which imports the system's DLLs only.
+  set(ZLIB_USE_STATIC_LIBS ON)
+endif()
+find_package(ZLIB REQUIRED)
+
+add_library(synctex STATIC src/synctex.cpp)
+target_include_directories(synctex PUBLIC src)
+target_link_libraries(synctex PUBLIC ZLIB::ZLIB)
+
+if(NOT CMAKE_CROSSCOMPILING)
+  add_executable(synctex_probe tests/synctex/synctex_probe.cpp)
+  target_link_libraries(synctex_probe PRIVATE synctex)
+
+  find_package(GTest)
+  if(GTest_FOUND)
+    add_executable(synctex_tests src/synctex_test.cpp)
+    target_link_libraries(synctex_tests PRIVATE synctex GTest::gtest_main)
+    include(GoogleTest)
+    gtest_discover_tests(synctex_tests PROPERTIES LABELS unit)
+  endif()
+
+  # Every line of the fixture document, by every form of its name, against
+  # the synctex tool on the same freshly compiled files.
+  find_package(Python3 REQUIRED COMPONENTS Interpreter)
+  add_test(NAME synctex_agreement
+           COMMAND Python3::Interpreter
+                   ${PROJECT_SOURCE_DIR}/tests/synctex/agreement_test.py
+                   $<TARGET_FILE:synctex_probe>
+                   ${PROJECT_BINARY_DIR}/synctex_fixture)
+  set_tests_properties(synctex_agreement PROPERTIES LABELS synctex
+                                                    TIMEOUT 600)
+endif()
