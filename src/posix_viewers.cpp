@@ -387,7 +387,8 @@ bool OpenDocument(const std::string& documentPath, const std::string& desktopId,
 
 }  // namespace
 
-const Host kPosixHost = {"no PDF viewer installed.", OpenDocument};
+const Host kPosixHost = {"no PDF viewer installed.", SyncTexNamesPosix,
+                         OpenDocument};
 
 std::string ViewerBaseName(const std::string& viewerPath) {
   const std::size_t slash = viewerPath.rfind('/');

@@ -118,8 +118,9 @@ constexpr const char* kNoWindowsViewer =
 
 }  // namespace
 
-const Host kWindowsHost = {kNoWindowsViewer, OpenCurrent};
-const Host kEarlierWindowsHost = {kNoWindowsViewer, OpenEarlier};
+const Host kWindowsHost = {kNoWindowsViewer, SyncTexNamesWindows, OpenCurrent};
+const Host kEarlierWindowsHost = {kNoWindowsViewer, SyncTexNamesWindows,
+                                  OpenEarlier};
 
 ViewerClass ClassifyViewerPath(const std::string& viewerPath,
                                ViewerRelease release) {
