@@ -1,15 +1,5 @@
-# The SyncTeX reader (forward search from a source line to a page), its unit
-# tests, a small driver and the test against the synctex tool.
-
-if(MINGW)
-  # Into the .exe, which imports the system's DLLs only.
-  set(ZLIB_USE_STATIC_LIBS ON)
-endif()
-find_package(ZLIB REQUIRED)
-
-add_library(synctex STATIC src/synctex.cpp)
-target_include_directories(synctex PUBLIC src)
-target_link_libraries(synctex PUBLIC ZLIB::ZLIB)
+# The SyncTeX reader's unit tests, a small driver and the test against the
+# synctex tool; the reader itself is one of the logic libraries.
 
 if(NOT CMAKE_CROSSCOMPILING)
   add_executable(synctex_probe tests/synctex/synctex_probe.cpp)

@@ -33,14 +33,13 @@ OpenRequest PageFromSyncTex(const std::string& documentPath,
                             std::FILE* out) {
   OpenRequest found = request;
   const SourceLine& asked = request.sourceLine;
-  const SyncTexAnswer answer = FindPageForLine(documentPath, asked.source,
-                                               asked.line, host.sourceNames);
+  const SyncTexAnswer answer =
+      FindPageForLine(documentPath, asked.source, asked.line, host.sourceNames);
   if (answer.outcome == SyncTexFound) {
     found.pageNumber = answer.page;
     found.pageText = std::to_string(answer.page);
     std::fprintf(out, "SyncTeX: %s:%ld -> page %ld\n", asked.source.c_str(),
-                 static_cast<long>(asked.line),
-                 static_cast<long>(answer.page));
+                 static_cast<long>(asked.line), static_cast<long>(answer.page));
     return found;
   }
   found.sourceLine = SourceLine{};

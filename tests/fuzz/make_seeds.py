@@ -36,6 +36,8 @@ seeds = {
  "posix_okular_refusals": (ctl([3, 3, 3], posix=True), ["pdfjump", "-d", " +4 ", "a.pdf", "-d", "x#y", "b.pdf"]),
  "posix_refusals": (ctl([4, 10, 5], posix=True), ["pdfjump", "-d", "intro", "a.pdf", "b.pdf", "c.pdf"]),
  "posix_long_viewer": (ctl([13, 0, 1], posix=True, outcomes=[6, 7, 1]), ["pdfjump", "-d", "d" * 259, "p" * 255 + ".pdf", "missing.pdf", "notes.txt"]),
+ "source_lines": (ctl([1, 7, 3]), ["pdfjump", "-s", "42:ch2.tex", "a.pdf", "-s", "7:3:C:\\t\\ch2.tex", "b.pdf", "-p", "2", "c.pdf", "-s", "0:x", "-s", "9:", "c.pdf"]),
+ "posix_source_lines": (ctl([1, 19], posix=True), ["pdfjump", "-d", "intro", "-s", "2147483647:a b.tex", "a.pdf", "b.pdf", "-s", "2147483648:x.tex"]),
  "long_path_skipped": (ctl([9]), ["pdfjump", "r" * 256 + ".pdf", "-p", "2", "a.pdf"]),
  "posix_wrappers": (ctl([14, 15, 17, 18, 11, 23, 1], posix=True), ["pdfjump", "-p", "2", "a.pdf", "b.pdf", "c.pdf", "d.pdf", "e.pdf", "f.pdf", "g.pdf"]),
  "posix_env_snap": (ctl([16, 25, 16, 24], posix=True, companions=True), ["pdfjump", "-d", "Chapter 5", "a.pdf", "b.pdf", "-p", "3", "c.pdf", "d.pdf"]),

@@ -13,6 +13,7 @@
 // entries of the host below) and, in bits 0 to 2 and cycling, the outcome of
 // each launch, DDE initialisation and connection. The remaining pieces are
 // the argument vector, program name first.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -855,6 +856,30 @@ bool CheckPosixDocument(Check& check, const std::string& path,
   return true;
 }
 
+// The -s value: digits, ':', optionally digits and ':', then a source that
+// is not empty; line 0 when the value is not of that form.
+SourceLine ModelSourceLine(const std::string& value) {
+  std::size_t at = 0;
+  std::uint64_t line = 0;
+  while (at < value.size() && value[at] >= '0' && value[at] <= '9') {
+    line = std::min<std::uint64_t>(
+        line * 10 + static_cast<std::uint64_t>(value[at++] - '0'),
+        std::uint64_t{1} << 40);
+  }
+  if (at == 0 || at == value.size() || value[at] != ':' || line < 1 ||
+      line > 2147483647u) {
+    return SourceLine{};
+  }
+  std::size_t source = ++at;
+  while (at < value.size() && value[at] >= '0' && value[at] <= '9') ++at;
+  if (at > source && at < value.size() && value[at] == ':') source = at + 1;
+  if (source >= value.size()) return SourceLine{};
+  SourceLine parsed;
+  parsed.line = static_cast<std::int32_t>(line);
+  parsed.source = value.substr(source);
+  return parsed;
+}
+
 // Checks one document; false when the run must have ended with it.
 bool CheckDocument(Check& check, const std::string& path,
                    const OpenRequest& request, const Setting& setting,
@@ -879,6 +904,21 @@ bool CheckDocument(Check& check, const std::string& path,
   if (!EndsInDotPdf(path)) {
     check.Line("Not a PDF file: '" + path + "'\n");
     return false;
+  }
+  // No document of the fuzzer has a SyncTeX file: each opens without a page.
+  if (request.sourceLine.line > 0) {
+    // A name that is only its extension keeps it.
+    const std::size_t separator =
+        path.find_last_of(setting.posix ? "/" : "/\\");
+    const std::size_t nameStart =
+        separator == std::string::npos ? 0 : separator + 1;
+    const std::string name =
+        path.size() - 4 > nameStart ? path.substr(0, path.size() - 4) : path;
+    check.Line("SyncTeX: " + request.sourceLine.source + ":" +
+               std::to_string(request.sourceLine.line) +
+               ": no SyncTeX file (neither " + name + ".synctex.gz nor " +
+               name + ".synctex exists); opening '" + path +
+               "' without a page\n");
   }
   if (setting.posix) {
     return CheckPosixDocument(check, path, viewerPath, request, setting);
@@ -985,9 +1025,21 @@ void CheckRun(const std::vector<std::string>& argv, const Setting& setting,
       if (!value.empty() && value[0] >= '0' && value[0] <= '9') {
         request.pageNumber = WrappedPage(value);
         request.pageText = value;
+        request.sourceLine = SourceLine{};
         check.Line("Page: " + std::to_string(request.pageNumber) + "\n");
       } else {
         check.Line("Invalid Page: " + value + "\n");
+      }
+    } else if (argument.size() > 1 && argument[1] == 's') {
+      const SourceLine sourceLine = ModelSourceLine(value);
+      if (sourceLine.line > 0) {
+        request.sourceLine = sourceLine;
+        request.pageNumber = 0;
+        request.pageText.clear();
+        check.Line("Source line: " + sourceLine.source + ":" +
+                   std::to_string(sourceLine.line) + "\n");
+      } else {
+        check.Line("Invalid source line (LINE:FILE expected): " + value + "\n");
       }
     }
   }
