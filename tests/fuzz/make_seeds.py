@@ -1,11 +1,15 @@
 #!/usr/bin/env python3
 """Writes the fuzz seeds: python3 make_seeds.py DIR (the seeds folder)."""
 import sys
-# choices: 0 none, 1 Sumatra, 2 SUMATRA, 3 Foxit, 4 XChange, 5 Reader 10, 6 Reader 11, 7 Acrobat DC, 8 other, 9 long Foxit
+# choices: 0 none, 1 Sumatra, 2 SUMATRA, 3 Foxit, 4 XChange, 5 Reader 10, 6 Reader 11, 7 Acrobat DC, 8 other, 9 long Foxit, 10 PDFXEdit, 11 PDF-XChange folder
+# outcomes, per launch, DDE start and connect in turn: bit 0 a process, bit 1 DDE starts, bit 2 a server answers
+# life: how long started viewers run, 0 for good, 1 not at all, 2 3.1 s, 3 8 s
 # POSIX choices: 0 none, 1 evince, 2 atril, 3 okular, 4 zathura, 5 mupdf, 6 mupdf-gl, 7 mupdf-x11, 8 xpdf, 9 xpdf.real, 10 qpdfview, 11 other, 12 acroread, 13 long okular
-def ctl(choices, earlier=False, outcomes=None, posix=False, companions=False):
+def ctl(choices, earlier=False, outcomes=None, posix=False, companions=False,
+        registered=False, user_choice=False, life=0):
     outcomes = outcomes or [7] * len(choices)
-    first = (3 if earlier else 2) | (4 if posix else 0) | (8 if companions else 0)
+    first = ((3 if earlier else 2) | (4 if posix else 0) | (8 if companions else 0)
+             | (16 if registered else 0) | (32 if user_choice else 0) | (life << 6))
     return bytes([first] + [(c << 3) | o for c, o in zip(choices, outcomes)])
 seeds = {
  "sumatra_page": (ctl([1]), ["pdfjump", "-p", "3", "a.pdf"]),
@@ -32,6 +36,14 @@ seeds = {
  "posix_refusals": (ctl([4, 10, 5], posix=True), ["pdfjump", "-d", "intro", "a.pdf", "b.pdf", "c.pdf"]),
  "posix_long_viewer": (ctl([13, 0, 1], posix=True, outcomes=[6, 7, 1]), ["pdfjump", "-d", "d" * 259, "p" * 255 + ".pdf", "missing.pdf", "notes.txt"]),
  "long_path_skipped": (ctl([9]), ["pdfjump", "r" * 256 + ".pdf", "-p", "2", "a.pdf"]),
+ "cold_start_server_late": (ctl([7] * 8, outcomes=[7, 3, 3, 3, 3, 3, 7, 7]), ["pdfjump", "-p", "3", "a.pdf", "b.pdf"]),
+ "cold_start_no_server": (ctl([6, 7], outcomes=[7, 3]), ["pdfjump", "-d", "intro", "a.pdf", "b.pdf"]),
+ "cold_start_viewer_ends": (ctl([8, 8, 8], outcomes=[7, 3, 3], life=2), ["pdfjump", "a.pdf", "-p", "1", "b.pdf"]),
+ "cold_start_viewer_gone": (ctl([7, 7], outcomes=[7, 3], life=1), ["pdfjump", "-p", "2", "a.pdf"]),
+ "registered_names": (ctl([6, 7, 5], registered=True), ["pdfjump", "-p", "2", "a.pdf", "b.pdf", "c.pdf"]),
+ "registered_user_choice": (ctl([7, 6], registered=True, user_choice=True, outcomes=[7, 7, 3, 7]), ["pdfjump", "-d", "x", "a.pdf", "b.pdf"]),
+ "registered_earlier": (ctl([6, 7], earlier=True, registered=True, user_choice=True), ["pdfjump", "-p", "9", "a.pdf", "b.pdf"]),
+ "xchange_editor": (ctl([10, 11, 10]), ["pdfjump", "-p", "4", "a.pdf", "b.pdf", "-p", "0", "-d", "x", "c.pdf"]),
 }
 for name, (control, args) in seeds.items():
     open(sys.argv[1] + "/" + name, "wb").write(b"\0".join([control] + [a.encode("latin-1") for a in args]))
