@@ -60,8 +60,9 @@ std::string ReadRegistryText(RegistryRoot root, const std::string& key,
                              const char* valueName) {
   const HKEY base =
       root == RegistryCurrentUser ? HKEY_CURRENT_USER : HKEY_CLASSES_ROOT;
-  // Expanded, as the shell reads an expandable string; always terminated.
-  const DWORD flags = RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ;
+  // An expandable string passes too, expanded, as the shell reads it; the
+  // text comes terminated.
+  const DWORD flags = RRF_RT_REG_SZ;
   DWORD size = 0;
   LSTATUS status = RegGetValueA(base, key.c_str(), valueName, flags, nullptr,
                                 nullptr, &size);

@@ -11,6 +11,7 @@ VIEWERS = {
     "sumatra": "Program Files/SumatraPDF/SumatraPDF.exe",
     "foxit": "Program Files/Foxit Software/Foxit Reader/FoxitReader.exe",
     "xchange": "Program Files/Tracker Software/Viewer/PDFXCview.exe",
+    "xchange editor": "Program Files/Tracker Software/PDF Editor/PDFXEdit.exe",
     "acrobat": "Program Files/Adobe/Acrobat DC/Acrobat/Acrobat.exe",
 }
 FOXIT_REFUSAL = "Jump to destination not supported by Foxit Reader\n"
@@ -70,6 +71,9 @@ class Parameters(unittest.TestCase):
             ("xchange", ["-p", '2" /x "', "a.pdf"],
              ' /A "page=2\\" /x \\""  "a.pdf"',
              ["/A", 'page=2" /x "', "a.pdf"]),
+            ("xchange editor", ["a.pdf"], ' "a.pdf"', ["a.pdf"]),
+            ("xchange editor", ["-d", "intro", "-p", "12", "a.pdf"],
+             ' /A "page=12"  "a.pdf"', ["/A", "page=12", "a.pdf"]),
         ]
         for family, arguments, parameters, split in cases:
             with self.subTest(family=family, arguments=arguments):
@@ -91,16 +95,21 @@ class Parameters(unittest.TestCase):
         viewer = use_viewer("acrobat")
         result = bed.run(pdfjump, ["-p", "3", "a.pdf"])
         self.assertEqual(result.status, 0)
+        # A viewer that serves no DDE: the commands reach nobody, and the
+        # run says so.
         self.assertEqual(result.lines,
                          'Page: 3\ncmd: [DocOpen("a.pdf")]\n'
-                         'cmd: [DocGoTo("a.pdf",2)]\n')
+                         'cmd: [DocGoTo("a.pdf",2)]\n'
+                         "No answer from DDE service 'acroview': 'a.pdf' not "
+                         "shown at the page\n")
         viewer.wait_until_ended()
         self.assertEqual([s["cmdline"].decode() for s in viewer.starts()],
                          [f'"{viewer.windows_path}"'])
 
     def test_refusal_ends_the_run_before_its_viewer_starts(self):
         for family, refusal in (("foxit", FOXIT_REFUSAL),
-                                ("xchange", XCHANGE_REFUSAL)):
+                                ("xchange", XCHANGE_REFUSAL),
+                                ("xchange editor", XCHANGE_REFUSAL)):
             with self.subTest(family=family):
                 viewer = use_viewer(family)
                 result = bed.run(pdfjump, ["-p", "2", "a.pdf", "-p", "0",
