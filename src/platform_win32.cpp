@@ -90,6 +90,52 @@ void WaitForProcess(ProcessHandle process, std::uint32_t timeoutMs) {
 
 void CloseProcess(ProcessHandle process) { CloseHandle(AsHandle(process)); }
 
+bool IsProcessRunning(ProcessHandle process) {
+  return WaitForSingleObject(AsHandle(process), 0) == WAIT_TIMEOUT;
+}
+
+std::string ReadRegistryText(RegistryRoot root, const std::string& key,
+                             const char* valueName) {
+  const HKEY base =
+      root == RegistryCurrentUser ? HKEY_CURRENT_USER : HKEY_CLASSES_ROOT;
+  // An expandable string passes too, expanded, as the shell reads it; the
+  // text comes terminated.
+  const DWORD flags = RRF_RT_REG_SZ;
+  DWORD size = 0;
+  LSTATUS status = RegGetValueA(base, key.c_str(), valueName, flags, nullptr,
+                                nullptr, &size);
+  // The value may grow between the size query and the read: ask again.
+  while (status == ERROR_SUCCESS || status == ERROR_MORE_DATA) {
+    std::string text(size > 0 ? size : 1, '\0');
+    DWORD got = static_cast<DWORD>(text.size());
+    status = RegGetValueA(base, key.c_str(), valueName, flags, nullptr,
+                          &text[0], &got);
+    if (status == ERROR_SUCCESS) {
+      // Up to the first terminator, as every reader of the value sees it.
+      text.resize(std::strlen(text.c_str()));
+      return text;
+    }
+    size = got;
+  }
+  return std::string();
+}
+
+std::uint64_t MonotonicMs() { return GetTickCount64(); }
+
+void Pause(std::uint32_t ms) {
+  const ULONGLONG end = GetTickCount64() + ms;
+  for (;;) {
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+      DispatchMessageA(&message);
+    }
+    const ULONGLONG now = GetTickCount64();
+    if (now >= end) return;
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(end - now),
+                              QS_ALLINPUT);
+  }
+}
+
 bool DdeInitializeClient(DdeInstance& instance) {
   DWORD id = 0;
   const UINT status =

@@ -1,9 +1,10 @@
-// What only Windows offers the viewers: the shell's launch, process handles
-// and the DDEML client.
+// What only Windows offers the viewers: the shell's launch, process handles,
+// the registry's association keys, a clock and the DDEML client.
 #ifndef PDFJUMP_PLATFORM_WIN32_H
 #define PDFJUMP_PLATFORM_WIN32_H
 
 #include <cstdint>
+#include <string>
 
 #include "platform.h"
 
@@ -18,6 +19,24 @@ using DdeData = std::uintptr_t;
 // one text; the started process, or 0 when none was started.
 ProcessHandle StartViewer(const char* executable, const char* parameters);
 void CloseProcess(ProcessHandle process);
+// False once the process has ended.
+bool IsProcessRunning(ProcessHandle process);
+
+enum RegistryRoot {
+  RegistryClassesRoot,
+  RegistryCurrentUser,
+};
+// The whole text of a string value under `key` (`valueName` null: the key's
+// default value), as the system reads it; empty when the key or the value is
+// missing or holds no text.
+std::string ReadRegistryText(RegistryRoot root, const std::string& key,
+                             const char* valueName);
+
+// Milliseconds from some fixed moment; only differences mean anything.
+std::uint64_t MonotonicMs();
+// Waits `ms`, handling this thread's window messages meanwhile: a DDE
+// instance's windows must not hold up other programs' broadcasts.
+void Pause(std::uint32_t ms);
 
 // A client instance that refuses every server transaction and answers every
 // notification with nothing. False (and nothing to release) on failure.

@@ -235,7 +235,8 @@ TEST(AssociationLookup, LooksUpBeforeTestingTheExtension) {
       {{"notes.txt", "A.PDF"}, "Not a PDF file: 'notes.txt'\n", 1, {}},
       // Nothing of one document's viewer carries over to the next.
       {{"A.PDF", "b.pdf"},
-       "cmd: [DocOpen(\"b.pdf\")]\n",
+       "cmd: [DocOpen(\"b.pdf\")]\n"
+       "No answer from DDE service 'acroview': 'b.pdf' not shown\n",
        0,
        {"StartViewer C:\\Foxit\\Foxit Reader.exe |  \"A.PDF\"",
         "StartViewer C:\\Acro\\Acrobat.exe | (none)"}},

@@ -27,6 +27,8 @@ constexpr ViewerRow kViewerTable[] = {
     {"Sumatra", "SUMATRA", ViewerSumatra, "acroview"},
     {"Foxit", "FOXIT", ViewerFoxit, "acroview"},
     {"PDFXC", nullptr, ViewerXChange, "acroview"},
+    // PDF-XChange Editor, the Viewer's successor, takes the same switches.
+    {"PDFXEdit", "PDF-XChange", ViewerXChange, "acroview"},
     {"Reader 10.0", nullptr, ViewerAcrobat, "acroviewR10"},
     // Not in the earlier release.
     {"Reader 11.0", nullptr, ViewerAcrobat, "acroviewR11", MatchAnywhere,
@@ -94,12 +96,16 @@ bool OpenDocument(const std::string& documentPath,
     std::fputs(parameters.text.c_str(), out);
     return false;
   }
-  LaunchViewer(viewerPath, parameters.kind == ParametersText
-                               ? parameters.text.c_str()
-                               : nullptr);
-  if (viewer.family == ViewerAcrobat) {
-    SendAcrobatCommands(documentPath, request, viewer.ddeServiceName, out);
+  if (viewer.family != ViewerAcrobat) {
+    LaunchViewer(viewerPath, parameters.text.c_str());
+    return true;
   }
+  // Kept open until the commands are through: while it runs, its server may
+  // still come up.
+  const StartedViewer started = LaunchViewerKeepingProcess(viewerPath, nullptr);
+  SendAcrobatCommands(documentPath, request, ChooseDdeAddress(viewer, release),
+                      started, out);
+  if (started.process != 0) platform::CloseProcess(started.process);
   return true;
 }
 
@@ -112,6 +118,11 @@ bool OpenEarlier(const std::string& documentPath, const std::string& viewerPath,
                  const OpenRequest& request, std::FILE* out) {
   return OpenDocument(documentPath, viewerPath, request, ReleaseEarlier, out);
 }
+
+// Where Windows records the program the user chose for .pdf files.
+constexpr const char* kUserChoiceKey =
+    "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\FileExts\\.pdf"
+    "\\UserChoice";
 
 constexpr const char* kNoWindowsViewer =
     "Adobe Acrobat or Reader not installed.";
@@ -157,6 +168,39 @@ std::string WindowsFileUrl(const std::string& absolutePath,
   // Empty, or a device path's "." or "?": no server.
   if (host.empty() || host == "." || host == "?") return std::string();
   return FileUrl(host, path.substr(slash), request);
+}
+
+DdeAddress RegisteredDdeAddress() {
+  std::string progId = platform::ReadRegistryText(platform::RegistryCurrentUser,
+                                                  kUserChoiceKey, "ProgId");
+  if (progId.empty()) {
+    progId = platform::ReadRegistryText(platform::RegistryClassesRoot, ".pdf",
+                                        nullptr);
+  }
+  if (progId.empty()) return DdeAddress{};
+  const std::string ddeexec = progId + "\\shell\\open\\ddeexec\\";
+  DdeAddress address;
+  address.service = platform::ReadRegistryText(
+      platform::RegistryClassesRoot, ddeexec + "application", nullptr);
+  if (address.service.empty()) return DdeAddress{};
+  address.topic = platform::ReadRegistryText(platform::RegistryClassesRoot,
+                                             ddeexec + "topic", nullptr);
+  // Acrobat's commands live on "control", whatever else the shell assumes.
+  if (address.topic.empty()) address.topic = "control";
+  // No atom holds a longer name, so no server can have registered it.
+  if (address.service.size() > kMaxDdeNameLength ||
+      address.topic.size() > kMaxDdeNameLength) {
+    return DdeAddress{};
+  }
+  return address;
+}
+
+DdeAddress ChooseDdeAddress(const ViewerClass& viewer, ViewerRelease release) {
+  if (release == ReleaseCurrent) {
+    DdeAddress registered = RegisteredDdeAddress();
+    if (!registered.service.empty()) return registered;
+  }
+  return DdeAddress{viewer.ddeServiceName, "control"};
 }
 
 std::string EscapeInsideQuotes(const std::string& value) {
@@ -245,9 +289,18 @@ ViewerParameters BuildViewerParameters(ViewerFamily family,
 }
 
 void LaunchViewer(const std::string& viewerPath, const char* parameters) {
-  const platform::ProcessHandle process =
-      platform::StartViewer(viewerPath.c_str(), parameters);
-  if (process == 0) return;
-  platform::WaitForProcess(process, kLaunchWaitMs);
-  platform::CloseProcess(process);
+  const StartedViewer started =
+      LaunchViewerKeepingProcess(viewerPath, parameters);
+  if (started.process != 0) platform::CloseProcess(started.process);
+}
+
+StartedViewer LaunchViewerKeepingProcess(const std::string& viewerPath,
+                                         const char* parameters) {
+  StartedViewer started;
+  started.launchedAtMs = platform::MonotonicMs();
+  started.process = platform::StartViewer(viewerPath.c_str(), parameters);
+  if (started.process != 0) {
+    platform::WaitForProcess(started.process, kLaunchWaitMs);
+  }
+  return started;
 }

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "acrobat_dde.h"
 #include "run.h"
 
 enum ViewerFamily {
@@ -44,6 +45,15 @@ extern const Host kEarlierWindowsHost;  // the table of the earlier release
 
 ViewerClass ClassifyViewerPath(const std::string& viewerPath,
                                ViewerRelease release);
+// The DDE service and topic that the .pdf association registers for its
+// "open" verb, as the shell finds them: the user's choice of program where
+// one is recorded, else the machine's. An empty service when there is none
+// or it cannot be a DDE name.
+DdeAddress RegisteredDdeAddress();
+// Where Acrobat is addressed: the registered service, else the table's, on
+// "control" unless the registration names another topic. The earlier
+// release reads no registration.
+DdeAddress ChooseDdeAddress(const ViewerClass& viewer, ViewerRelease release);
 ViewerParameters BuildViewerParameters(ViewerFamily family,
                                        const OpenRequest& request,
                                        const std::string& documentPath);
@@ -60,5 +70,8 @@ std::string EscapeInsideQuotes(const std::string& value);
 // Starts the viewer, then waits up to kLaunchWaitMs for it to settle.
 // `parameters` is null for a launch with no parameters.
 void LaunchViewer(const std::string& viewerPath, const char* parameters);
+// The same, keeping the started process, which the caller closes.
+StartedViewer LaunchViewerKeepingProcess(const std::string& viewerPath,
+                                         const char* parameters);
 
 #endif

@@ -53,6 +53,18 @@ TEST(ClassifyViewerPath, FirstMatchingRowOfEachRelease) {
        ViewerAcrobat, "acroview"},
       {"C:\\Program Files\\Acrobat\\Acrobat.exe", ViewerAcrobat, "acroview",
        ViewerAcrobat, "acroview"},
+      {"C:\\Program Files\\Tracker Software\\PDF Editor\\PDFXEdit.exe",
+       ViewerXChange, "acroview", ViewerXChange, "acroview"},
+      {"C:\\Programs\\PDF-XChange\\viewer.exe", ViewerXChange, "acroview",
+       ViewerXChange, "acroview"},
+      {"C:\\PDF-XChange\\Reader 11.0\\AcroRd32.exe", ViewerXChange, "acroview",
+       ViewerXChange, "acroview"},
+      {"C:\\SumatraPDF\\PDFXEdit.exe", ViewerSumatra, "acroview", ViewerSumatra,
+       "acroview"},
+      {"C:\\Tracker\\pdfxedit.exe", ViewerAcrobat, "acroview", ViewerAcrobat,
+       "acroview"},
+      {"C:\\Tracker\\PDF-Xchange\\Editor.exe", ViewerAcrobat, "acroview",
+       ViewerAcrobat, "acroview"},
       {"", ViewerAcrobat, "acroview", ViewerAcrobat, "acroview"},
       // Browsers go by the executable's file name, in any letter case.
       {"C:\\Program Files (x86)\\Microsoft\\Edge\\Application\\msedge.exe",
@@ -368,6 +380,145 @@ TEST(OpenDocument, BrowserIsStartedWithTheUrlAndNeverSentDde) {
                   "file:///C:/docs/a.pdf#nameddest=sec2",
                   "WaitForProcess 100 3000", "CloseProcess 100"}));
   }
+}
+
+const char* const kUserChoice =
+    "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\FileExts\\."
+    "pdf\\UserChoice|ProgId";
+
+struct AddressCase {
+  const char* name;
+  std::vector<std::pair<std::string, std::string>> registry;
+  const char* service;
+  const char* topic;
+};
+
+TEST(ChooseDdeAddress, RegisteredNameElseTheTables) {
+  const std::string atom(255, 'n');
+  const AddressCase cases[] = {
+      {"nothing registered", {}, "acroviewR11", "control"},
+      {"the machine's ProgID",
+       {{"HKCR\\.pdf|", "AcroExch.Document.DC"},
+        {"HKCR\\AcroExch.Document.DC\\shell\\open\\ddeexec\\application|",
+         "AcroViewR15"},
+        {"HKCR\\AcroExch.Document.DC\\shell\\open\\ddeexec\\topic|",
+         "control"}},
+       "AcroViewR15",
+       "control"},
+      {"the user's choice first",
+       {{kUserChoice, "Acrobat.Document.DC"},
+        {"HKCR\\Acrobat.Document.DC\\shell\\open\\ddeexec\\application|",
+         "AcroViewA24"},
+        {"HKCR\\.pdf|", "AcroExch.Document.DC"},
+        {"HKCR\\AcroExch.Document.DC\\shell\\open\\ddeexec\\application|",
+         "AcroViewR15"}},
+       "AcroViewA24",
+       "control"},
+      // The shell would not use the machine's ProgID either.
+      {"the user's choice registers no name",
+       {{kUserChoice, "Applications\\AcroRd32.exe"},
+        {"HKCR\\.pdf|", "AcroExch.Document.DC"},
+        {"HKCR\\AcroExch.Document.DC\\shell\\open\\ddeexec\\application|",
+         "AcroViewR15"}},
+       "acroviewR11",
+       "control"},
+      {"a topic of its own",
+       {{"HKCR\\.pdf|", "x"},
+        {"HKCR\\x\\shell\\open\\ddeexec\\application|", "Viewer"},
+        {"HKCR\\x\\shell\\open\\ddeexec\\topic|", "System"}},
+       "Viewer",
+       "System"},
+      {"a topic and no name",
+       {{"HKCR\\.pdf|", "x"},
+        {"HKCR\\x\\shell\\open\\ddeexec\\topic|", "System"}},
+       "acroviewR11",
+       "control"},
+      {"names of 255 characters",
+       {{"HKCR\\.pdf|", "x"},
+        {"HKCR\\x\\shell\\open\\ddeexec\\application|", atom},
+        {"HKCR\\x\\shell\\open\\ddeexec\\topic|", atom}},
+       atom.c_str(),
+       atom.c_str()},
+      {"a name no atom holds",
+       {{"HKCR\\.pdf|", "x"},
+        {"HKCR\\x\\shell\\open\\ddeexec\\application|", atom + "n"}},
+       "acroviewR11",
+       "control"},
+      {"a topic no atom holds",
+       {{"HKCR\\.pdf|", "x"},
+        {"HKCR\\x\\shell\\open\\ddeexec\\application|", "Viewer"},
+        {"HKCR\\x\\shell\\open\\ddeexec\\topic|", atom + "n"}},
+       "acroviewR11",
+       "control"},
+  };
+  const ViewerClass reader11 = ClassifyViewerPath(
+      "C:\\Adobe\\Reader 11.0\\Reader\\AcroRd32.exe", ReleaseCurrent);
+  for (const AddressCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    fake::Reset();
+    for (const auto& value : c.registry) fake::State().registry.insert(value);
+    const DdeAddress current = ChooseDdeAddress(reader11, ReleaseCurrent);
+    EXPECT_EQ(current.service, c.service);
+    EXPECT_EQ(current.topic, c.topic);
+    // The earlier release knows only its table, and reads no registry.
+    fake::State().calls.clear();
+    const DdeAddress earlier = ChooseDdeAddress(
+        ClassifyViewerPath("C:\\Adobe\\Reader 11.0\\Reader\\AcroRd32.exe",
+                           ReleaseEarlier),
+        ReleaseEarlier);
+    EXPECT_EQ(earlier.service, "acroview");
+    EXPECT_EQ(earlier.topic, "control");
+    EXPECT_TRUE(fake::State().calls.empty());
+  }
+}
+
+TEST(ChooseDdeAddress, RegisteredNameIsWhereTheRunSendsAndWhatItNames) {
+  for (const bool earlier : {false, true}) {
+    SCOPED_TRACE(earlier ? "earlier" : "current");
+    fake::Reset();
+    fake::State().registry = {
+        {"HKCR\\.pdf|", "AcroExch.Document.DC"},
+        {"HKCR\\AcroExch.Document.DC\\shell\\open\\ddeexec\\application|",
+         "AcroViewA21"},
+        {"HKCR\\AcroExch.Document.DC\\shell\\open\\ddeexec\\topic|",
+         "Control"}};
+    fake::State().associations["a.pdf"] =
+        "C:\\Program Files\\Adobe\\Acrobat DC\\Acrobat\\Acrobat.exe";
+    fake::State().processLifeMs = 0;
+    fake::State().outcomes = std::string("\x07\x07\x07\x07\x03", 5);
+    const fake::RunResult result =
+        fake::Run(earlier ? kEarlierWindowsHost : kWindowsHost,
+                  {"pdfjump", "-p", "4", "a.pdf"});
+    const std::string service = earlier ? "acroview" : "AcroViewA21";
+    const std::string topic = earlier ? "control" : "Control";
+    EXPECT_EQ(fake::State().executedServices,
+              std::vector<std::string>{service});
+    EXPECT_EQ(fake::State().executedTopics, std::vector<std::string>{topic});
+    EXPECT_EQ(
+        result.output,
+        "Page: 4\ncmd: [DocOpen(\"a.pdf\")]\ncmd: [DocGoTo(\"a.pdf\",3)]\n"
+        "No answer from DDE service '" +
+            service + "': 'a.pdf' not shown at the page\n");
+  }
+}
+
+TEST(LaunchViewer, PdfXChangeEditorGetsThePageSwitch) {
+  fake::Reset();
+  const std::string editor =
+      "C:\\Program Files\\Tracker Software\\PDF Editor\\PDFXEdit.exe";
+  fake::State().associations["a.pdf"] = editor;
+  fake::State().associations["b.pdf"] = editor;
+  const fake::RunResult result = fake::Run(
+      kWindowsHost,
+      {"pdfjump", "-p", "12", "a.pdf", "-p", "0", "-d", "x", "b.pdf"});
+  EXPECT_EQ(result.output,
+            "Page: 12\nPage: 0\nDest: x\n"
+            "Jump to destination not supported by XChangeViewer\n");
+  EXPECT_EQ(result.status, 1);
+  ASSERT_EQ(fake::State().launches.size(), 1u);
+  EXPECT_EQ(fake::State().launches[0].executable, editor);
+  EXPECT_EQ(fake::State().launches[0].parameters, " /A \"page=12\"  \"a.pdf\"");
+  EXPECT_TRUE(fake::State().executed.empty());
 }
 
 TEST(LaunchViewer, WaitsOnAStartedViewerOnly) {

@@ -43,6 +43,21 @@ bool Outcome(unsigned bit, bool otherwise) {
   return (byte & (1u << bit)) != 0;
 }
 
+bool LatestProcessRuns() {
+  const Platform& platform = Instance();
+  return platform.processLifeMs < 0 ||
+         platform.nowMs - platform.startedAtMs <
+             static_cast<std::uint64_t>(platform.processLifeMs);
+}
+
+// A started process, or 0 when the launch is to fail.
+std::uintptr_t Started() {
+  Platform& platform = Instance();
+  if (!Outcome(0, true)) return 0;
+  platform.startedAtMs = platform.nowMs;
+  return platform.nextProcess;
+}
+
 }  // namespace
 
 OpenRequest Request(std::int32_t page, const std::string& pageText,
@@ -106,7 +121,7 @@ ProcessHandle StartViewer(const char* executable, const char* parameters) {
              (parameters ? parameters : "(none)"));
   fake::Instance().launches.push_back(
       {executable, parameters != nullptr, parameters ? parameters : ""});
-  return fake::Outcome(0, true) ? fake::Instance().nextProcess : 0;
+  return fake::Started();
 }
 
 ProcessHandle StartViewerWithArguments(const char* const* argv) {
@@ -116,7 +131,7 @@ ProcessHandle StartViewerWithArguments(const char* const* argv) {
   }
   fake::Note("StartViewerWithArguments " + arguments.front());
   fake::Instance().startedArguments.push_back(arguments);
-  return fake::Outcome(0, true) ? fake::Instance().nextProcess : 0;
+  return fake::Started();
 }
 
 DesktopEntry ReadDesktopEntry(const char* desktopId) {
@@ -151,10 +166,42 @@ bool IsExecutableFile(const char* path) {
 void WaitForProcess(ProcessHandle process, std::uint32_t timeoutMs) {
   fake::Note("WaitForProcess " + std::to_string(process) + " " +
              std::to_string(timeoutMs));
+  fake::Platform& platform = fake::Instance();
+  std::uint64_t waited = timeoutMs;
+  if (platform.processLifeMs >= 0) {
+    const std::uint64_t end =
+        platform.startedAtMs +
+        static_cast<std::uint64_t>(platform.processLifeMs);
+    const std::uint64_t left = end > platform.nowMs ? end - platform.nowMs : 0;
+    if (left < waited) waited = left;
+  }
+  platform.nowMs += waited;
 }
 
 void CloseProcess(ProcessHandle process) {
   fake::Note("CloseProcess " + std::to_string(process));
+}
+
+bool IsProcessRunning(ProcessHandle process) {
+  fake::Note("IsProcessRunning " + std::to_string(process));
+  return fake::LatestProcessRuns();
+}
+
+std::string ReadRegistryText(RegistryRoot root, const std::string& key,
+                             const char* valueName) {
+  const std::string name = (root == RegistryCurrentUser ? "HKCU\\" : "HKCR\\") +
+                           key + "|" + (valueName ? valueName : "");
+  fake::Note("ReadRegistryText " + name);
+  const auto found = fake::Instance().registry.find(name);
+  return found == fake::Instance().registry.end() ? std::string()
+                                                  : found->second;
+}
+
+std::uint64_t MonotonicMs() { return fake::Instance().nowMs; }
+
+void Pause(std::uint32_t ms) {
+  fake::Note("Pause " + std::to_string(ms));
+  fake::Instance().nowMs += ms;
 }
 
 bool DdeInitializeClient(DdeInstance& instance) {
@@ -178,8 +225,12 @@ DdeConversation DdeConnectTo(DdeInstance instance, DdeStringHandle service,
                              DdeStringHandle topic) {
   fake::Note("DdeConnect " + std::to_string(instance) + " " +
              fake::StringText(service) + " " + fake::StringText(topic));
-  fake::Instance().connectedService = fake::StringText(service);
-  return fake::Outcome(2, fake::Instance().ddeServerAnswers) ? 55 : 0;
+  fake::Platform& platform = fake::Instance();
+  platform.connectedService = fake::StringText(service);
+  platform.connectedTopic = fake::StringText(topic);
+  const bool up =
+      platform.nowMs - platform.startedAtMs >= platform.serverUpAfterMs;
+  return fake::Outcome(2, platform.ddeServerAnswers) && up ? 55 : 0;
 }
 
 void DdeFreeString(DdeInstance instance, DdeStringHandle text) {
@@ -194,6 +245,7 @@ DdeData DdeCreateData(DdeInstance instance, const char* bytes,
   fake::Instance().executed.emplace_back(bytes, size);
   fake::Instance().executedServices.push_back(
       fake::Instance().connectedService);
+  fake::Instance().executedTopics.push_back(fake::Instance().connectedTopic);
   return 88;
 }
 

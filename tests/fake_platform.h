@@ -64,6 +64,18 @@ struct Platform {
   std::string outcomes;
   std::size_t nextOutcome = 0;
   std::string connectedService;  // of the last connect
+  std::string connectedTopic;
+  std::vector<std::string> executedTopics;
+  // Registry string values by "HKCR\\key|value" or "HKCU\\key|value", the
+  // value's name empty for the key's default value.
+  std::map<std::string, std::string> registry;
+  // The monotonic clock; waits and pauses move it on.
+  std::uint64_t nowMs = 1000;
+  // How long each started process runs; negative: for good.
+  std::int64_t processLifeMs = -1;
+  std::uint64_t startedAtMs = 0;  // of the latest process started
+  // A server answers only this long after the latest start.
+  std::uint64_t serverUpAfterMs = 0;
   // Texts of the DDE string handles; a handle is its index plus one.
   std::vector<std::string> strings;
   // Where the program's output goes, so that a call can note what had been

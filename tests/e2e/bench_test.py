@@ -64,7 +64,8 @@ class Bench(unittest.TestCase):
         self.assertEqual(listed["pdfjump.exe"][1], str(size))
         self.assertEqual(
             sorted(re.split(r",\s*", listed["pdfjump.exe"][2].lower())),
-            ["kernel32.dll", "msvcrt.dll", "shell32.dll", "user32.dll"])
+            ["advapi32.dll", "kernel32.dll", "msvcrt.dll", "shell32.dll",
+             "user32.dll"])
 
 
 if __name__ == "__main__":

@@ -12,6 +12,8 @@ from texts import (ACROBAT_DC, FOXIT, NO_DESTINATION, SUMATRA, XCHANGE,
 from winebed import open_bed
 
 VIEWERS = {"sumatra": SUMATRA, "foxit": FOXIT, "xchange": XCHANGE,
+           "xchange editor":
+               "Program Files/Tracker Software/PDF Editor/PDFXEdit.exe",
            "acrobat": ACROBAT_DC,
            "edge": "Program Files (x86)/Microsoft/Edge/Application/msedge.exe",
            "chrome": "Program Files/Google/Chrome/Application/chrome.exe",
@@ -81,6 +83,9 @@ class Parameters(unittest.TestCase):
             ("xchange", ["-p", '2" /x "', "a.pdf"],
              ' /A "page=2\\" /x \\""  "a.pdf"',
              ["/A", 'page=2" /x "', "a.pdf"]),
+            ("xchange editor", ["a.pdf"], ' "a.pdf"', ["a.pdf"]),
+            ("xchange editor", ["-d", "intro", "-p", "12", "a.pdf"],
+             ' /A "page=12"  "a.pdf"', ["/A", "page=12", "a.pdf"]),
         ]
         for family, arguments, parameters, split in cases:
             with self.subTest(family=family, arguments=arguments):
@@ -102,15 +107,20 @@ class Parameters(unittest.TestCase):
         viewer = use_viewer("acrobat")
         result = bed.run(pdfjump, ["-p", "3", "a.pdf"])
         self.assertEqual(result.status, 0)
+        # A viewer that serves no DDE: the commands reach nobody, and the
+        # run says so.
         self.assertEqual(result.lines, "Page: 3\n" + echoed(
-            [open_cmd("a.pdf"), goto_cmd("a.pdf", 2)]))
+            [open_cmd("a.pdf"), goto_cmd("a.pdf", 2)]) +
+            "No answer from DDE service 'acroview': 'a.pdf' not shown at the "
+            "page\n")
         viewer.wait_until_ended()
         self.assertEqual([s["cmdline"].decode() for s in viewer.starts()],
                          [f'"{viewer.windows_path}"'])
 
     def test_refusal_ends_the_run_before_its_viewer_starts(self):
         for family, name in (("foxit", "Foxit Reader"),
-                             ("xchange", "XChangeViewer")):
+                             ("xchange", "XChangeViewer"),
+                             ("xchange editor", "XChangeViewer")):
             with self.subTest(family=family):
                 viewer = use_viewer(family)
                 result = bed.run(pdfjump, ["-p", "2", "a.pdf", "-p", "0",

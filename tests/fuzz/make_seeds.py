@@ -1,16 +1,22 @@
 #!/usr/bin/env python3
 """Writes the fuzz seeds: python3 make_seeds.py DIR (the seeds folder)."""
 import sys
-# argv[i] takes choice i-1, cycling. choices: 0 none, 1 Sumatra, 2 SUMATRA, 3 Foxit, 4 XChange, 5 Reader 10, 6 Reader 11, 7 Acrobat DC, 8 other, 9 long Foxit, 10 Edge, 11 FIREFOX.EXE, 12 Sumatra\chrome.exe, 13 Vivaldi
+# argv[i] takes choice i-1, cycling. choices: 0 none, 1 Sumatra, 2 SUMATRA, 3 Foxit, 4 XChange, 5 Reader 10, 6 Reader 11, 7 Acrobat DC, 8 other, 9 long Foxit, 10 Edge, 11 FIREFOX.EXE, 12 Sumatra\chrome.exe, 13 Vivaldi, 14 PDFXEdit, 15 PDF-XChange folder
+# outcomes, per launch, DDE start and connect in turn: bit 0 a process, bit 1 DDE starts, bit 2 a server answers
+# life: how long started viewers run, 0 for good, 1 not at all, 2 3.1 s, 3 8 s
 # POSIX desktop entries: 0 none, 1 evince, 2 atril, 3 okular, 4 zathura, 5 mupdf, 6 mupdf-gl, 7 mupdf-x11, 8 xpdf, 9 xpdf.real, 10 qpdfview, 11 other, 12 acroread, 13 long okular,
 # 14 sh -c wrapper, 15 bash -c wrapper, 16 env mupdf, 17 python3 script, 18 wine, 19 flatpak evince, 20 flatpak okular, 21 flatpak zathura (by app id), 22 flatpak mupdf,
 # 23 sh %f, 24 env -u HOME %f, 25 snap okular, 26 firefox-esr, 27 chromium, 28 google-chrome-stable, 29 the Exec line given after the control piece (exec=...)
-def ctl(choices, earlier=False, outcomes=None, posix=False, companions=False, missing=False, exec=None, no_absolute=False, unc=False):
+def ctl(choices, earlier=False, outcomes=None, posix=False, companions=False, missing=False, exec=None, no_absolute=False, unc=False,
+        registered=False, user_choice=False, life=0):
     outcomes = outcomes or [7] * len(choices)
+    # Bits 1 of the first byte and 7 of the second mean nothing: neither byte
+    # may be NUL, which ends the piece.
     first = ((3 if earlier else 2) | (4 if posix else 0) | (8 if companions else 0)
              | (16 if exec is not None else 0) | (32 if missing else 0)
              | (64 if no_absolute else 0) | (128 if unc else 0))
-    control = bytes([first] + [(c << 3) | o for c, o in zip(choices, outcomes)])
+    second = 128 | (1 if registered else 0) | (2 if user_choice else 0) | (life << 2)
+    control = bytes([first, second] + [(c << 3) | o for c, o in zip(choices, outcomes)])
     return control if exec is None else control + b"\0" + exec.encode()
 seeds = {
  "sumatra_page": (ctl([1]), ["pdfjump", "-p", "3", "a.pdf"]),
@@ -56,6 +62,14 @@ seeds = {
  "browser_long_url": (ctl([0, 0, 10, 0, 0, 10]), ["pdfjump", "-d", " " * 100, "a.pdf", "-p", "1", " " * 166 + ".pdf"]),
  "posix_browsers": (ctl([0, 0, 26, 0, 0, 27, 28], posix=True), ["pdfjump", "-d", "sec 2;?#%41", "my doc #1 100%.pdf", "-p", "4", "\xc3\xad.pdf", "/abs/a.pdf"]),
  "posix_browser_no_absolute_path": (ctl([0, 0, 27, 26], posix=True, no_absolute=True), ["pdfjump", "-d", "intro", "a.pdf", "b.pdf"]),
+ "cold_start_server_late": (ctl([7] * 8, outcomes=[7, 3, 3, 3, 3, 3, 7, 7]), ["pdfjump", "-p", "3", "a.pdf", "b.pdf"]),
+ "cold_start_no_server": (ctl([6, 7], outcomes=[7, 3]), ["pdfjump", "-d", "intro", "a.pdf", "b.pdf"]),
+ "cold_start_viewer_ends": (ctl([8, 8, 8], outcomes=[7, 3, 3], life=2), ["pdfjump", "a.pdf", "-p", "1", "b.pdf"]),
+ "cold_start_viewer_gone": (ctl([7, 7], outcomes=[7, 3], life=1), ["pdfjump", "-p", "2", "a.pdf"]),
+ "registered_names": (ctl([6, 7, 5], registered=True), ["pdfjump", "-p", "2", "a.pdf", "b.pdf", "c.pdf"]),
+ "registered_user_choice": (ctl([7, 6], registered=True, user_choice=True, outcomes=[7, 7, 3, 7]), ["pdfjump", "-d", "x", "a.pdf", "b.pdf"]),
+ "registered_earlier": (ctl([6, 7], earlier=True, registered=True, user_choice=True), ["pdfjump", "-p", "9", "a.pdf", "b.pdf"]),
+ "xchange_editor": (ctl([14, 15, 14]), ["pdfjump", "-p", "4", "a.pdf", "b.pdf", "-p", "0", "-d", "x", "c.pdf"]),
 }
 for name, (control, args) in seeds.items():
     open(sys.argv[1] + "/" + name, "wb").write(b"\0".join([control] + [a.encode("latin-1") for a in args]))

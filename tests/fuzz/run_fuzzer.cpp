@@ -8,11 +8,13 @@
 // viewers, bit 4 takes the next piece for the Exec line of the last desktop
 // entry below, bit 5 has mupdf, env and /usr/bin/flatpak missing from PATH,
 // bit 6 makes every absolute path fail and bit 7 puts the Windows working
-// directory on a UNC share; each further byte gives, in its bits 3 and up,
-// the association of one argument in turn (modulo the viewers or desktop
-// entries of the host below) and, in bits 0 to 2 and cycling, the outcome of
-// each launch, DDE initialisation and connection. The remaining pieces are
-// the argument vector, program name first.
+// directory on a UNC share. Its second byte's bit 0 registers a DDE name for
+// the machine's .pdf ProgID, bit 1 one for the user's choice, and bits 2 and
+// 3 say how long each started viewer runs. Each further byte gives, in its
+// bits 3 and up, the association of one argument in turn (modulo the viewers
+// or desktop entries of the host below) and, in bits 0 to 2 and cycling, the
+// outcome of each launch, DDE initialisation and connection. The remaining
+// pieces are the argument vector, program name first.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -37,6 +39,9 @@ struct Setting {
   bool missing = false;         // mupdf, env and /usr/bin/flatpak not on PATH
   bool noAbsolutePath = false;  // the platform makes no absolute path
   bool uncDirectory = false;    // Windows works in \\server\share
+  bool registered = false;      // HKCR\.pdf's ProgID names a DDE service
+  bool userChoice = false;      // so does the ProgID the user chose
+  std::int64_t lifeMs = -1;     // of every started viewer; negative: for good
 };
 
 // Where relative paths are taken from: the fake prefixes this to every path
@@ -44,6 +49,11 @@ struct Setting {
 const char kWindowsDirectory[] = "C:\\docs\\";
 const char kUncDirectory[] = "\\\\server\\share\\";
 const char kPosixDirectory[] = "/home/me/docs/";
+
+const char* const kMachineProgId = "AcroExch.Document.DC";
+const char* const kMachineService = "AcroViewR15";
+const char* const kUserProgId = "Acrobat.Document.DC";
+const char* const kUserService = "AcroViewA24";
 
 struct Viewer {
   std::string path;  // empty: no association
@@ -78,6 +88,10 @@ const std::vector<Viewer>& Viewers() {
       {"C:\\Sumatra\\chrome.exe", ViewerSumatra, "", ""},
       {"C:/Users/ana/AppData/Local/Vivaldi/Application/vivaldi.exe",
        ViewerBrowser, "", ""},
+      {"C:\\Program Files\\Tracker Software\\PDF Editor\\PDFXEdit.exe",
+       ViewerXChange, "", ""},
+      {"C:\\Programs\\PDF-XChange\\Reader 10.0\\AcroRd32.exe", ViewerXChange,
+       "", ""},
   };
   return viewers;
 }
@@ -129,6 +143,19 @@ struct Check {
   std::size_t launches = 0;    // launches seen
   std::size_t executed = 0;    // executed texts matched
   std::size_t entryOpens = 0;  // opens through a desktop entry seen
+  // What the run must have asked of the platform so far: scripted outcomes
+  // taken, connects, processes closed.
+  std::size_t outcomes = 0;
+  std::size_t connects = 0;
+  std::size_t closes = 0;
+
+  // The next scripted outcome, as the fake hands them out.
+  bool Take(unsigned bit) {
+    const std::string& script = platform.outcomes;
+    const unsigned char byte =
+        static_cast<unsigned char>(script[outcomes++ % script.size()]);
+    return (byte & (1u << bit)) != 0;
+  }
 
   void Line(const std::string& expected) {
     Require(out.compare(at, expected.size(), expected) == 0,
@@ -298,6 +325,7 @@ bool CheckBrowserDocument(Check& check, const std::string& path,
       check.platform.launches[check.launches++];
   Require(launch.executable == viewerPath, "launched another program",
           launch.executable);
+  if (check.Take(0)) ++check.closes;
   Require(launch.hasParameters && launch.parameters == url,
           "browser not started with the URL alone", launch.parameters);
   Require(SplitLikeWindows(launch.parameters) == std::vector<std::string>{url},
@@ -880,6 +908,71 @@ SourceLine ModelSourceLine(const std::string& value) {
   return parsed;
 }
 
+// Whether one command reaches a server: a DDE instance, then a connect;
+// for the first command after a launch that gave a process, connects again
+// every 150 ms while the viewer runs, up to 15 s after its launch. `t` is
+// the time since the launch, moved on by the pauses.
+bool Delivered(Check& check, const Setting& setting, bool waitForServer,
+               std::int64_t& t) {
+  if (!check.Take(1)) return false;
+  ++check.connects;
+  if (check.Take(2)) return true;
+  if (!waitForServer) return false;
+  for (;;) {
+    if (setting.lifeMs >= 0 && t >= setting.lifeMs) return false;
+    if (t >= 15000) return false;
+    t += std::min<std::int64_t>(150, 15000 - t);
+    ++check.connects;
+    if (check.Take(2)) return true;
+  }
+}
+
+void CheckAcrobatCommands(Check& check, const std::string& path,
+                          const OpenRequest& request, const Setting& setting,
+                          const Viewer& viewer, bool process) {
+  std::string service =
+      setting.earlier ? viewer.earlierService : viewer.service;
+  if (!setting.earlier && setting.userChoice) {
+    service = kUserService;
+  } else if (!setting.earlier && setting.registered) {
+    service = kMachineService;
+  }
+  // The launch wait ends when the viewer does, at the latest after 3 s.
+  std::int64_t t = 0;
+  if (process) {
+    t = setting.lifeMs >= 0 ? std::min<std::int64_t>(3000, setting.lifeMs)
+                            : 3000;
+  }
+  bool first = true;
+  bool all = true;
+  for (const std::string& command : AcrobatCommands(request, path)) {
+    Require(command.size() <= 519, "DDE command over 519 characters", command);
+    check.Line("cmd: " + command + "\n");
+    const bool delivered = Delivered(check, setting, first && process, t);
+    first = false;
+    all = all && delivered;
+    if (!delivered) continue;
+    // Sent once, whole, to the service and topic chosen.
+    const fake::Platform& platform = check.platform;
+    Require(check.executed < platform.executed.size() &&
+                platform.executed[check.executed] == command + '\0',
+            "command not sent, or not whole", command);
+    Require(platform.executedServices[check.executed] == service,
+            "command sent to another service",
+            platform.executedServices[check.executed]);
+    Require(platform.executedTopics[check.executed] == "control",
+            "command sent on another topic",
+            platform.executedTopics[check.executed]);
+    ++check.executed;
+  }
+  if (all) return;
+  const char* what = request.pageNumber > 0         ? " at the page"
+                     : !request.destination.empty() ? " at the destination"
+                                                    : "";
+  check.Line("No answer from DDE service '" + service + "': '" + path +
+             "' not shown" + what + "\n");
+}
+
 // Checks one document; false when the run must have ended with it.
 bool CheckDocument(Check& check, const std::string& path,
                    const OpenRequest& request, const Setting& setting,
@@ -960,26 +1053,15 @@ bool CheckDocument(Check& check, const std::string& path,
       check.platform.launches[check.launches++];
   Require(launch.executable == viewerPath, "launched another program",
           launch.executable);
+  const bool process = check.Take(0);
   if (viewer->family == ViewerAcrobat) {
     Require(!launch.hasParameters, "Acrobat given parameters",
             launch.parameters);
-    const char* service =
-        setting.earlier ? viewer->earlierService : viewer->service;
-    for (const std::string& command : AcrobatCommands(request, path)) {
-      Require(command.size() <= 519, "DDE command over 519 characters",
-              command);
-      check.Line("cmd: " + command + "\n");
-      // Sent only when the exchange got that far; never in part or twice.
-      if (check.executed < check.platform.executed.size() &&
-          check.platform.executed[check.executed] == command + '\0') {
-        Require(check.platform.executedServices[check.executed] == service,
-                "command sent to another service",
-                check.platform.executedServices[check.executed]);
-        ++check.executed;
-      }
-    }
+    CheckAcrobatCommands(check, path, request, setting, *viewer, process);
+    if (process) ++check.closes;
     return true;
   }
+  if (process) ++check.closes;
   Require(launch.hasParameters, "viewer started without parameters", path);
   Require(launch.parameters.size() <= 519, "parameters over 519 characters",
           launch.parameters);
@@ -1059,6 +1141,20 @@ void CheckRun(const std::vector<std::string>& argv, const Setting& setting,
           "sent a command nobody asked for, or out of order");
   Require(check.entryOpens == platform.entryOpens.size(),
           "opened through an entry after the run ended or a refusal");
+  if (setting.posix) return;
+  std::size_t connects = 0;
+  std::size_t closes = 0;
+  for (const std::string& call : platform.calls) {
+    if (call.rfind("DdeConnect ", 0) == 0) ++connects;
+    if (call.rfind("CloseProcess ", 0) == 0) ++closes;
+  }
+  Require(connects == check.connects, "connected more or less often",
+          std::to_string(connects) + " for " + std::to_string(check.connects));
+  Require(closes == check.closes, "a started process not closed once");
+  Require(platform.nextOutcome == check.outcomes,
+          "asked the platform more or less often than the model",
+          std::to_string(platform.nextOutcome) + " for " +
+              std::to_string(check.outcomes));
 }
 
 }  // namespace
@@ -1085,18 +1181,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     setting.noAbsolutePath = (control[0] & 64) != 0;
     setting.uncDirectory = (control[0] & 128) != 0;
   }
+  if (control.size() > 1) {
+    setting.registered = (control[1] & 1) != 0;
+    setting.userChoice = (control[1] & 2) != 0;
+    const std::int64_t lives[] = {-1, 0, 3100, 8000};
+    setting.lifeMs = lives[(static_cast<unsigned char>(control[1]) >> 2) & 3];
+  }
   PosixEntries().back().exec = fuzzedExec ? pieces[1] : "evince %U";
   std::vector<std::string> argv(pieces.begin() + (fuzzedExec ? 2 : 1),
                                 pieces.end());
+
+  // Past the two setting bytes, the bytes that cycle.
+  const std::string cycle = control.size() > 2 ? control.substr(2) : "";
 
   fake::Reset();
   fake::Platform& platform = fake::State();
   for (std::size_t i = 1; i < argv.size(); ++i) {
     const std::size_t choice =
-        control.size() > 1 ? static_cast<unsigned char>(
-                                 control[1 + (i - 1) % (control.size() - 1)]) >>
-                                 3
-                           : 1;
+        cycle.empty()
+            ? 1
+            : static_cast<unsigned char>(cycle[(i - 1) % cycle.size()]) >> 3;
     platform.associations.emplace(
         argv[i], setting.posix
                      ? PosixEntries()[choice % PosixEntries().size()].id
@@ -1116,7 +1220,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   if (setting.companions) {
     platform.executables.insert(std::begin(kCompanions), std::end(kCompanions));
   }
-  platform.outcomes = control.size() > 1 ? control.substr(1) : "\x07";
+  platform.outcomes = cycle.empty() ? "\x07" : cycle;
+  platform.processLifeMs = setting.lifeMs;
+  const std::string classes = "HKCR\\";
+  const std::string ddeexec = "\\shell\\open\\ddeexec\\";
+  if (setting.registered) {
+    platform.registry[classes + ".pdf|"] = kMachineProgId;
+    platform.registry[classes + kMachineProgId + ddeexec + "application|"] =
+        kMachineService;
+    platform.registry[classes + kMachineProgId + ddeexec + "topic|"] =
+        "control";
+  }
+  if (setting.userChoice) {
+    platform.registry
+        ["HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\"
+         "FileExts\\.pdf\\UserChoice|ProgId"] = kUserProgId;
+    // No topic: Acrobat's own is meant.
+    platform.registry[classes + kUserProgId + ddeexec + "application|"] =
+        kUserService;
+  }
 
   std::vector<const char*> pointers;
   for (const std::string& argument : argv) pointers.push_back(argument.c_str());

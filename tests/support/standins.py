@@ -96,7 +96,7 @@ class StandInAcrobat:
     HEX = ("service", "topic", "data")
 
     def __init__(self, bed, rel, service="acroview", mode="answer",
-                 late_ms=0, life_ms=LIFE_MS, source=None):
+                 late_ms=0, life_ms=LIFE_MS, register_ms=0, source=None):
         self.bed = bed
         self.rel = rel
         self.exe = bed.host(rel)
@@ -111,12 +111,20 @@ class StandInAcrobat:
         self.log.unlink(missing_ok=True)
         bed.host(rel + ".conf").write_text(
             f"service={service}\nmode={mode}\nlate_ms={late_ms}\n"
-            f"life_ms={life_ms}\n")
+            f"life_ms={life_ms}\nregister_ms={register_ms}\n")
         self.process = None
 
-    def associate(self):
-        """Makes it the viewer of .pdf files."""
-        self.bed.set_pdf_viewer(self.windows_path)
+    def associate(self, progid=None, application=None, topic=None,
+                  kind="REG_SZ"):
+        """Makes it the viewer of .pdf files; with `progid`, under that
+        ProgID as an install registers it, with `application` and `topic`
+        as the open verb's DDE names where given."""
+        if progid is None:
+            self.bed.set_pdf_viewer(self.windows_path)
+            return self
+        register_progid(self.bed, progid, open_command(self.windows_path),
+                        application, topic, kind)
+        self.bed.reg("add", r"HKCR\.pdf", "/ve", "/d", progid, "/f")
         return self
 
     def start(self, until="ready", timeout=30):
@@ -206,3 +214,23 @@ class StandInAcrobat:
             late = ready["tick"] - starts[ready["pid"]]
             if late > 2500:
                 raise AssertionError(f"the stand-in took {late} ms to register")
+
+
+def register_progid(bed, progid, command, application=None, topic=None,
+                    kind="REG_SZ"):
+    """A ProgID as Acrobat and Reader register theirs: the open verb's
+    command, and its ddeexec key with the DDE command and, where given, the
+    application (service, a value of type `kind`) and topic subkeys.
+    Anything left from an earlier case goes first."""
+    key = "HKCR\\" + progid
+    subprocess.run(["wine", "reg", "delete", key, "/f"], env=bed.env,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    bed.reg("add", key, "/ve", "/d", "PDF document", "/f")
+    bed.reg("add", key + r"\shell\Open\command", "/ve", "/d", command, "/f")
+    ddeexec = key + r"\shell\Open\ddeexec"
+    bed.reg("add", ddeexec, "/ve", "/d", '[DocOpen("%1")]', "/f")
+    if application is not None:
+        bed.reg("add", ddeexec + r"\application", "/ve", "/t", kind, "/d",
+                application, "/f")
+    if topic is not None:
+        bed.reg("add", ddeexec + r"\topic", "/ve", "/d", topic, "/f")
