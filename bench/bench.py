@@ -5,7 +5,8 @@ that makes the same system calls, or the viewer's own command line. Runs
 alternate, subject and floor, in ABBA order after one untimed warm-up each;
 the figure is the median.
 
-    bench/bench.py [--runs N] [--build DIR] [--bed DIR] [--json FILE]
+    PYTHONPATH=tests/support bench/bench.py [--runs N] [--build DIR]
+        [--bed DIR] [--json FILE]
 
 Without --build it builds the win32 preset first. Without --bed it makes a
 Wine bed of its own in <build>/benchbed and stops it at the end. Prints a
@@ -23,18 +24,21 @@ import sys
 import time
 from pathlib import Path
 
+try:
+    import pe
+    import sample_pdf
+    import screen
+    import winebed
+    from runs import wait_until, wait_with_usage
+    from standins import StandIn, StandInAcrobat
+    from sumatra import Sumatra, check_service_manager
+    from texts import ACROBAT_DC, SUMATRA
+    from winebed import Bed
+except ImportError as missing:
+    sys.exit(f"{missing}: run with PYTHONPATH=tests/support")
+
 SOURCE = Path(__file__).resolve().parent.parent
-sys.path.insert(0, str(SOURCE / "tests" / "e2e"))
-
-import pe  # noqa: E402
-import sample_pdf  # noqa: E402
-import screen  # noqa: E402
-import winebed  # noqa: E402
-from winebed import Bed, StandIn, wait_until  # noqa: E402
-
 DOCUMENTS = [f"doc{n:02d}.pdf" for n in range(1, 21)]
-SUMATRA_PATH = "Program Files/SumatraPDF/SumatraPDF.exe"
-ACROBAT_PATH = "Program Files/Adobe/Acrobat DC/Acrobat/Acrobat.exe"
 # A staying viewer outlives pdfjump's 3000 ms wait by this much.
 STAY_MS = 3500
 # "At most a few milliseconds" of CPU time over the wait.
@@ -55,13 +59,12 @@ class Runner:
             ["wine", *argv], env=self.bed.env, cwd=self.cwd,
             stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
             stderr=subprocess.DEVNULL)
-        _, status, usage = os.wait4(process.pid, 0)
+        code, cpu = wait_with_usage(process)
         wall = time.perf_counter() - started
-        process.returncode = os.waitstatus_to_exitcode(status)
         # A second SumatraPDF that hands over to the first exits with 1.
-        if process.returncode != 0 and "SumatraPDF" not in argv[0]:
-            raise RuntimeError(f"{argv} exited {process.returncode}")
-        return wall, usage.ru_utime + usage.ru_stime
+        if code != 0 and "SumatraPDF" not in argv[0]:
+            raise RuntimeError(f"{argv} exited {code}")
+        return wall, cpu
 
     def output(self, argv):
         return subprocess.run(
@@ -136,10 +139,8 @@ def bench_startup(bed, runner, programs, runs):
 
 
 def use_standin(bed, programs, stay_ms):
-    viewer = StandIn(bed, programs["standin_viewer.exe"], SUMATRA_PATH,
-                     stay_ms)
-    bed.associate(".pdf", f'"{viewer.windows_path}" "%1"')
-    return viewer
+    return StandIn(bed, SUMATRA, stay_ms,
+                   source=programs["standin_viewer.exe"]).associate()
 
 
 def bench_documents(bed, runner, programs, runs):
@@ -176,13 +177,12 @@ def bench_documents(bed, runner, programs, runs):
 
 
 def bench_dde(bed, runner, programs, runs):
-    from dde_test import StandInAcrobat
-
     pdfjump = bed.install(programs["pdfjump.exe"], "bench/pdfjump.exe")
     floor = bed.install(programs["dde_floor.exe"], "bench/dde_floor.exe")
     for name in DOCUMENTS:
         bed.write("docs/" + name)
-    server = StandInAcrobat(bed, ACROBAT_PATH, life_ms=3600 * 1000)
+    server = StandInAcrobat(bed, ACROBAT_DC, life_ms=3600 * 1000,
+                            source=programs["standin_acrobat.exe"])
     server.associate()
     server.start(timeout=60)
     try:
@@ -214,8 +214,6 @@ def bench_dde(bed, runner, programs, runs):
 
 
 def bench_sumatra(bed, runner, programs, runs):
-    from sumatra_test import Sumatra, check_service_manager
-
     check_service_manager(bed)
     pdfjump = bed.install(programs["pdfjump.exe"], "bench/pdfjump.exe")
     launcher = bed.install(programs["launch_floor.exe"],
@@ -225,7 +223,7 @@ def bench_sumatra(bed, runner, programs, runs):
     sumatra = Sumatra(bed, programs["SumatraPDF.exe"])
     sumatra.install_fresh()
     bed.write("docs/sample.pdf", sample_pdf.build())
-    viewer = bed.win(SUMATRA_PATH)
+    viewer = bed.win(SUMATRA)
     direct = [viewer, "-reuse-instance", "-page", "3", "sample.pdf"]
     bare = [exchange, "3", bed.win("docs/sample.pdf")]
     first = subprocess.Popen(
@@ -279,7 +277,7 @@ def bench_wait_cpu(bed, runner, programs, runs):
     floor = bed.install(programs["launch_floor.exe"], "bench/launch_floor.exe")
     bed.write("docs/" + DOCUMENTS[0])
     viewer = use_standin(bed, programs, STAY_MS)
-    stay_file = bed.host(SUMATRA_PATH + ".stay")
+    stay_file = bed.host(SUMATRA + ".stay")
 
     def stay(ms):
         return lambda: stay_file.write_text(str(ms))
@@ -423,11 +421,10 @@ def main():
         # Wine's desktop process ends a while after the last window and
         # starts again with the next, which would time that start instead of
         # the programs; a desktop that stays up is what a user has anyway.
-        os.environ["PDFJUMP_STANDIN_ACROBAT"] = programs["standin_acrobat.exe"]
-        from dde_test import StandInAcrobat
         keeper = StandInAcrobat(bed, "bench/keeper/keeper.exe",
                                 service="keeper", mode="none",
-                                life_ms=3600 * 1000)
+                                life_ms=3600 * 1000,
+                                source=programs["standin_acrobat.exe"])
         keeper.start(until="listening", timeout=60)
         for part in (bench_startup, bench_documents, bench_dde,
                      bench_sumatra, bench_wait_cpu):

@@ -8,7 +8,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "sumatra_exchange.h"
+#include "dde_exchange.h"
 /* windows.h (from there) first. */
 #include <shellapi.h>
 
@@ -23,7 +23,7 @@ static int HandOver(const char* document, const char* page) {
   } else {
     snprintf(text, sizeof text, "[Open(\"%s\",0,1,0)]", path);
   }
-  return SumatraExchange(text);
+  return Exchange("SUMATRA", text, 1);
 }
 
 int main(int argc, char** argv) {

@@ -5,7 +5,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 
-#include "sumatra_exchange.h"
+#include "dde_exchange.h"
 
 int main(int argc, char** argv) {
   char text[1100];
@@ -18,5 +18,5 @@ int main(int argc, char** argv) {
                argv[2], argv[2], page) >= (int)sizeof text) {
     return 1;
   }
-  return SumatraExchange(text) ? 0 : 1;
+  return Exchange("SUMATRA", text, 1) ? 0 : 1;
 }

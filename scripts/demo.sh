@@ -29,19 +29,20 @@ if ! cmake --build --preset win32 -j "$(nproc)" --target pdfjump \
 fi
 [ $# -gt 0 ] || set -- -p 3
 
-trap 'python3 tests/e2e/winebed.py cleanup "$bed" >/dev/null; rm -rf "$bed"' EXIT
+# The Wine bed and the SumatraPDF helpers that the tests use too.
+export PYTHONPATH=$top/tests/support
+trap 'python3 tests/support/winebed.py cleanup "$bed" >/dev/null; rm -rf "$bed"' EXIT
 trap 'exit 130' INT TERM
 echo "starting a wine bed in $bed"
-python3 tests/e2e/winebed.py setup "$bed" >/dev/null
+python3 tests/support/winebed.py setup "$bed" >/dev/null
 
-PYTHONPATH=$top/tests/e2e python3 - "$bed" "$sumatra" "$pdfjump" \
-    "$demo/screenshot.png" "$@" <<'EOF'
+python3 - "$bed" "$sumatra" "$pdfjump" "$demo/screenshot.png" "$@" <<'EOF'
 import shlex
 import sys
 
 import sample_pdf
 import screen
-from sumatra_test import Sumatra, check_service_manager
+from sumatra import Sumatra, check_service_manager
 from winebed import Bed
 
 root, source, exe, shot, *options = sys.argv[1:]

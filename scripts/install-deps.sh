@@ -8,7 +8,8 @@ set -euo pipefail
 packages=(cmake g++ make pkg-config libgtest-dev libglib2.0-dev
   g++-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64-i686
   binutils-mingw-w64-x86-64 wine wine64 wine32:i386 xvfb x11-utils
-  imagemagick clang-format clang libclang-rt-14-dev llvm-14)
+  imagemagick clang-format clang libclang-rt-14-dev llvm-14 zlib1g-dev
+  libz-mingw-w64-dev)
 
 as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
@@ -22,11 +23,12 @@ done
 # The machine may bring its own Node.js and Python; Debian's serve otherwise.
 command -v npm >/dev/null || missing+=(npm)
 command -v python3 >/dev/null || missing+=(python3)
-# The POSIX end-to-end tests drive Debian's PDF viewers, and atril a private
-# session bus. They work without their recommends, which would double what
-# is downloaded, so they are installed apart.
+# The POSIX end-to-end tests drive Debian's PDF viewers and browsers, and
+# atril and Firefox a private session bus; the SyncTeX tests compile with TeX
+# Live. They work without their recommends, which would double what is
+# downloaded, so they are installed apart.
 viewers=(evince atril okular zathura zathura-pdf-poppler mupdf xpdf qpdfview
-  dbus-daemon)
+  chromium firefox-esr dbus-daemon texlive-latex-base texlive-binaries)
 missing_viewers=()
 for package in "${viewers[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "ok installed" ||

@@ -21,12 +21,27 @@ std::string DocGoToNameDestText(const std::string& documentPath,
   return "[DocGoToNameDest(\"" + documentPath + "\",\"" + destination + "\")]";
 }
 
-void SendCommand(const std::string& text, const char* serviceName,
-                 std::FILE* out) {
+// False when the command found no server.
+bool SendCommand(const std::string& text, const DdeAddress& address,
+                 const StartedViewer& viewer, std::FILE* out) {
   // Never sent in part; the caller has refused such documents already.
-  if (text.size() > kMaxCommandLength) return;
+  if (text.size() > kMaxCommandLength) return false;
   std::fprintf(out, "cmd: %s\n", text.c_str());
-  SendDdeExecute(text, serviceName);
+  return SendDdeExecute(text, address, viewer, DdeTextAnsi) != DdeNoServer;
+}
+
+// Whether to connect again: the viewer started for this document still runs
+// and its cold start is not over. Waits the interval before saying yes.
+bool AwaitServer(const StartedViewer& viewer) {
+  if (viewer.process == 0 || !platform::IsProcessRunning(viewer.process)) {
+    return false;
+  }
+  const std::uint64_t elapsed = platform::MonotonicMs() - viewer.launchedAtMs;
+  if (elapsed >= kColdStartMs) return false;
+  const std::uint64_t left = kColdStartMs - elapsed;
+  platform::Pause(static_cast<std::uint32_t>(
+      left < kConnectRetryMs ? left : kConnectRetryMs));
+  return true;
 }
 
 }  // namespace
@@ -53,38 +68,65 @@ std::string CheckAcrobatCommands(const std::string& documentPath,
 }
 
 void SendAcrobatCommands(const std::string& documentPath,
-                         const OpenRequest& request, const char* ddeServiceName,
-                         std::FILE* out) {
-  SendCommand(DocOpenText(documentPath), ddeServiceName, out);
+                         const OpenRequest& request, const DdeAddress& address,
+                         const StartedViewer& viewer, std::FILE* out) {
+  bool answered = SendCommand(DocOpenText(documentPath), address, viewer, out);
+  // Only the first connect after the launch waits for the server.
+  const StartedViewer none;
+  const char* notShown = " not shown\n";
   if (request.pageNumber > 0) {
-    SendCommand(DocGoToText(documentPath, request.pageNumber), ddeServiceName,
-                out);
+    answered = SendCommand(DocGoToText(documentPath, request.pageNumber),
+                           address, none, out) &&
+               answered;
+    notShown = " not shown at the page\n";
   } else if (WantsNamedDestination(request)) {
-    SendCommand(DocGoToNameDestText(documentPath, request.destination),
-                ddeServiceName, out);
+    answered =
+        SendCommand(DocGoToNameDestText(documentPath, request.destination),
+                    address, none, out) &&
+        answered;
+    notShown = " not shown at the destination\n";
   }
+  if (answered) return;
+  std::fputs(("No answer from DDE service '" + address.service + "': '" +
+              documentPath + "'" + notShown)
+                 .c_str(),
+             out);
 }
 
-void SendDdeExecute(const std::string& commandText, const char* serviceName) {
+DdeExchangeOutcome SendDdeExecute(const std::string& commandText,
+                                  const DdeAddress& address,
+                                  const StartedViewer& viewer,
+                                  DdeTextForm form) {
+  const bool unicode = form == DdeTextUnicode;
   platform::DdeInstance instance = 0;
-  if (!platform::DdeInitializeClient(instance)) return;
+  if (!(unicode ? platform::DdeInitializeUnicodeClient(instance)
+                : platform::DdeInitializeClient(instance))) {
+    return DdeNoServer;
+  }
   const platform::DdeStringHandle service =
-      platform::DdeCreateString(instance, serviceName);
+      platform::DdeCreateString(instance, address.service.c_str());
   const platform::DdeStringHandle topic =
-      platform::DdeCreateString(instance, "control");
-  const platform::DdeConversation conversation =
+      platform::DdeCreateString(instance, address.topic.c_str());
+  platform::DdeConversation conversation =
       platform::DdeConnectTo(instance, service, topic);
+  while (conversation == 0 && AwaitServer(viewer)) {
+    conversation = platform::DdeConnectTo(instance, service, topic);
+  }
   platform::DdeFreeString(instance, service);
   platform::DdeFreeString(instance, topic);
   if (conversation == 0) {
     platform::DdeUninitializeClient(instance);
-    return;
+    return DdeNoServer;
   }
   // The terminator goes too: the server reads the text up to it.
-  const platform::DdeData data = platform::DdeCreateData(
-      instance, commandText.c_str(),
-      static_cast<std::uint32_t>(commandText.size() + 1));
-  platform::DdeExecute(conversation, data, kDdeTimeoutMs);
+  const platform::DdeData data =
+      unicode ? platform::DdeCreateUnicodeData(instance, commandText.c_str())
+              : platform::DdeCreateData(
+                    instance, commandText.c_str(),
+                    static_cast<std::uint32_t>(commandText.size() + 1));
+  const bool accepted =
+      data != 0 && platform::DdeExecute(conversation, data, kDdeTimeoutMs);
   platform::DdeDisconnectFrom(conversation);
   platform::DdeUninitializeClient(instance);
+  return accepted ? DdeAccepted : DdeRefused;
 }

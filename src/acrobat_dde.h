@@ -3,22 +3,52 @@
 #ifndef PDFJUMP_ACROBAT_DDE_H
 #define PDFJUMP_ACROBAT_DDE_H
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
+#include "platform.h"
 #include "run.h"
 
 constexpr unsigned kDdeTimeoutMs = 10000;
+// A viewer on a cold start may take this long after its launch to serve DDE;
+// its first connect is tried again every kConnectRetryMs until then.
+constexpr unsigned kColdStartMs = 15000;
+constexpr unsigned kConnectRetryMs = 150;
+// Service and topic names are atoms, which hold no more.
+constexpr std::size_t kMaxDdeNameLength = 255;
+
+struct DdeAddress {
+  std::string service;
+  std::string topic;
+};
+
+// The viewer that this run started for the document, whose DDE server may
+// still be coming up.
+struct StartedViewer {
+  platform::ProcessHandle process = 0;  // 0: none started
+  std::uint64_t launchedAtMs = 0;
+};
 
 // The refusal message when the Acrobat commands for this document cannot be
 // sent safely or whole; empty when they can.
 std::string CheckAcrobatCommands(const std::string& documentPath,
                                  const OpenRequest& request);
-// Echoes each command as a "cmd:" line, then sends it.
+// Echoes each command as a "cmd:" line, then sends it; the first one waits
+// for `viewer`'s server to come up. A line follows when a command found no
+// server.
 void SendAcrobatCommands(const std::string& documentPath,
-                         const OpenRequest& request, const char* ddeServiceName,
-                         std::FILE* out);
-// One conversation with the service on topic "control" for one execute.
-void SendDdeExecute(const std::string& commandText, const char* serviceName);
+                         const OpenRequest& request, const DdeAddress& address,
+                         const StartedViewer& viewer, std::FILE* out);
+// How an execute text goes: as the ANSI bytes in an ANSI conversation, or
+// from UTF-8 to UTF-16 in a Unicode one.
+enum DdeTextForm { DdeTextAnsi, DdeTextUnicode };
+enum DdeExchangeOutcome { DdeNoServer, DdeRefused, DdeAccepted };
+// One conversation for one execute. While no server answers and `viewer`
+// runs, the connect is tried again up to kColdStartMs after its launch.
+DdeExchangeOutcome SendDdeExecute(const std::string& commandText,
+                                  const DdeAddress& address,
+                                  const StartedViewer& viewer,
+                                  DdeTextForm form);
 
 #endif

@@ -68,8 +68,8 @@ TEST(SendAcrobatCommands, OpensThenGoesToThePageOrDestination) {
                  c.destination);
     fake::Reset();
     std::FILE* out = std::tmpfile();
-    SendAcrobatCommands(c.path, Request(c.page, c.destination), "acroviewR11",
-                        out);
+    SendAcrobatCommands(c.path, Request(c.page, c.destination),
+                        {"acroviewR11", "control"}, StartedViewer{}, out);
     std::string expectedOutput;
     std::vector<std::string> expectedCalls;
     std::vector<std::string> expectedBytes;
@@ -109,7 +109,9 @@ TEST(SendAcrobatCommands, EchoPrecedesItsExchange) {
 TEST(SendDdeExecute, ReleasesWhatItTookWhenNoServerAnswers) {
   fake::Reset();
   fake::State().ddeServerAnswers = false;
-  SendDdeExecute("[DocOpen(\"a.pdf\")]", "acroview");
+  EXPECT_EQ(SendDdeExecute("[DocOpen(\"a.pdf\")]", {"acroview", "control"},
+                           StartedViewer{}, DdeTextAnsi),
+            DdeNoServer);
   EXPECT_EQ(fake::State().calls,
             (std::vector<std::string>{
                 "DdeInitialize 0", "DdeCreateString 7 acroview",
@@ -119,11 +121,13 @@ TEST(SendDdeExecute, ReleasesWhatItTookWhenNoServerAnswers) {
 
   fake::Reset();
   fake::State().ddeInitializeSucceeds = false;
-  SendDdeExecute("[DocOpen(\"a.pdf\")]", "acroview");
+  EXPECT_EQ(SendDdeExecute("[DocOpen(\"a.pdf\")]", {"acroview", "control"},
+                           StartedViewer{}, DdeTextAnsi),
+            DdeNoServer);
   EXPECT_EQ(fake::State().calls, std::vector<std::string>{"DdeInitialize 0"});
 }
 
-TEST(SendAcrobatCommands, RunWithoutServerPrintsOnlyTheEchoes) {
+TEST(SendAcrobatCommands, RunWithoutServerSaysSoAfterEachDocument) {
   fake::Reset();
   fake::State().ddeServerAnswers = false;
   fake::State().associations["a.pdf"] = "C:\\Acro\\Acrobat.exe";
@@ -134,9 +138,195 @@ TEST(SendAcrobatCommands, RunWithoutServerPrintsOnlyTheEchoes) {
   EXPECT_EQ(result.output,
             "Page: 5\n"
             "cmd: [DocOpen(\"a.pdf\")]\ncmd: [DocGoTo(\"a.pdf\",4)]\n"
-            "cmd: [DocOpen(\"b.pdf\")]\ncmd: [DocGoTo(\"b.pdf\",4)]\n");
+            "No answer from DDE service 'acroview': 'a.pdf' not shown at the "
+            "page\n"
+            "cmd: [DocOpen(\"b.pdf\")]\ncmd: [DocGoTo(\"b.pdf\",4)]\n"
+            "No answer from DDE service 'acroview': 'b.pdf' not shown at the "
+            "page\n");
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(fake::State().outputAtDdeInitialize.size(), 4u);
+}
+
+// The calls of one exchange whose server never answers, with `retries`
+// further connects after the first, each after a look at the viewer and a
+// pause; `lastLook` when a look at the viewer ended the tries.
+std::vector<std::string> UnansweredExchange(const std::string& service,
+                                            std::size_t retries,
+                                            bool lastLook) {
+  std::vector<std::string> calls = {
+      "DdeInitialize 0", "DdeCreateString 7 " + service,
+      "DdeCreateString 7 control", "DdeConnect 7 " + service + " control"};
+  for (std::size_t i = 0; i < retries; ++i) {
+    calls.insert(calls.end(), {"IsProcessRunning 100", "Pause 150",
+                               "DdeConnect 7 " + service + " control"});
+  }
+  if (lastLook) calls.push_back("IsProcessRunning 100");
+  calls.insert(calls.end(), {"DdeFreeString 7 " + service,
+                             "DdeFreeString 7 control", "DdeUninitialize 7"});
+  return calls;
+}
+
+TEST(SendAcrobatCommands, FirstConnectWaitsWhileTheViewerRuns) {
+  // The viewer runs 4 s: the first connect comes after the 3 s wait and is
+  // tried again until it has ended; the second command gets one try; the
+  // process is closed only when both are through.
+  fake::Reset();
+  fake::State().ddeServerAnswers = false;
+  fake::State().processLifeMs = 4000;
+  fake::State().associations["a.pdf"] = "C:\\Acro\\Acrobat.exe";
+  const fake::RunResult result =
+      fake::Run(kWindowsHost, {"pdfjump", "-p", "2", "a.pdf"});
+  std::vector<std::string> expected = {
+      "FindAssociatedExecutable a.pdf",
+      "StartViewer C:\\Acro\\Acrobat.exe | (none)", "WaitForProcess 100 3000",
+      "ReadRegistryText HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\"
+      "Explorer\\FileExts\\.pdf\\UserChoice|ProgId",
+      "ReadRegistryText HKCR\\.pdf|"};
+  // At 3000, 3150, ... 3900 ms after the launch the viewer still runs; at
+  // 4050 it has ended.
+  const std::vector<std::string> first =
+      UnansweredExchange("acroview", 7, true);
+  const std::vector<std::string> second =
+      UnansweredExchange("acroview", 0, false);
+  expected.insert(expected.end(), first.begin(), first.end());
+  expected.insert(expected.end(), second.begin(), second.end());
+  expected.push_back("CloseProcess 100");
+  EXPECT_EQ(fake::State().calls, expected);
+  EXPECT_EQ(result.output,
+            "Page: 2\ncmd: [DocOpen(\"a.pdf\")]\ncmd: [DocGoTo(\"a.pdf\",1)]\n"
+            "No answer from DDE service 'acroview': 'a.pdf' not shown at the "
+            "page\n");
+  EXPECT_EQ(result.status, 0);
+}
+
+struct ColdStartCase {
+  const char* name;
+  bool process;                 // the launch gives a process
+  std::int64_t lifeMs;          // how long it runs; negative: for good
+  std::uint64_t serverUpMs;     // when its server answers; 0: never
+  std::size_t firstConnects;    // of the DocOpen exchange
+  std::uint64_t lastConnectMs;  // after the launch
+  bool answered;
+};
+
+TEST(SendAcrobatCommands, ColdStartTriesUntilTheServerTheViewerOrTheTimeIsUp) {
+  const ColdStartCase cases[] = {
+      // Reached at the first try from 5000 ms on: 3000 + 14 * 150.
+      {"server after 5 s", true, -1, 5000, 15, 5100, true},
+      {"server at once", true, -1, 1, 1, 3000, true},
+      // 80 pauses of 150 ms take the 3000 ms after the wait to 15000 ms.
+      {"no server, viewer runs on", true, -1, 0, 81, 15000, false},
+      {"viewer ends after 4 s", true, 4000, 0, 8, 4050, false},
+      {"viewer ended within the wait", true, 1000, 0, 1, 1000, false},
+      {"server after the viewer ended", true, 4000, 5000, 8, 4050, false},
+      {"no process to wait for", false, -1, 0, 1, 0, false},
+  };
+  for (const ColdStartCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    fake::Reset();
+    fake::Platform& platform = fake::State();
+    platform.ddeServerAnswers = c.serverUpMs != 0;
+    platform.serverUpAfterMs = c.serverUpMs;
+    platform.processLifeMs = c.lifeMs;
+    if (!c.process) platform.nextProcess = 0;
+    platform.associations["a.pdf"] = "C:\\Acro\\Acrobat.exe";
+    const std::uint64_t launchedAt = platform.nowMs;
+    const fake::RunResult result =
+        fake::Run(kWindowsHost, {"pdfjump", "-p", "2", "a.pdf"});
+    std::size_t connects = 0;
+    std::size_t starts = 0;
+    for (const std::string& call : platform.calls) {
+      if (call.rfind("DdeConnect", 0) == 0) ++connects;
+      if (call.rfind("StartViewer", 0) == 0) ++starts;
+    }
+    // The second command's exchange connects once.
+    EXPECT_EQ(connects, c.firstConnects + 1);
+    EXPECT_EQ(starts, 1u);
+    EXPECT_EQ(platform.nowMs - launchedAt, c.lastConnectMs);
+    const std::string echoes =
+        "Page: 2\ncmd: [DocOpen(\"a.pdf\")]\ncmd: [DocGoTo(\"a.pdf\",1)]\n";
+    EXPECT_EQ(result.output, c.answered
+                                 ? echoes
+                                 : echoes +
+                                       "No answer from DDE service 'acroview': "
+                                       "'a.pdf' not shown at the page\n");
+    EXPECT_EQ(platform.executed.size(), c.answered ? 2u : 0u);
+    EXPECT_EQ(result.status, 0);
+  }
+}
+
+TEST(SendDdeExecute, LastPauseEndsTheColdStartOnTime) {
+  fake::Reset();
+  fake::State().ddeServerAnswers = false;
+  // Launched 14900 ms ago: one shortened pause, then no more.
+  const StartedViewer viewer{100, fake::State().nowMs - 14900};
+  EXPECT_EQ(SendDdeExecute("[DocOpen(\"a.pdf\")]", {"AcroViewR15", "control"},
+                           viewer, DdeTextAnsi),
+            DdeNoServer);
+  const std::vector<std::string> expected = {"DdeInitialize 0",
+                                             "DdeCreateString 7 AcroViewR15",
+                                             "DdeCreateString 7 control",
+                                             "DdeConnect 7 AcroViewR15 control",
+                                             "IsProcessRunning 100",
+                                             "Pause 100",
+                                             "DdeConnect 7 AcroViewR15 control",
+                                             "IsProcessRunning 100",
+                                             "DdeFreeString 7 AcroViewR15",
+                                             "DdeFreeString 7 control",
+                                             "DdeUninitialize 7"};
+  EXPECT_EQ(fake::State().calls, expected);
+}
+
+struct NoAnswerCase {
+  std::vector<std::string> options;
+  // Per platform call that takes one: bit 0 a process, bit 1 DDE starts, bit
+  // 2 a server answers or accepts.
+  std::string outcomes;
+  bool initializes;
+  const char* line;  // empty: none
+};
+
+TEST(SendAcrobatCommands, NoAnswerLineNamesWhatWasNotShown) {
+  const char* page =
+      "No answer from DDE service 'acroview': 'a.pdf' not "
+      "shown at the page\n";
+  const NoAnswerCase cases[] = {
+      {{}, "\x07", true, ""},
+      {{},
+       "\x03",
+       true,
+       "No answer from DDE service 'acroview': 'a.pdf' not shown\n"},
+      {{"-d", "intro"},
+       "\x03",
+       true,
+       "No answer from DDE service 'acroview': 'a.pdf' not shown at the "
+       "destination\n"},
+      // Launch, DDE, answer, accepted; DDE, no answer: opened, but not at
+      // the page.
+      {{"-p", "3"}, std::string("\x01\x02\x04\x04\x02\x00", 6), true, page},
+      // The opposite, with no process to wait for.
+      {{"-p", "3"}, std::string("\x00\x02\x00\x02\x04", 5), true, page},
+      {{"-p", "3"}, "\x07", false, page},
+  };
+  for (const NoAnswerCase& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.options) + " " +
+                 testing::PrintToString(c.outcomes));
+    fake::Reset();
+    fake::State().outcomes = c.outcomes;
+    fake::State().ddeInitializeSucceeds = c.initializes;
+    if (!c.initializes) fake::State().outcomes.clear();
+    fake::State().processLifeMs = 0;
+    fake::State().associations["a.pdf"] = "C:\\Acro\\Acrobat.exe";
+    std::vector<std::string> arguments = {"pdfjump"};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    arguments.push_back("a.pdf");
+    const fake::RunResult result = fake::Run(kWindowsHost, arguments);
+    EXPECT_EQ(result.status, 0);
+    const std::size_t line = result.output.find("No answer");
+    EXPECT_EQ(
+        line == std::string::npos ? std::string() : result.output.substr(line),
+        c.line);
+  }
 }
 
 TEST(SendAcrobatCommands, EarlierReleaseAddressesReader11AsAcroview) {
@@ -216,7 +406,8 @@ TEST(SendAcrobatCommands, NamedDestinationOfExactly519Characters) {
   const std::string path = std::string(241, 'p') + ".pdf";
   const std::string destination(250, 'd');
   std::FILE* out = std::tmpfile();
-  SendAcrobatCommands(path, Request(0, destination), "acroview", out);
+  SendAcrobatCommands(path, Request(0, destination), {"acroview", "control"},
+                      StartedViewer{}, out);
   std::fclose(out);
   ASSERT_EQ(fake::State().executed.size(), 2u);
   EXPECT_EQ(fake::State().executed[1].size(), 520u);

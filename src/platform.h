@@ -5,15 +5,21 @@
 #define PDFJUMP_PLATFORM_H
 
 #include <cstdint>
+#include <string>
 
 namespace platform {
 
 using ProcessHandle = std::uintptr_t;  // 0: no process
 
-// The program that opens `documentPath`, written into `result`, which holds
+// What opens `documentPath`: on Windows the program's full path, on POSIX
+// desktops the desktop id of its entry. Written into `result`, which holds
 // `resultSize` zero bytes on entry; left empty when there is none.
 void FindAssociatedExecutable(const char* documentPath, char* result,
                               std::uint32_t resultSize);
+
+// `path` made absolute against the current directory, as UTF-8 (where the
+// system keeps names as bytes, those bytes); empty when it cannot be made.
+std::string AbsolutePath(const char* path);
 
 // Returns when the process has ended or `timeoutMs` have passed.
 void WaitForProcess(ProcessHandle process, std::uint32_t timeoutMs);

@@ -1,8 +1,10 @@
-// The platform on POSIX desktops: the default application from GIO, viewers
-// started with posix_spawn in a session of their own.
+// The platform on POSIX desktops: the default application's desktop entry
+// from GIO, viewers started with posix_spawn or by GIO, each in a session of
+// its own.
 #include "platform_posix.h"
 
 #include <fcntl.h>
+#include <gio/gdesktopappinfo.h>
 #include <gio/gio.h>
 #include <poll.h>
 #include <spawn.h>
@@ -13,6 +15,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -45,6 +48,27 @@ std::string ResolveExecutable(const char* executable) {
   return path;
 }
 
+// The entry's Exec line in words, by the rules GIO itself splits it with.
+std::vector<std::string> CommandWords(GAppInfo* app) {
+  std::vector<std::string> words;
+  const char* line = g_app_info_get_commandline(app);
+  gint count = 0;
+  gchar** argv = nullptr;
+  if (line != nullptr && g_shell_parse_argv(line, &count, &argv, nullptr)) {
+    for (gint i = 0; i < count; ++i) words.emplace_back(argv[i]);
+    g_strfreev(argv);
+  }
+  return words;
+}
+
+// Runs in the started process before its program: a session of its own, so
+// that it outlives the program and its terminal.
+void BecomeSessionLeader(gpointer) { setsid(); }
+
+void KeepProcessId(GDesktopAppInfo*, GPid pid, gpointer processId) {
+  *static_cast<GPid*>(processId) = pid;
+}
+
 long MillisecondsSince(const timespec& start) {
   timespec now;
   clock_gettime(CLOCK_MONOTONIC, &now);
@@ -64,13 +88,86 @@ void FindAssociatedExecutable(const char* documentPath, char* result,
   GAppInfo* app = type ? ApplicationForType(type) : nullptr;
   g_free(type);
   if (app == nullptr) return;
-  const std::string executable =
-      ResolveExecutable(g_app_info_get_executable(app));
+  const char* id = g_app_info_get_id(app);
+  const std::string entry = id ? id : "";
+  const std::vector<std::string> command = CommandWords(app);
   g_object_unref(app);
-  // A cut path would name another program: leave the result empty instead.
-  if (executable.size() < resultSize) {
-    std::memcpy(result, executable.c_str(), executable.size() + 1);
+  // An entry whose program is not there opens nothing.
+  const std::string program =
+      command.empty() ? std::string() : ResolveExecutable(command[0].c_str());
+  // A cut id would name another entry; the program is held to a path's
+  // length, as the viewer is on Windows. Neither is cut: nothing is found.
+  if (program.empty() || program.size() >= resultSize ||
+      entry.size() >= resultSize) {
+    return;
   }
+  std::memcpy(result, entry.c_str(), entry.size() + 1);
+}
+
+DesktopEntry ReadDesktopEntry(const char* desktopId) {
+  DesktopEntry entry;
+  GDesktopAppInfo* app = g_desktop_app_info_new(desktopId);
+  if (app == nullptr) return entry;
+  const char* name = g_app_info_get_name(G_APP_INFO(app));
+  entry.name = name ? name : "";
+  entry.command = CommandWords(G_APP_INFO(app));
+  g_object_unref(app);
+  return entry;
+}
+
+ProcessHandle OpenWithDesktopEntry(const char* desktopId,
+                                   const char* documentPath) {
+  GDesktopAppInfo* app = g_desktop_app_info_new(desktopId);
+  if (app == nullptr) return 0;
+  GFile* file = g_file_new_for_path(documentPath);
+  GList* uris = g_list_append(nullptr, g_file_get_uri(file));
+  g_object_unref(file);
+  // GIO sends a D-Bus-activatable entry its document over the session bus
+  // without waiting; holding the bus here lets the message be written out
+  // before the program ends.
+  GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+  // Not reaped by GIO, so that the wait can reap it; the standard streams on
+  // /dev/null, as for every viewer.
+  const GSpawnFlags flags = static_cast<GSpawnFlags>(
+      G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD |
+      G_SPAWN_STDOUT_TO_DEV_NULL | G_SPAWN_STDERR_TO_DEV_NULL);
+  GPid pid = 0;
+  // A failure is silent, as every launch's is.
+  g_desktop_app_info_launch_uris_as_manager(app, uris, nullptr, flags,
+                                            BecomeSessionLeader, nullptr,
+                                            KeepProcessId, &pid, nullptr);
+  if (bus != nullptr) {
+    g_dbus_connection_flush_sync(bus, nullptr, nullptr);
+    g_object_unref(bus);
+  }
+  g_list_free_full(uris, g_free);
+  g_object_unref(app);
+  // An entry started over D-Bus gives no process: the bus starts it, and
+  // there is nothing of ours to wait for.
+  return pid > 0 ? static_cast<ProcessHandle>(pid) : 0;
+}
+
+std::string FindProgram(const char* name) { return ResolveExecutable(name); }
+
+std::string AbsolutePath(const char* path) {
+  // The folder is resolved as the system resolves it (a ".." after a link
+  // leaves the link's target, which lexical clean-up gets wrong); the name
+  // stays, since a browser tells a PDF file by its extension.
+  const std::string whole = path;
+  if (whole.empty()) return std::string();
+  const std::size_t slash = whole.rfind('/');
+  const std::string folder = slash == std::string::npos ? "."
+                             : slash == 0               ? "/"
+                                          : whole.substr(0, slash);
+  const std::string name =
+      slash == std::string::npos ? whole : whole.substr(slash + 1);
+  char* resolved = realpath(folder.c_str(), nullptr);
+  if (resolved == nullptr) return std::string();
+  std::string absolute = resolved;
+  std::free(resolved);
+  if (name.empty()) return absolute;
+  if (absolute.back() != '/') absolute += '/';
+  return absolute + name;
 }
 
 ProcessHandle StartViewerWithArguments(const char* const* argv) {

@@ -1,5 +1,6 @@
-// What only Windows offers the viewers: the shell's launch, process handles
-// and the DDEML client.
+// What only Windows offers the viewers: the shell's launch, process handles,
+// the registry's association keys, a clock, the code page and the DDEML
+// client.
 #ifndef PDFJUMP_PLATFORM_WIN32_H
 #define PDFJUMP_PLATFORM_WIN32_H
 
@@ -19,10 +20,28 @@ using DdeData = std::uintptr_t;
 // one text; the started process, or 0 when none was started.
 ProcessHandle StartViewer(const char* executable, const char* parameters);
 void CloseProcess(ProcessHandle process);
+// False once the process has ended.
+bool IsProcessRunning(ProcessHandle process);
 
-// The absolute form of `path` against the current directory, whole; false
-// when the system gives none.
-bool GetAbsolutePath(const char* path, std::string& absolute);
+enum RegistryRoot {
+  RegistryClassesRoot,
+  RegistryCurrentUser,
+};
+// The whole text of a string value under `key` (`valueName` null: the key's
+// default value), as the system reads it; empty when the key or the value is
+// missing or holds no text.
+std::string ReadRegistryText(RegistryRoot root, const std::string& key,
+                             const char* valueName);
+
+// Milliseconds from some fixed moment; only differences mean anything.
+std::uint64_t MonotonicMs();
+// Waits `ms`, handling this thread's window messages meanwhile: a DDE
+// instance's windows must not hold up other programs' broadcasts.
+void Pause(std::uint32_t ms);
+
+// The program's own text, in the ANSI code page, as UTF-8; empty when it is
+// not valid in that code page.
+std::string AnsiToUtf8(const std::string& ansi);
 
 // A client instance that refuses every server transaction and answers every
 // notification with nothing. False (and nothing to release) on failure.
@@ -37,9 +56,9 @@ void DdeFreeString(DdeInstance instance, DdeStringHandle text);
 // A data handle over `size` bytes; owned by the library once executed.
 DdeData DdeCreateData(DdeInstance instance, const char* bytes,
                       std::uint32_t size);
-// A data handle over `text` in UTF-16, terminator included, for a Unicode
-// conversation; 0 when the text does not convert whole.
-DdeData DdeCreateUnicodeData(DdeInstance instance, const char* text);
+// A data handle over `utf8Text` in UTF-16, terminator included, for a
+// Unicode conversation; 0 when the text is not valid UTF-8.
+DdeData DdeCreateUnicodeData(DdeInstance instance, const char* utf8Text);
 // A synchronous execute transaction; true when the server accepted it.
 bool DdeExecute(DdeConversation conversation, DdeData data,
                 std::uint32_t timeoutMs);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "fake_platform.h"
+#include "shell_words.h"
 #include "windows_viewers.h"
 
 namespace {
@@ -32,6 +33,17 @@ TEST(ClassifyPosixViewer, GoesByTheBaseNameOnly) {
       {"/usr/bin/xpdf.real", ViewerXpdf, ViewerAcrobat},
       {"/usr/bin/qpdfview", ViewerQpdfview, ViewerAcrobat},
       {"evince", ViewerEvince, ViewerAcrobat},
+      {"/usr/bin/firefox", ViewerBrowserPosix, ViewerAcrobat},
+      {"/usr/lib/firefox-esr/firefox-esr", ViewerBrowserPosix, ViewerAcrobat},
+      {"/usr/bin/chromium", ViewerBrowserPosix, ViewerAcrobat},
+      {"/usr/bin/chromium-browser", ViewerBrowserPosix, ViewerAcrobat},
+      {"/usr/bin/google-chrome", ViewerBrowserPosix, ViewerAcrobat},
+      {"/usr/bin/google-chrome-stable", ViewerBrowserPosix, ViewerAcrobat},
+      {"/usr/bin/microsoft-edge", ViewerBrowserPosix, ViewerAcrobat},
+      {"/usr/bin/brave-browser", ViewerBrowserPosix, ViewerAcrobat},
+      {"/usr/bin/Firefox", ViewerOtherPosix, ViewerAcrobat},
+      {"/usr/bin/firefox.exe", ViewerOtherPosix, ViewerBrowser},
+      {"/usr/bin/chrome", ViewerOtherPosix, ViewerAcrobat},
       // A directory's name does not count, whatever it holds.
       {"/opt/evince/bin/zathura", ViewerZathura, ViewerAcrobat},
       {"/opt/okular/bin/viewer", ViewerOtherPosix, ViewerAcrobat},
@@ -182,12 +194,6 @@ TEST(BuildViewerArguments, EachPosixFamilyGetsItsArgumentVector) {
        "05",
        "",
        {"/usr/bin/qpdfview", "a.pdf#5"}},
-      {ViewerOtherPosix,
-       "/usr/bin/gimp",
-       0,
-       "",
-       "",
-       {"/usr/bin/gimp", "a.pdf"}},
   };
   for (const StartCase& c : cases) {
     SCOPED_TRACE(std::string(c.viewerPath) + " page " + c.pageText + " dest " +
@@ -198,7 +204,12 @@ TEST(BuildViewerArguments, EachPosixFamilyGetsItsArgumentVector) {
         c.viewerPath);
     EXPECT_EQ(result.refusal, "");
     EXPECT_EQ(Started(result), c.started);
-    EXPECT_EQ(result.notice, "");
+    // The document's own element, unless it is joined to another value.
+    std::size_t alone = kNoDocumentArgument;
+    for (std::size_t i = 0; i < result.arguments.size(); ++i) {
+      if (result.arguments[i] == "a.pdf") alone = i;
+    }
+    EXPECT_EQ(result.document, alone);
   }
 }
 
@@ -310,6 +321,22 @@ TEST(BuildViewerArguments, CompanionProgramsBesideTheViewer) {
        "Chapter 5",
        {"/usr/local/bin/xpdf", "a.pdf", "+Chapter 5"},
        ""},
+      // A viewer named without a directory (inside flatpak) has none, not
+      // one in the working directory.
+      {ViewerMuPdf,
+       "mupdf",
+       "mupdf-gl",
+       0,
+       "Chapter 5",
+       {},
+       "Jump to destination not supported by mupdf\n"},
+      {ViewerXpdf,
+       "xpdf",
+       "xpdf.real",
+       0,
+       "Chapter 5",
+       {"xpdf", "a.pdf", "+Chapter 5"},
+       ""},
   };
   for (const CompanionCase& c : cases) {
     SCOPED_TRACE(std::string(c.viewerPath) + " dest " + c.destination);
@@ -323,19 +350,6 @@ TEST(BuildViewerArguments, CompanionProgramsBesideTheViewer) {
     } else {
       EXPECT_EQ(Started(result), c.started);
     }
-  }
-}
-
-TEST(BuildViewerArguments, OtherViewersOpenTheDocumentOnlyAndSaySo) {
-  const char* notice =
-      "Jump to page or destination not supported by gimp: opening 'a.pdf' "
-      "only\n";
-  for (const OpenRequest& request : {Request(2, ""), Request(0, "intro")}) {
-    const ViewerArguments result = BuildViewerArguments(
-        ViewerOtherPosix, request, "a.pdf", "/usr/bin/gimp");
-    EXPECT_EQ(Started(result),
-              (std::vector<std::string>{"/usr/bin/gimp", "a.pdf"}));
-    EXPECT_EQ(result.notice, notice);
   }
 }
 
@@ -391,16 +405,313 @@ TEST(BuildViewerArguments, LongestValuesAreNeverCut) {
             (std::vector<std::string>{"-n", destination, path}));
 }
 
+// The Exec lines of Flathub's evince and okular as flatpak exports them.
+const char kFlatpakEvince[] =
+    "/usr/bin/flatpak run --branch=stable --arch=x86_64 --command=evince "
+    "--file-forwarding org.gnome.Evince @@u %U @@";
+const char kFlatpakOkular[] =
+    "/usr/bin/flatpak run --branch=stable --arch=x86_64 --command=okular "
+    "--file-forwarding org.kde.okular @@u %U @@";
+
+struct EntryCommandCase {
+  const char* exec;
+  PosixFamily family;
+  std::vector<std::string> launcher;
+  const char* program;
+  const char* marker;
+};
+
+TEST(ReadEntryCommand, DrivesAFamilyOnlyWhenTheEntryRunsItsViewerPlainly) {
+  const std::vector<std::string> flatpakEvince = {
+      "/usr/bin/flatpak", "run",
+      "--branch=stable",  "--arch=x86_64",
+      "--command=evince", "--file-forwarding",
+      "org.gnome.Evince"};
+  const EntryCommandCase cases[] = {
+      // Debian's own entries.
+      {"evince %U", ViewerEvince, {}, "evince", ""},
+      {"atril %U", ViewerEvince, {}, "atril", ""},
+      {"okular %U", ViewerOkular, {}, "okular", ""},
+      {"zathura %U", ViewerZathura, {}, "zathura", ""},
+      {"mupdf %f", ViewerMuPdf, {}, "mupdf", ""},
+      {"xpdf %f", ViewerXpdf, {}, "xpdf", ""},
+      {"qpdfview --unique %F", ViewerQpdfview, {}, "qpdfview", ""},
+      // GIO adds %f to a line without one.
+      {"/usr/bin/evince", ViewerEvince, {}, "/usr/bin/evince", ""},
+      {"'/opt/my viewers/okular' --caption %c %i %U",
+       ViewerOkular,
+       {},
+       "/opt/my viewers/okular",
+       ""},
+      // Anything but options and one file is not the plain viewer.
+      {"evince %U %F", ViewerOtherPosix, {}, "", ""},
+      {"mupdf -r 96 %f", ViewerOtherPosix, {}, "", ""},
+      {"evince --file=%f", ViewerOtherPosix, {}, "", ""},
+      {"evince %% %U", ViewerOtherPosix, {}, "", ""},
+      {"evince %d", ViewerOtherPosix, {}, "", ""},
+      {"evince - %U", ViewerOtherPosix, {}, "", ""},
+      {"gimp %U", ViewerOtherPosix, {}, "", ""},
+      // Wrappers.
+      {"sh -c 'mupdf \"$1\"' sh %f", ViewerOtherPosix, {}, "", ""},
+      {"bash -c 'exec mupdf \"$0\"' %f", ViewerOtherPosix, {}, "", ""},
+      {"python3 /opt/viewer.py %f", ViewerOtherPosix, {}, "", ""},
+      {"env WINEPREFIX=/home/me/.wine wine start /ProgIDOpen "
+       "AcroExch.Document.DC %f",
+       ViewerOtherPosix,
+       {},
+       "",
+       ""},
+      // env with assignments runs the viewer; its options are not driven.
+      {"env VAR=1 mupdf %f", ViewerMuPdf, {"env", "VAR=1"}, "mupdf", ""},
+      {"/usr/bin/env A=1 B= zathura %U",
+       ViewerZathura,
+       {"/usr/bin/env", "A=1", "B="},
+       "zathura",
+       ""},
+      // A snap's entry.
+      {"env BAMF_DESKTOP_FILE_HINT=/var/lib/snapd/desktop/applications/"
+       "okular_okular.desktop /snap/bin/okular %U",
+       ViewerOkular,
+       {"env",
+        "BAMF_DESKTOP_FILE_HINT=/var/lib/snapd/desktop/applications/"
+        "okular_okular.desktop"},
+       "/snap/bin/okular",
+       ""},
+      {"env -i mupdf %f", ViewerOtherPosix, {}, "", ""},
+      {"env --chdir=/tmp mupdf %f", ViewerOtherPosix, {}, "", ""},
+      {"env DOC=%f mupdf", ViewerOtherPosix, {}, "", ""},
+      {"env VAR=1", ViewerOtherPosix, {}, "", ""},
+      // flatpak with file forwarding: by --command, else by the app.
+      {kFlatpakEvince, ViewerEvince, flatpakEvince, "evince", "@@u"},
+      {kFlatpakOkular,
+       ViewerOkular,
+       {"/usr/bin/flatpak", "run", "--branch=stable", "--arch=x86_64",
+        "--command=okular", "--file-forwarding", "org.kde.okular"},
+       "okular",
+       "@@u"},
+      {"flatpak run --file-forwarding org.pwmt.zathura @@ %f @@",
+       ViewerZathura,
+       {"flatpak", "run", "--file-forwarding", "org.pwmt.zathura"},
+       "zathura",
+       "@@"},
+      {"flatpak run --command=/app/bin/qpdfview --file-forwarding "
+       "com.example.Q --unique @@ %F @@",
+       ViewerQpdfview,
+       {"flatpak", "run", "--command=/app/bin/qpdfview", "--file-forwarding",
+        "com.example.Q"},
+       "/app/bin/qpdfview",
+       "@@"},
+      {"env GDK_BACKEND=x11 flatpak run --file-forwarding org.gnome.Evince @@u "
+       "%U @@",
+       ViewerEvince,
+       {"env", "GDK_BACKEND=x11", "flatpak", "run", "--file-forwarding",
+        "org.gnome.Evince"},
+       "evince",
+       "@@u"},
+      {"flatpak run --file-forwarding org.example.Viewer @@ %f @@",
+       ViewerOtherPosix,
+       {},
+       "",
+       ""},
+      // Without forwarding the markers would reach the viewer.
+      {"flatpak run --command=evince org.gnome.Evince @@u %U @@",
+       ViewerOtherPosix,
+       {},
+       "",
+       ""},
+      {"flatpak run --file-forwarding org.gnome.Evince %U",
+       ViewerOtherPosix,
+       {},
+       "",
+       ""},
+      {"flatpak run --file-forwarding org.gnome.Evince @@u %U",
+       ViewerOtherPosix,
+       {},
+       "",
+       ""},
+      {"flatpak run --file-forwarding org.gnome.Evince @@u %U %U @@",
+       ViewerOtherPosix,
+       {},
+       "",
+       ""},
+      {"flatpak run --file-forwarding org.gnome.Evince @@u %U @@ x.pdf",
+       ViewerOtherPosix,
+       {},
+       "",
+       ""},
+      {"flatpak run --file-forwarding org.gnome.Evince @@u %U @@ @@u %U @@",
+       ViewerOtherPosix,
+       {},
+       "",
+       ""},
+      {"flatpak run --file-forwarding --command=sh org.gnome.Evince -c 'evince "
+       "\"$0\"' @@u %U @@",
+       ViewerOtherPosix,
+       {},
+       "",
+       ""},
+      {"flatpak run --file-forwarding --env=DOC=%f org.gnome.Evince @@u %U @@",
+       ViewerOtherPosix,
+       {},
+       "",
+       ""},
+      {"flatpak install org.gnome.Evince", ViewerOtherPosix, {}, "", ""},
+      {"", ViewerOtherPosix, {}, "", ""},
+  };
+  for (const EntryCommandCase& c : cases) {
+    SCOPED_TRACE(c.exec);
+    const EntryViewer viewer = ReadEntryCommand(SplitShellWords(c.exec));
+    EXPECT_EQ(viewer.family, c.family);
+    if (c.family == ViewerOtherPosix) continue;
+    EXPECT_EQ(viewer.launcher, c.launcher);
+    EXPECT_EQ(viewer.program, c.program);
+    EXPECT_EQ(viewer.marker, c.marker);
+  }
+}
+
+struct RunsDocumentCase {
+  const char* exec;
+  bool runsDocument;
+};
+
+TEST(RunsDocumentAsProgram, TheProgramEnvsProgramAShellsScriptOrFlatpaks) {
+  const RunsDocumentCase cases[] = {
+      {"%f", true},
+      {"\"%f\" --view", true},
+      {"/opt/%n", true},
+      {"sh %f", true},
+      {"/bin/dash -x %u", true},
+      {"bash --norc -- %F", true},
+      {"sh - %f", true},
+      {"sh -e - %f", true},
+      {"sh -c %f", true},
+      {"sh -c \"mupdf %f\"", true},
+      {"sh -o errexit %f", true},
+      {"sh -eo pipefail %f", true},
+      {"sh -o %f", true},
+      {"bash --rcfile %f -i", true},
+      {"zsh %U", true},
+      {"env %f", true},
+      {"env -i %f", true},
+      {"env - %f", true},
+      {"env -u HOME %f", true},
+      {"env --unset HOME %f", true},
+      {"env --un HOME %f", true},
+      {"env -iu HOME %f", true},
+      {"env -C /tmp %f", true},
+      {"env VAR=1 -- %f", true},
+      {"env VAR=1 sh %f", true},
+      {"env -S 'mupdf' %f", true},  // the split text could name anything
+      {"env --split-string=sh %f", true},
+      {"env -iS sh %f", true},
+      {"flatpak run --command=sh --file-forwarding org.example.App @@ %f @@",
+       true},
+      {"flatpak run --command=bash org.example.App -e %f", true},
+      {"flatpak run --command=%f org.example.App", true},
+      {"flatpak run --file-forwarding %f", true},
+      // -s reads the commands from stdin, but the words are not told apart.
+      {"sh -s %f", true},
+      // The document is an argument.
+      {"sh -c 'mupdf \"$1\"' sh %f", false},
+      {"bash -c 'mupdf \"$0\"' %f", false},
+      {"bash -o errexit -c 'mupdf \"$1\"' bash %f", false},
+      {"sh /opt/viewer.sh %f", false},
+      {"sh ./%%f", false},
+      {"env VAR=1 mupdf %f", false},
+      {"env DOC=%f mupdf", false},
+      {"env -u HOME mupdf %f", false},
+      {"env -uHOME mupdf %f", false},
+      {"env --unset=HOME mupdf %f", false},
+      {"env -- mupdf %f", false},
+      {"env VAR=1 sh -c 'mupdf \"$1\"' sh %f", false},
+      {"python3 /opt/viewer.py %f", false},
+      {"env WINEPREFIX=/home/me/.wine wine start /ProgIDOpen "
+       "AcroExch.Document.DC %f",
+       false},
+      {"evince %U", false},
+      {kFlatpakEvince, false},
+      {"flatpak run --file-forwarding --command=sh com.spotify.Client -c 'eval "
+       "x' @@u %U @@",
+       false},
+      {"flatpak run --file-forwarding org.example.App @@ %f @@", false},
+      {"", false},
+  };
+  for (const RunsDocumentCase& c : cases) {
+    SCOPED_TRACE(c.exec);
+    EXPECT_EQ(RunsDocumentAsProgram(SplitShellWords(c.exec)), c.runsDocument);
+  }
+}
+
+TEST(BuildViewerArguments, BrowserGetsTheAbsoluteFileUrlAlone) {
+  struct Case {
+    const char* workingDirectory;
+    const char* documentPath;
+    std::int32_t page;
+    const char* destination;
+    const char* url;
+  } cases[] = {
+      {"/home/me/", "a.pdf", 0, "", "file:///home/me/a.pdf"},
+      {"/home/me/", "a.pdf", 3, "intro", "file:///home/me/a.pdf#page=3"},
+      {"/home/me/", "a.pdf", 0, "sec2", "file:///home/me/a.pdf#nameddest=sec2"},
+      {"/home/Ana L\xc3\xad/", "my doc #1 100%41;?.pdf", 0, "Chapter 5",
+       "file:///home/Ana%20L%C3%AD/my%20doc%20%231%20100%2541%3B%3F.pdf"
+       "#nameddest=Chapter%205"},
+      {"", "/srv/a.pdf", 0, "a+b&c=d#e",
+       "file:///srv/a.pdf#nameddest=a%2Bb%26c%3Dd%23e"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.url);
+    fake::Reset();
+    fake::State().workingDirectory = c.workingDirectory;
+    const ViewerArguments result =
+        BuildViewerArguments(ViewerBrowserPosix, Request(c.page, c.destination),
+                             c.documentPath, "/usr/bin/chromium");
+    EXPECT_EQ(result.refusal, "");
+    EXPECT_EQ(Started(result),
+              (std::vector<std::string>{"/usr/bin/chromium", c.url}));
+  }
+  // No absolute path, or one that is not: nothing starts.
+  for (const bool succeeds : {false, true}) {
+    fake::Reset();
+    fake::State().absolutePathSucceeds = succeeds;
+    fake::State().workingDirectory = "";
+    const ViewerArguments result = BuildViewerArguments(
+        ViewerBrowserPosix, Request(2, ""), "a.pdf", "/usr/bin/firefox");
+    EXPECT_EQ(result.refusal, "No absolute path for 'a.pdf': not opened\n");
+    EXPECT_TRUE(result.program.empty());
+  }
+}
+
 class PosixRunTest : public ::testing::Test {
  protected:
   void SetUp() override {
     fake::Reset();
-    auto& associations = fake::State().associations;
-    associations["a.pdf"] = "/usr/bin/evince";
-    associations["b.pdf"] = "/usr/bin/zathura";
-    associations["c.pdf"] = "/usr/bin/gimp";
-    associations["d.pdf"] = "/opt/Adobe/Reader 11.0/bin/acroread";
-    associations["notes.txt"] = "/usr/bin/gedit";
+    Entry("a.pdf", "evince.desktop", "Document Viewer", "evince %U");
+    Entry("b.pdf", "zathura.desktop", "Zathura", "zathura %U");
+    Entry("c.pdf", "gimp.desktop", "GNU Image Manipulation Program",
+          "gimp-2.10 %U");
+    Entry("d.pdf", "myviewer.desktop", "", "sh -c 'mupdf \"$1\"' sh %f");
+    Entry("e.pdf", "envmupdf.desktop", "MuPDF", "env VAR=1 mupdf %f");
+    Entry("f.pdf", "org.gnome.Evince.desktop", "Evince", kFlatpakEvince);
+    Entry("/x/f.pdf", "org.gnome.Evince.desktop", "Evince", kFlatpakEvince);
+    Entry("g.pdf", "runs.desktop", "Runs It", "sh %f");
+    Entry("h.pdf", "acroread.desktop", "Adobe Reader",
+          "'/opt/Adobe/Reader 11.0/bin/acroread' %U");
+    Entry("i.pdf", "firefox-esr.desktop", "Firefox ESR",
+          "/usr/lib/firefox-esr/firefox-esr %u");
+    Entry("notes.txt", "gedit.desktop", "Text Editor", "gedit %U");
+  }
+  static void Entry(const std::string& document, const std::string& id,
+                    const std::string& name, const std::string& exec) {
+    fake::State().associations[document] = id;
+    fake::State().entries[id] = {name, exec};
+  }
+  static std::vector<std::vector<std::string>> EntryOpens() {
+    std::vector<std::vector<std::string>> opens;
+    for (const auto& open : fake::State().entryOpens) {
+      opens.push_back({open.desktopId, open.documentPath});
+    }
+    return opens;
   }
 };
 
@@ -409,39 +720,91 @@ struct PosixRunCase {
   std::string output;
   int status;
   std::vector<std::vector<std::string>> started;
+  std::vector<std::vector<std::string>> opened;  // desktop id, document
 };
 
 TEST_F(PosixRunTest, OneRunOnAPosixDesktop) {
+  const std::vector<std::string> flatpak = {
+      "/usr/bin/flatpak", "run",
+      "--branch=stable",  "--arch=x86_64",
+      "--command=evince", "--file-forwarding",
+      "org.gnome.Evince"};
+  auto inFlatpak = [&flatpak](std::vector<std::string> tail) {
+    std::vector<std::string> argv = flatpak;
+    argv.insert(argv.end(), tail.begin(), tail.end());
+    return argv;
+  };
   const PosixRunCase cases[] = {
       {{"-p", "3", "a.pdf"},
        "Page: 3\n",
        0,
-       {{"/usr/bin/evince", "-i", "3", "a.pdf"}}},
+       {{"/usr/bin/evince", "-i", "3", "a.pdf"}},
+       {}},
       {{"-p", "3", "a.pdf", "nothing.pdf", "b.pdf"},
        "Page: 3\n'nothing.pdf' not found or no PDF viewer installed.\n",
        0,
        {{"/usr/bin/evince", "-i", "3", "a.pdf"},
-        {"/usr/bin/zathura", "-P", "3", "b.pdf"}}},
+        {"/usr/bin/zathura", "-P", "3", "b.pdf"}},
+       {}},
       {{"a.pdf", "notes.txt", "b.pdf"},
        "Not a PDF file: 'notes.txt'\n",
        1,
-       {{"/usr/bin/evince", "a.pdf"}}},
+       {{"/usr/bin/evince", "a.pdf"}},
+       {}},
       {{"-d", "intro", "a.pdf", "b.pdf", "a.pdf"},
        "Dest: intro\nJump to destination not supported by zathura\n",
        1,
-       {{"/usr/bin/evince", "-n", "intro", "a.pdf"}}},
+       {{"/usr/bin/evince", "-n", "intro", "a.pdf"}},
+       {}},
+      // Another program: the entry opens the document itself, and the
+      // notice names the entry.
       {{"-d", "intro", "c.pdf", "a.pdf"},
-       "Dest: intro\nJump to page or destination not supported by gimp: "
-       "opening 'c.pdf' only\n",
+       "Dest: intro\nJump to page or destination not supported by GNU Image "
+       "Manipulation Program: opening 'c.pdf' only\n",
        0,
-       {{"/usr/bin/gimp", "c.pdf"},
-        {"/usr/bin/evince", "-n", "intro", "a.pdf"}}},
-      // No DDE here: a path that names Reader is just another viewer.
-      {{"-p", "2", "d.pdf"},
-       "Page: 2\nJump to page or destination not supported by acroread: "
-       "opening 'd.pdf' only\n",
+       {{"/usr/bin/evince", "-n", "intro", "a.pdf"}},
+       {{"gimp.desktop", "c.pdf"}}},
+      {{"c.pdf"}, "", 0, {}, {{"gimp.desktop", "c.pdf"}}},
+      // A wrapper gets the document through its entry, never as its script;
+      // an entry without a Name is named by its desktop id.
+      {{"-p", "2", "d.pdf", "b.pdf"},
+       "Page: 2\nJump to page or destination not supported by "
+       "myviewer.desktop: opening 'd.pdf' only\n",
        0,
-       {{"/opt/Adobe/Reader 11.0/bin/acroread", "d.pdf"}}},
+       {{"/usr/bin/zathura", "-P", "2", "b.pdf"}},
+       {{"myviewer.desktop", "d.pdf"}}},
+      {{"-p", "2", "e.pdf"},
+       "Page: 2\n",
+       0,
+       {{"/usr/bin/env", "VAR=1", "/usr/bin/mupdf", "e.pdf", "2"}},
+       {}},
+      {{"-p", "2", "f.pdf", "-p", "0", "-d", "Chapter 5", "/x/f.pdf"},
+       "Page: 2\nPage: 0\nDest: Chapter 5\n",
+       0,
+       {inFlatpak({"-i", "2", "@@u", "/home/me/docs/f.pdf", "@@"}),
+        inFlatpak({"-n", "Chapter 5", "@@u", "/x/f.pdf", "@@"})},
+       {}},
+      {{"a.pdf", "g.pdf", "a.pdf"},
+       "Desktop entry Runs It would run the document as a program: 'g.pdf' not "
+       "opened\n",
+       1,
+       {{"/usr/bin/evince", "a.pdf"}},
+       {}},
+      // No DDE here: a path that names Reader is just another program.
+      {{"-p", "2", "h.pdf"},
+       "Page: 2\nJump to page or destination not supported by Adobe Reader: "
+       "opening 'h.pdf' only\n",
+       0,
+       {},
+       {{"acroread.desktop", "h.pdf"}}},
+      {{"-p", "4", "i.pdf", "-p", "0", "-d", "Chapter 5", "i.pdf"},
+       "Page: 4\nPage: 0\nDest: Chapter 5\n",
+       0,
+       {{"/usr/lib/firefox-esr/firefox-esr",
+         "file:///home/me/docs/i.pdf#page=4"},
+        {"/usr/lib/firefox-esr/firefox-esr",
+         "file:///home/me/docs/i.pdf#nameddest=Chapter%205"}},
+       {}},
   };
   for (const PosixRunCase& c : cases) {
     SetUp();
@@ -452,6 +815,7 @@ TEST_F(PosixRunTest, OneRunOnAPosixDesktop) {
     EXPECT_EQ(result.output, c.output);
     EXPECT_EQ(result.status, c.status);
     EXPECT_EQ(fake::State().startedArguments, c.started);
+    EXPECT_EQ(EntryOpens(), c.opened);
     for (const std::string& call : fake::State().calls) {
       EXPECT_NE(call.rfind("Dde", 0), 0u) << call;
       EXPECT_NE(call.rfind("StartViewer ", 0), 0u) << call;
@@ -459,23 +823,160 @@ TEST_F(PosixRunTest, OneRunOnAPosixDesktop) {
   }
 }
 
+struct FlatpakCase {
+  const char* exec;
+  std::int32_t page;
+  const char* destination;
+  std::vector<std::string> started;  // empty: refused with `refusal`
+  const char* refusal;
+};
+
+// The family's options go before the "@@" block and the document, absolute
+// as the desktop hands it over, inside it.
+TEST_F(PosixRunTest, FlatpakGetsTheFamilysOptionsAroundTheForwardedFile) {
+  const char* zathura =
+      "flatpak run --file-forwarding org.pwmt.zathura @@ %f @@";
+  const char* mupdf =
+      "flatpak run --command=mupdf --file-forwarding com.example.MuPDF @@ %f "
+      "@@";
+  const char* qpdfview =
+      "flatpak run --command=qpdfview --file-forwarding com.example.Q --unique "
+      "@@ %F @@";
+  const char* at = "/home/me/docs/a.pdf";
+  const std::vector<std::string> okular = {
+      "/usr/bin/flatpak", "run",
+      "--branch=stable",  "--arch=x86_64",
+      "--command=okular", "--file-forwarding",
+      "org.kde.okular"};
+  auto inOkular = [&okular](std::vector<std::string> tail) {
+    std::vector<std::string> argv = okular;
+    argv.insert(argv.end(), tail.begin(), tail.end());
+    return argv;
+  };
+  const FlatpakCase cases[] = {
+      {kFlatpakOkular, 3, "", inOkular({"-p", "3", "@@u", at, "@@"}), ""},
+      {kFlatpakOkular, 0, "", inOkular({"@@u", at, "@@"}), ""},
+      // okular takes a name only joined to the file, which forwarding
+      // would lose.
+      {kFlatpakOkular,
+       0,
+       "intro",
+       {},
+       "Jump to destination not supported by okular in flatpak\n"},
+      {kFlatpakOkular,
+       0,
+       "2",
+       {},
+       "Destination that reads as a page number cannot be sent to okular: "
+       "'a.pdf' not opened\n"},
+      {zathura,
+       4,
+       "",
+       {"/usr/bin/flatpak", "run", "--file-forwarding", "org.pwmt.zathura",
+        "-P", "4", "@@", at, "@@"},
+       ""},
+      {zathura,
+       0,
+       "intro",
+       {},
+       "Jump to destination not supported by zathura\n"},
+      // After the block when the family puts it after the file.
+      {mupdf,
+       3,
+       "",
+       {"/usr/bin/flatpak", "run", "--command=mupdf", "--file-forwarding",
+        "com.example.MuPDF", "@@", at, "@@", "3"},
+       ""},
+      // What is beside the viewer inside the sandbox cannot be seen.
+      {mupdf, 0, "intro", {}, "Jump to destination not supported by mupdf\n"},
+      {qpdfview,
+       2,
+       "",
+       {},
+       "Jump to page not supported by qpdfview in flatpak\n"},
+      // The entry's own options are dropped, as outside flatpak.
+      {qpdfview,
+       0,
+       "",
+       {"/usr/bin/flatpak", "run", "--command=qpdfview", "--file-forwarding",
+        "com.example.Q", "@@", at, "@@"},
+       ""},
+      // A value that flatpak would take for a marker.
+      {kFlatpakEvince,
+       0,
+       "@@",
+       {},
+       "Destination that flatpak takes for a marker cannot be sent to evince: "
+       "'a.pdf' not opened\n"},
+      {kFlatpakEvince,
+       0,
+       "@@u",
+       {},
+       "Destination that flatpak takes for a marker cannot be sent to evince: "
+       "'a.pdf' not opened\n"},
+      {kFlatpakEvince,
+       0,
+       "@@ x",
+       {"/usr/bin/flatpak", "run", "--branch=stable", "--arch=x86_64",
+        "--command=evince", "--file-forwarding", "org.gnome.Evince", "-n",
+        "@@ x", "@@u", at, "@@"},
+       ""},
+  };
+  for (const FlatpakCase& c : cases) {
+    SCOPED_TRACE(std::string(c.exec) + " page " + std::to_string(c.page) +
+                 " dest " + c.destination);
+    fake::Reset();
+    fake::State().executables = {"/usr/bin/mupdf-gl", "mupdf-gl"};
+    const PosixOpening opening =
+        PlanOpening({"Viewer", SplitShellWords(c.exec)}, "v.desktop",
+                    Request(c.page, c.destination), "a.pdf");
+    EXPECT_EQ(opening.refusal, c.refusal);
+    EXPECT_EQ(opening.argv, c.started);
+    EXPECT_EQ(opening.notice, "");
+  }
+}
+
+TEST_F(PosixRunTest, AViewerThatCannotBeFoundIsLeftToItsEntry) {
+  fake::State().missingPrograms = {"mupdf", "/usr/bin/flatpak"};
+  const fake::RunResult result =
+      fake::Run(kPosixHost, {"pdfjump", "-p", "2", "e.pdf", "f.pdf"});
+  EXPECT_EQ(result.output,
+            "Page: 2\n"
+            "Jump to page or destination not supported by MuPDF: opening "
+            "'e.pdf' only\n"
+            "Jump to page or destination not supported by Evince: opening "
+            "'f.pdf' only\n");
+  EXPECT_EQ(result.status, 0);
+  EXPECT_TRUE(fake::State().startedArguments.empty());
+  EXPECT_EQ(EntryOpens(), (std::vector<std::vector<std::string>>{
+                              {"envmupdf.desktop", "e.pdf"},
+                              {"org.gnome.Evince.desktop", "f.pdf"}}));
+}
+
 TEST_F(PosixRunTest, WaitsOnAStartedViewerOnly) {
-  fake::Run(kPosixHost, {"pdfjump", "-p", "3", "a.pdf"});
-  EXPECT_EQ(fake::State().calls, (std::vector<std::string>{
-                                     "FindAssociatedExecutable a.pdf",
-                                     "StartViewerWithArguments /usr/bin/evince",
-                                     "WaitForProcess 100 3000"}));
+  fake::Run(kPosixHost, {"pdfjump", "-p", "3", "a.pdf", "c.pdf"});
+  EXPECT_EQ(
+      fake::State().calls,
+      (std::vector<std::string>{
+          "FindAssociatedExecutable a.pdf", "ReadDesktopEntry evince.desktop",
+          "FindProgram evince", "StartViewerWithArguments /usr/bin/evince",
+          "WaitForProcess 100 3000", "FindAssociatedExecutable c.pdf",
+          "ReadDesktopEntry gimp.desktop",
+          "OpenWithDesktopEntry gimp.desktop c.pdf",
+          "WaitForProcess 100 3000"}));
+  // No process: nothing started, or an entry that D-Bus starts.
   SetUp();
   fake::State().nextProcess = 0;
   const fake::RunResult result =
-      fake::Run(kPosixHost, {"pdfjump", "a.pdf", "b.pdf"});
+      fake::Run(kPosixHost, {"pdfjump", "a.pdf", "c.pdf"});
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(
       fake::State().calls,
-      (std::vector<std::string>{"FindAssociatedExecutable a.pdf",
-                                "StartViewerWithArguments /usr/bin/evince",
-                                "FindAssociatedExecutable b.pdf",
-                                "StartViewerWithArguments /usr/bin/zathura"}));
+      (std::vector<std::string>{
+          "FindAssociatedExecutable a.pdf", "ReadDesktopEntry evince.desktop",
+          "FindProgram evince", "StartViewerWithArguments /usr/bin/evince",
+          "FindAssociatedExecutable c.pdf", "ReadDesktopEntry gimp.desktop",
+          "OpenWithDesktopEntry gimp.desktop c.pdf"}));
 }
 
 }  // namespace

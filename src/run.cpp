@@ -8,6 +8,48 @@ namespace {
 
 char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; }
 
+const char* SyncTexFailure(SyncTexOutcome outcome) {
+  switch (outcome) {
+    case SyncTexFound:
+      break;
+    case SyncTexNoFile:
+      return "no SyncTeX file";
+    case SyncTexBusy:
+      return "SyncTeX file still being written";
+    case SyncTexNoSource:
+      return "source not in the SyncTeX file";
+    case SyncTexNoRecord:
+      return "no SyncTeX record near the line";
+    case SyncTexDamaged:
+      return "damaged SyncTeX file";
+  }
+  return "";
+}
+
+// The request for one document: a -s line becomes the page SyncTeX gives
+// for it. Without one, the document opens without a page.
+OpenRequest PageFromSyncTex(const std::string& documentPath,
+                            const OpenRequest& request, const Host& host,
+                            std::FILE* out) {
+  OpenRequest found = request;
+  const SourceLine& asked = request.sourceLine;
+  const SyncTexAnswer answer =
+      FindPageForLine(documentPath, asked.source, asked.line, host.sourceNames);
+  if (answer.outcome == SyncTexFound) {
+    found.pageNumber = answer.page;
+    found.pageText = std::to_string(answer.page);
+    std::fprintf(out, "SyncTeX: %s:%ld -> page %ld\n", asked.source.c_str(),
+                 static_cast<long>(asked.line), static_cast<long>(answer.page));
+    return found;
+  }
+  found.sourceLine = SourceLine{};
+  std::fprintf(out, "SyncTeX: %s:%ld: %s (%s); opening '%s' without a page\n",
+               asked.source.c_str(), static_cast<long>(asked.line),
+               SyncTexFailure(answer.outcome), answer.detail.c_str(),
+               documentPath.c_str());
+  return found;
+}
+
 // Looks up and opens one path argument. False when the document is refused
 // and the run must end.
 bool OpenPathArgument(const char* pathArgument, const OpenRequest& request,
@@ -30,6 +72,11 @@ bool OpenPathArgument(const char* pathArgument, const OpenRequest& request,
   if (!HasPdfExtension(documentPath)) {
     std::fprintf(out, "Not a PDF file: '%s'\n", documentPath.c_str());
     return false;
+  }
+  if (request.sourceLine.line > 0) {
+    return host.openDocument(documentPath, viewerPath,
+                             PageFromSyncTex(documentPath, request, host, out),
+                             out);
   }
   return host.openDocument(documentPath, viewerPath, request, out);
 }
@@ -62,6 +109,51 @@ bool ParsePageValue(const char* value, std::int32_t& page) {
   std::int64_t wide = number;
   if (wide > INT32_MAX) wide -= std::int64_t{1} << 32;
   page = static_cast<std::int32_t>(wide);
+  return true;
+}
+
+namespace {
+
+// Leading decimal digits of `text` from `at`: their count, and their value
+// when it fits `limit`.
+std::size_t ReadDigits(const std::string& text, std::size_t at,
+                       std::int64_t limit, std::int64_t& value, bool& fits) {
+  std::size_t count = 0;
+  value = 0;
+  fits = true;
+  while (at + count < text.size() && text[at + count] >= '0' &&
+         text[at + count] <= '9') {
+    if (fits) {
+      value = value * 10 + (text[at + count] - '0');
+      if (value > limit) fits = false;
+    }
+    ++count;
+  }
+  return count;
+}
+
+}  // namespace
+
+bool ParseSourceLine(const std::string& value, SourceLine& sourceLine) {
+  std::int64_t line = 0;
+  bool fits = false;
+  const std::size_t digits = ReadDigits(value, 0, INT32_MAX, line, fits);
+  if (digits == 0 || !fits || line < 1 || digits >= value.size() ||
+      value[digits] != ':') {
+    return false;
+  }
+  std::size_t source = digits + 1;
+  // A column may follow; a drive letter or any other text is the source.
+  std::int64_t column = 0;
+  const std::size_t columnDigits =
+      ReadDigits(value, source, INT64_MAX / 10, column, fits);
+  if (columnDigits > 0 && source + columnDigits < value.size() &&
+      value[source + columnDigits] == ':') {
+    source += columnDigits + 1;
+  }
+  if (source >= value.size()) return false;
+  sourceLine.line = static_cast<std::int32_t>(line);
+  sourceLine.source = value.substr(source);
   return true;
 }
 
@@ -112,8 +204,22 @@ int RunPdfJump(int argc, const char* const* argv, const Host& host,
         request.pageNumber = page;
         request.pageText = value;
         std::fprintf(out, "Page: %ld\n", static_cast<long>(page));
+        request.sourceLine = SourceLine{};
       } else {
         std::fprintf(out, "Invalid Page: %s\n", value);
+      }
+    } else if (argument[1] == 's') {
+      SourceLine sourceLine;
+      if (ParseSourceLine(value, sourceLine)) {
+        request.sourceLine = sourceLine;
+        // The later of -p and -s counts.
+        request.pageNumber = 0;
+        request.pageText.clear();
+        std::fprintf(out, "Source line: %s:%ld\n", sourceLine.source.c_str(),
+                     static_cast<long>(sourceLine.line));
+      } else {
+        std::fprintf(out, "Invalid source line (LINE:FILE expected): %s\n",
+                     value);
       }
     }
   }

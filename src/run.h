@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <string>
 
+#include "synctex.h"
+
 // Buffer sizes including the terminating NUL.
 constexpr std::size_t kPathBufferSize = 260;     // paths and the destination
 constexpr std::size_t kCommandBufferSize = 520;  // viewer parameters, DDE texts
@@ -17,18 +19,28 @@ constexpr std::size_t kMaxCommandLength = kCommandBufferSize - 1;
 
 constexpr unsigned kLaunchWaitMs = 3000;
 
+// A source line whose page SyncTeX gives, as -s asks for it.
+struct SourceLine {
+  std::int32_t line = 0;  // > 0: a line is asked for
+  std::string source;     // the source file as typed
+};
+
 struct OpenRequest {
   std::string destination;      // empty: none asked for
   std::int32_t pageNumber = 0;  // > 0: a page is asked for
   std::string pageText;         // the accepted -p value exactly as typed
+  SourceLine sourceLine;        // the page from SyncTeX, instead of -p
 };
 
 // How one platform opens documents.
 struct Host {
   // Follows "'PATH' not found or " when a document has no viewer.
   const char* noViewer;
-  // Opens a document that the association gave `viewerPath` for. False when
-  // the document is refused and the run must end.
+  // How a -s source name matches the names SyncTeX recorded.
+  SyncTexNameRules sourceNames;
+  // Opens a document that the association gave `viewerPath` for (the
+  // platform's answer: a program, or a desktop entry). False when the
+  // document is refused and the run must end.
   bool (*openDocument)(const std::string& documentPath,
                        const std::string& viewerPath,
                        const OpenRequest& request, std::FILE* out);
@@ -46,5 +58,10 @@ void PrintUsage(const char* programName, std::FILE* out);
 bool ParsePageValue(const char* value, std::int32_t& page);
 
 bool HasPdfExtension(const std::string& documentPath);
+
+// The -s value rule: LINE:SOURCE or LINE:COLUMN:SOURCE, LINE and COLUMN
+// decimal digits, LINE from 1 to INT32_MAX, SOURCE not empty. The column is
+// read and dropped.
+bool ParseSourceLine(const std::string& value, SourceLine& sourceLine);
 
 #endif

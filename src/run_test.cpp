@@ -1,7 +1,10 @@
 #include "run.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -234,7 +237,8 @@ TEST(AssociationLookup, LooksUpBeforeTestingTheExtension) {
       {{"notes.txt", "A.PDF"}, "Not a PDF file: 'notes.txt'\n", 1, {}},
       // Nothing of one document's viewer carries over to the next.
       {{"A.PDF", "b.pdf"},
-       "cmd: [DocOpen(\"b.pdf\")]\n",
+       "cmd: [DocOpen(\"b.pdf\")]\n"
+       "No answer from DDE service 'acroview': 'b.pdf' not shown\n",
        0,
        {"StartViewer C:\\Foxit\\Foxit Reader.exe |  \"A.PDF\"",
         "StartViewer C:\\Acro\\Acrobat.exe | (none)"}},
@@ -293,6 +297,182 @@ TEST(PageRule, DigitsAtTheStartWrapIn32Bits) {
     EXPECT_EQ(ParsePageValue(c.value, page), c.passes);
     EXPECT_EQ(page, c.passes ? c.page : 4242);
   }
+}
+
+}  // namespace
+
+namespace {
+
+struct SourceLineCase {
+  const char* value;
+  bool passes;
+  std::int32_t line;
+  const char* source;
+};
+
+TEST(SourceLineRule, LineThenAnOptionalColumnThenTheSource) {
+  const SourceLineCase cases[] = {
+      {"42:ch2.tex", true, 42, "ch2.tex"},
+      {"42:7:ch2.tex", true, 42, "ch2.tex"},
+      {"42:C:\\thesis\\ch2.tex", true, 42, "C:\\thesis\\ch2.tex"},
+      {"42:7:C:\\thesis\\ch2.tex", true, 42, "C:\\thesis\\ch2.tex"},
+      {"1:chapters/my ch2.tex", true, 1, "chapters/my ch2.tex"},
+      // Digits without a colon after them are the source.
+      {"42:7", true, 42, "7"},
+      {"42:7:", false, 0, ""},
+      {"2147483647:a.tex", true, INT32_MAX, "a.tex"},
+      {"2147483648:a.tex", false, 0, ""},
+      {"0:a.tex", false, 0, ""},
+      {"42", false, 0, ""},
+      {"42:", false, 0, ""},
+      {":a.tex", false, 0, ""},
+      {"x:a.tex", false, 0, ""},
+      {"-3:a.tex", false, 0, ""},
+      {" 4:a.tex", false, 0, ""},
+      {"", false, 0, ""},
+  };
+  for (const SourceLineCase& c : cases) {
+    SCOPED_TRACE(c.value);
+    SourceLine parsed;
+    EXPECT_EQ(ParseSourceLine(c.value, parsed), c.passes);
+    if (c.passes) {
+      EXPECT_EQ(parsed.line, c.line);
+      EXPECT_EQ(parsed.source, c.source);
+    }
+  }
+}
+
+// A document with a SyncTeX file of its own in a fresh folder: line 5 of
+// main.tex is on page 2, line 9 on page 3.
+class SourceLineRunTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/pdfjump-run-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    folder_ = pattern;
+    document_ = folder_ + "/thesis.pdf";
+    Write(document_, "%PDF-1.4\n");
+    Write(folder_ + "/thesis.synctex",
+          "SyncTeX Version:1\nInput:1:" + folder_ +
+              "/./main.tex\nOutput:pdf\nMagnification:1000\nUnit:1\n"
+              "X Offset:0\nY Offset:0\nContent:\n"
+              "!100\n{1\n[1,1:0,0:10,10,0\nx1,1:0,0\n]\n}1\n"
+              "{2\n[1,4:0,0:10,10,0\nx1,5:0,0\n]\n}2\n"
+              "{3\n[1,8:0,0:10,10,0\nx1,9:0,0\n]\n}3\n"
+              "!12\nPostamble:\nCount:6\n!8\nPost scriptum:\n");
+    Arrange();
+  }
+  // No SumatraPDF is running: each document is started.
+  void Arrange() {
+    fake::Reset();
+    fake::State().associations[document_] = kSumatraPath;
+    fake::State().ddeServerAnswers = false;
+  }
+  void TearDown() override {
+    std::remove((folder_ + "/thesis.synctex").c_str());
+    std::remove((folder_ + "/thesis.synctex(busy)").c_str());
+    std::remove(document_.c_str());
+    rmdir(folder_.c_str());
+  }
+  static void Write(const std::string& path, const std::string& text) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fwrite(text.data(), 1, text.size(), file);
+    std::fclose(file);
+  }
+  // The parameters of every launch, in order.
+  static std::vector<std::string> Launches() {
+    std::vector<std::string> launches;
+    for (const fake::Platform::Launch& launch : fake::State().launches) {
+      launches.push_back(launch.parameters);
+    }
+    return launches;
+  }
+  static constexpr const char* kSumatraPath = "C:\\Sumatra\\SumatraPDF.exe";
+  std::string folder_;
+  std::string document_;
+};
+
+TEST_F(SourceLineRunTest, TheLaterOfPageAndSourceLineCounts) {
+  const std::string quoted = " \"" + document_ + "\"";
+  struct Case {
+    std::vector<std::string> options;
+    std::string output;
+    std::vector<std::string> launches;
+  } cases[] = {
+      {{"-s", "5:main.tex"},
+       "Source line: main.tex:5\nSyncTeX: main.tex:5 -> page 2\n",
+       {"-reuse-instance -page 2" + quoted}},
+      // The nearest line with a record, in the order 7, 8, 6, 9, 5.
+      {{"-s", "7:3:main.tex"},
+       "Source line: main.tex:7\nSyncTeX: main.tex:7 -> page 3\n",
+       {"-reuse-instance -page 3" + quoted}},
+      {{"-p", "3", "-s", "9:main.tex"},
+       "Page: 3\nSource line: main.tex:9\nSyncTeX: main.tex:9 -> page 3\n",
+       {"-reuse-instance -page 3" + quoted}},
+      {{"-s", "9:main.tex", "-p", "1"},
+       "Source line: main.tex:9\nPage: 1\n",
+       {"-reuse-instance -page 1" + quoted}},
+      // A page found wins over a destination, as -p does.
+      {{"-d", "intro", "-s", "5:main.tex"},
+       "Dest: intro\nSource line: main.tex:5\nSyncTeX: main.tex:5 -> page 2\n",
+       {"-reuse-instance -page 2" + quoted}},
+      {{"-s", "5", "-s", "x:main.tex"},
+       "Invalid source line (LINE:FILE expected): 5\n"
+       "Invalid source line (LINE:FILE expected): x:main.tex\n",
+       {"-reuse-instance " + quoted}},
+      {{"-d", "intro", "-s", "5:other.tex"},
+       "Dest: intro\nSource line: other.tex:5\nSyncTeX: other.tex:5: source "
+       "not in the SyncTeX file (" +
+           folder_ +
+           "/thesis.synctex: \"other.tex\" is not among the inputs); opening "
+           "'" +
+           document_ + "' without a page\n",
+       {"-reuse-instance -nameddest intro" + quoted}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.options));
+    Arrange();
+    std::vector<std::string> arguments = {"pdfjump"};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    arguments.push_back(document_);
+    const fake::RunResult result = fake::Run(kWindowsHost, arguments);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.output, c.output);
+    EXPECT_EQ(Launches(), c.launches);
+  }
+}
+
+TEST_F(SourceLineRunTest, ARunningSumatraIsSentThePageFound) {
+  fake::State().ddeServerAnswers = true;
+  const fake::RunResult result =
+      fake::Run(kWindowsHost, {"pdfjump", "-s", "5:main.tex", document_});
+  EXPECT_EQ(result.output,
+            "Source line: main.tex:5\nSyncTeX: main.tex:5 -> page 2\n");
+  const std::string path = "\"" + document_ + "\"";
+  EXPECT_EQ(fake::State().executed,
+            std::vector<std::string>{"[Open(" + path + ",0,1,0)][GotoPage(" +
+                                     path + ",2)]" + '\0'});
+  EXPECT_TRUE(Launches().empty());
+}
+
+TEST_F(SourceLineRunTest, WithoutAnAnswerTheDocumentOpensWithoutAPage) {
+  Write(folder_ + "/thesis.synctex(busy)", "");
+  const fake::RunResult busy =
+      fake::Run(kWindowsHost, {"pdfjump", "-s", "5:main.tex", document_});
+  EXPECT_EQ(busy.status, 0);
+  EXPECT_NE(busy.output.find("SyncTeX file still being written"),
+            std::string::npos)
+      << busy.output;
+  std::remove((folder_ + "/thesis.synctex(busy)").c_str());
+  std::remove((folder_ + "/thesis.synctex").c_str());
+  const fake::RunResult none =
+      fake::Run(kWindowsHost, {"pdfjump", "-s", "5:main.tex", document_});
+  EXPECT_NE(none.output.find("no SyncTeX file"), std::string::npos)
+      << none.output;
+  EXPECT_EQ(Launches(), (std::vector<std::string>{
+                            "-reuse-instance  \"" + document_ + "\"",
+                            "-reuse-instance  \"" + document_ + "\""}));
 }
 
 }  // namespace

@@ -32,38 +32,16 @@ std::string SumatraCommandText(const std::string& absolutePath,
 bool HandOverToSumatra(const std::string& documentPath,
                        const OpenRequest& request) {
   // The viewer resolves a relative path against its own directory.
-  std::string absolutePath;
-  if (!platform::GetAbsolutePath(documentPath.c_str(), absolutePath)) {
-    return false;
+  const std::string absolutePath = platform::AbsolutePath(documentPath.c_str());
+  if (absolutePath.empty()) return false;
+  // The absolute path comes as UTF-8: the destination must match it.
+  OpenRequest sent = request;
+  if (request.pageNumber <= 0 && !request.destination.empty()) {
+    sent.destination = platform::AnsiToUtf8(request.destination);
+    if (sent.destination.empty()) return false;
   }
-  const std::string text = SumatraCommandText(absolutePath, request);
+  const std::string text = SumatraCommandText(absolutePath, sent);
   if (text.empty()) return false;
-  return SendUnicodeDdeExecute(text, kSumatraService);
-}
-
-bool SendUnicodeDdeExecute(const std::string& commandText,
-                           const char* serviceName) {
-  platform::DdeInstance instance = 0;
-  if (!platform::DdeInitializeUnicodeClient(instance)) return false;
-  const platform::DdeStringHandle service =
-      platform::DdeCreateString(instance, serviceName);
-  const platform::DdeStringHandle topic =
-      platform::DdeCreateString(instance, "control");
-  const platform::DdeConversation conversation =
-      platform::DdeConnectTo(instance, service, topic);
-  platform::DdeFreeString(instance, service);
-  platform::DdeFreeString(instance, topic);
-  if (conversation == 0) {
-    platform::DdeUninitializeClient(instance);
-    return false;
-  }
-  bool accepted = false;
-  const platform::DdeData data =
-      platform::DdeCreateUnicodeData(instance, commandText.c_str());
-  if (data != 0) {
-    accepted = platform::DdeExecute(conversation, data, kDdeTimeoutMs);
-  }
-  platform::DdeDisconnectFrom(conversation);
-  platform::DdeUninitializeClient(instance);
-  return accepted;
+  return SendDdeExecute(text, DdeAddress{kSumatraService, "control"},
+                        StartedViewer{}, DdeTextUnicode) == DdeAccepted;
 }

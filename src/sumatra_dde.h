@@ -10,7 +10,7 @@
 constexpr const char* kSumatraService = "SUMATRA";
 
 // The one execute text that opens `absolutePath` and goes to the page or
-// destination asked for; empty when a value cannot be sent.
+// destination asked for, both in UTF-8; empty when a value cannot be sent.
 std::string SumatraCommandText(const std::string& absolutePath,
                                const OpenRequest& request);
 // True when a running SumatraPDF accepted the document; false when none
@@ -18,9 +18,5 @@ std::string SumatraCommandText(const std::string& absolutePath,
 // viewer must be started instead.
 bool HandOverToSumatra(const std::string& documentPath,
                        const OpenRequest& request);
-// One Unicode conversation with the service on topic "control" for one
-// execute; true when the server accepted it.
-bool SendUnicodeDdeExecute(const std::string& commandText,
-                           const char* serviceName);
 
 #endif

@@ -83,14 +83,20 @@ std::vector<std::string> Join(std::vector<std::vector<std::string>> parts) {
 }
 
 const std::vector<std::string> kConnect = {
-    "GetAbsolutePath a.pdf",        "DdeInitializeUnicode 0",
+    "AbsolutePath a.pdf",           "DdeInitializeUnicode 0",
     "DdeCreateString 7 SUMATRA",    "DdeCreateString 7 control",
     "DdeConnect 7 SUMATRA control", "DdeFreeString 7 SUMATRA",
     "DdeFreeString 7 control"};
 const std::vector<std::string> kEnd = {"DdeDisconnect 55", "DdeUninitialize 7"};
 
-TEST(HandOverToSumatra, ARunningViewerTakesTheDocumentAndNothingStarts) {
+// A fresh fake that makes relative paths absolute in C:\work.
+void Arrange() {
   fake::Reset();
+  fake::State().workingDirectory = "C:\\work\\";
+}
+
+TEST(HandOverToSumatra, ARunningViewerTakesTheDocumentAndNothingStarts) {
+  Arrange();
   fake::State().associations["a.pdf"] = kSumatra;
   const fake::RunResult result =
       fake::Run(kWindowsHost, {"pdfjump", "-p", "3", "a.pdf"});
@@ -139,27 +145,29 @@ TEST(HandOverToSumatra, WithoutATakerTheViewerStartsAsBefore) {
       {"DDE does not initialise",
        {"-p", "05"},
        [](fake::Platform& p) { p.ddeInitializeSucceeds = false; },
-       Join({{"GetAbsolutePath a.pdf", "DdeInitializeUnicode 0"}}),
+       Join({{"AbsolutePath a.pdf", "DdeInitializeUnicode 0"}}),
        "-reuse-instance -page 05 \"a.pdf\""},
       {"no absolute path",
        {"-p", "05"},
        [](fake::Platform& p) { p.absolutePathSucceeds = false; },
-       Join({{"GetAbsolutePath a.pdf"}}),
+       Join({{"AbsolutePath a.pdf"}}),
        "-reuse-instance -page 05 \"a.pdf\""},
       {"a quote in the destination",
        {"-d", "say \"hi\""},
        [](fake::Platform&) {},
-       Join({{"GetAbsolutePath a.pdf"}}),
+       Join({{"AbsolutePath a.pdf", "AnsiToUtf8 say \"hi\""}}),
        "-reuse-instance -nameddest \"say \\\"hi\\\"\" \"a.pdf\""},
       {"a command over 519 characters",
        {"-d", std::string(259, 'd')},
-       [](fake::Platform& p) { p.currentDirectory += std::string(100, 'w'); },
-       Join({{"GetAbsolutePath a.pdf"}}),
+       [](fake::Platform& p) {
+         p.workingDirectory = "C:\\work" + std::string(100, 'w') + "\\";
+       },
+       Join({{"AbsolutePath a.pdf", "AnsiToUtf8 " + std::string(259, 'd')}}),
        "-reuse-instance -nameddest " + std::string(259, 'd') + " \"a.pdf\""},
   };
   for (const FallBackCase& c : cases) {
     SCOPED_TRACE(c.what);
-    fake::Reset();
+    Arrange();
     fake::State().associations["a.pdf"] = kSumatra;
     c.arrange(fake::State());
     std::vector<std::string> arguments = {"pdfjump"};
@@ -179,7 +187,7 @@ TEST(HandOverToSumatra, WithoutATakerTheViewerStartsAsBefore) {
 
 TEST(HandOverToSumatra, ParametersThatCannotStartTheViewerAreRefusedFirst) {
   // Refused whether or not a viewer is running, so nothing is asked of one.
-  fake::Reset();
+  Arrange();
   fake::State().associations["a.pdf"] = kSumatra;
   const std::string page = "1" + std::string(493, 'x');
   const fake::RunResult result =
@@ -195,7 +203,7 @@ TEST(HandOverToSumatra, ParametersThatCannotStartTheViewerAreRefusedFirst) {
 TEST(HandOverToSumatra, EachDocumentOfARunIsAskedForItself) {
   // Scripted outcomes: a.pdf handed over, b.pdf refused and started, c.pdf
   // without an answer and started.
-  fake::Reset();
+  Arrange();
   for (const char* name : {"a.pdf", "b.pdf", "c.pdf"}) {
     fake::State().associations[name] = kSumatra;
   }

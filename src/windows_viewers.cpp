@@ -1,16 +1,26 @@
 #include "windows_viewers.h"
 
+#include <cstring>
+
 #include "acrobat_dde.h"
+#include "file_url.h"
 #include "platform_win32.h"
 #include "sumatra_dde.h"
 
 namespace {
+
+enum RowMatch {
+  MatchAnywhere,  // the text anywhere in the path, byte for byte
+  MatchFileName,  // the executable's file name, in any letter case
+};
 
 struct ViewerRow {
   const char* match;
   const char* otherSpelling;  // null when the row has one
   ViewerFamily family;
   const char* ddeServiceName;
+  RowMatch how = MatchAnywhere;
+  bool inEarlierRelease = true;
 };
 
 // Order decides ties: the first row that matches wins.
@@ -18,14 +28,51 @@ constexpr ViewerRow kViewerTable[] = {
     {"Sumatra", "SUMATRA", ViewerSumatra, "acroview"},
     {"Foxit", "FOXIT", ViewerFoxit, "acroview"},
     {"PDFXC", nullptr, ViewerXChange, "acroview"},
+    // PDF-XChange Editor, the Viewer's successor, takes the same switches.
+    {"PDFXEdit", "PDF-XChange", ViewerXChange, "acroview"},
     {"Reader 10.0", nullptr, ViewerAcrobat, "acroviewR10"},
-    {"Reader 11.0", nullptr, ViewerAcrobat, "acroviewR11"},
+    // Not in the earlier release.
+    {"Reader 11.0", nullptr, ViewerAcrobat, "acroviewR11", MatchAnywhere,
+     false},
+    {"msedge.exe", nullptr, ViewerBrowser, "acroview", MatchFileName},
+    {"chrome.exe", nullptr, ViewerBrowser, "acroview", MatchFileName},
+    {"firefox.exe", nullptr, ViewerBrowser, "acroview", MatchFileName},
+    {"brave.exe", nullptr, ViewerBrowser, "acroview", MatchFileName},
+    {"vivaldi.exe", nullptr, ViewerBrowser, "acroview", MatchFileName},
 };
-constexpr std::size_t kCurrentRows = sizeof kViewerTable / sizeof *kViewerTable;
-constexpr std::size_t kEarlierRows = kCurrentRows - 1;
+
+char AsciiLower(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 bool Contains(const std::string& text, const char* part) {
   return part && text.find(part) != std::string::npos;
+}
+
+// Windows file names ignore letter case; the table's are ASCII.
+bool IsFileName(const std::string& path, const char* name) {
+  const std::size_t separator = path.find_last_of("\\/");
+  const std::size_t start = separator == std::string::npos ? 0 : separator + 1;
+  if (path.size() - start != std::strlen(name)) return false;
+  for (std::size_t i = 0; name[i] != '\0'; ++i) {
+    if (AsciiLower(path[start + i]) != AsciiLower(name[i])) return false;
+  }
+  return true;
+}
+
+bool RowMatches(const ViewerRow& row, const std::string& viewerPath) {
+  if (row.how == MatchFileName) return IsFileName(viewerPath, row.match);
+  return Contains(viewerPath, row.match) ||
+         Contains(viewerPath, row.otherSpelling);
+}
+
+bool StartsWithAnyCase(const std::string& text, const char* prefix) {
+  for (std::size_t i = 0; prefix[i] != '\0'; ++i) {
+    if (i >= text.size() || AsciiLower(text[i]) != AsciiLower(prefix[i])) {
+      return false;
+    }
+  }
+  return true;
 }
 
 bool NeedsQuotes(const std::string& value) {
@@ -50,18 +97,22 @@ bool OpenDocument(const std::string& documentPath,
     std::fputs(parameters.text.c_str(), out);
     return false;
   }
-  // A running SumatraPDF is asked first; the start is what is left when it
-  // does not take the document.
-  if (viewer.family == ViewerSumatra &&
-      HandOverToSumatra(documentPath, request)) {
+  if (viewer.family != ViewerAcrobat) {
+    // A running SumatraPDF is asked first; the start is what is left when it
+    // does not take the document.
+    if (viewer.family == ViewerSumatra &&
+        HandOverToSumatra(documentPath, request)) {
+      return true;
+    }
+    LaunchViewer(viewerPath, parameters.text.c_str());
     return true;
   }
-  LaunchViewer(viewerPath, parameters.kind == ParametersText
-                               ? parameters.text.c_str()
-                               : nullptr);
-  if (viewer.family == ViewerAcrobat) {
-    SendAcrobatCommands(documentPath, request, viewer.ddeServiceName, out);
-  }
+  // Kept open until the commands are through: while it runs, its server may
+  // still come up.
+  const StartedViewer started = LaunchViewerKeepingProcess(viewerPath, nullptr);
+  SendAcrobatCommands(documentPath, request, ChooseDdeAddress(viewer, release),
+                      started, out);
+  if (started.process != 0) platform::CloseProcess(started.process);
   return true;
 }
 
@@ -75,26 +126,88 @@ bool OpenEarlier(const std::string& documentPath, const std::string& viewerPath,
   return OpenDocument(documentPath, viewerPath, request, ReleaseEarlier, out);
 }
 
+// Where Windows records the program the user chose for .pdf files.
+constexpr const char* kUserChoiceKey =
+    "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\FileExts\\.pdf"
+    "\\UserChoice";
+
 constexpr const char* kNoWindowsViewer =
     "Adobe Acrobat or Reader not installed.";
 
 }  // namespace
 
-const Host kWindowsHost = {kNoWindowsViewer, OpenCurrent};
-const Host kEarlierWindowsHost = {kNoWindowsViewer, OpenEarlier};
+const Host kWindowsHost = {kNoWindowsViewer, SyncTexNamesWindows, OpenCurrent};
+const Host kEarlierWindowsHost = {kNoWindowsViewer, SyncTexNamesWindows,
+                                  OpenEarlier};
 
 ViewerClass ClassifyViewerPath(const std::string& viewerPath,
                                ViewerRelease release) {
-  const std::size_t rows =
-      release == ReleaseEarlier ? kEarlierRows : kCurrentRows;
-  for (std::size_t i = 0; i < rows; ++i) {
-    const ViewerRow& row = kViewerTable[i];
-    if (Contains(viewerPath, row.match) ||
-        Contains(viewerPath, row.otherSpelling)) {
+  for (const ViewerRow& row : kViewerTable) {
+    if (release == ReleaseEarlier && !row.inEarlierRelease) continue;
+    if (RowMatches(row, viewerPath)) {
       return ViewerClass{row.family, row.ddeServiceName};
     }
   }
   return ViewerClass{};
+}
+
+std::string WindowsFileUrl(const std::string& absolutePath,
+                           const OpenRequest& request) {
+  std::string path = absolutePath;
+  for (char& c : path) {
+    if (c == '\\') c = '/';
+  }
+  // The long-path prefix names the same file as the path without it.
+  if (StartsWithAnyCase(path, "//?/UNC/")) {
+    path.erase(2, 6);
+  } else if (StartsWithAnyCase(path, "//?/")) {
+    path.erase(0, 4);
+  }
+  const bool drive = path.size() >= 3 && AsciiLower(path[0]) >= 'a' &&
+                     AsciiLower(path[0]) <= 'z' && path[1] == ':' &&
+                     path[2] == '/';
+  if (drive) return FileUrl("", "/" + path, request);
+  if (path.compare(0, 2, "//") != 0) return std::string();
+  // \\server\share\x.pdf is file://server/share/x.pdf.
+  const std::size_t slash = path.find('/', 2);
+  if (slash == std::string::npos) return std::string();
+  const std::string host = path.substr(2, slash - 2);
+  // Empty, or a device path's "." or "?": no server.
+  if (host.empty() || host == "." || host == "?") return std::string();
+  return FileUrl(host, path.substr(slash), request);
+}
+
+DdeAddress RegisteredDdeAddress() {
+  std::string progId = platform::ReadRegistryText(platform::RegistryCurrentUser,
+                                                  kUserChoiceKey, "ProgId");
+  if (progId.empty()) {
+    progId = platform::ReadRegistryText(platform::RegistryClassesRoot, ".pdf",
+                                        nullptr);
+  }
+  if (progId.empty()) return DdeAddress{};
+  const std::string ddeexec = progId + "\\shell\\open\\ddeexec\\";
+  DdeAddress address;
+  address.service = platform::ReadRegistryText(
+      platform::RegistryClassesRoot, ddeexec + "application", nullptr);
+  if (address.service.empty()) return DdeAddress{};
+  address.topic = platform::ReadRegistryText(platform::RegistryClassesRoot,
+                                             ddeexec + "topic", nullptr);
+  // Acrobat's commands live on "control", whatever else the shell assumes.
+  if (address.topic.empty()) address.topic = "control";
+  // No atom holds a longer name, so no server can have registered it.
+  if (address.service.size() > kMaxDdeNameLength ||
+      address.topic.size() > kMaxDdeNameLength) {
+    return DdeAddress{};
+  }
+  return address;
+}
+
+DdeAddress ChooseDdeAddress(const ViewerClass& viewer, ViewerRelease release) {
+  if (release == ReleaseCurrent) {
+    DdeAddress registered = RegisteredDdeAddress();
+    if (!registered.service.empty()) return registered;
+  }
+  return DdeAddress{viewer.ddeServiceName, "control"};
 }
 
 std::string EscapeInsideQuotes(const std::string& value) {
@@ -162,6 +275,17 @@ ViewerParameters BuildViewerParameters(ViewerFamily family,
       }
       text += QuotedPath(documentPath);
       break;
+    case ViewerBrowser: {
+      const std::string url =
+          WindowsFileUrl(platform::AbsolutePath(documentPath.c_str()), request);
+      if (url.empty()) {
+        return Refusal("No absolute path for '" + documentPath +
+                       "': not opened\n");
+      }
+      // Encoded, the URL holds no blank or quote: one argument as it is.
+      text = QuoteArgument(url);
+      break;
+    }
   }
   if (text.size() > kMaxCommandLength) {
     return Refusal("Viewer parameters longer than " +
@@ -172,9 +296,18 @@ ViewerParameters BuildViewerParameters(ViewerFamily family,
 }
 
 void LaunchViewer(const std::string& viewerPath, const char* parameters) {
-  const platform::ProcessHandle process =
-      platform::StartViewer(viewerPath.c_str(), parameters);
-  if (process == 0) return;
-  platform::WaitForProcess(process, kLaunchWaitMs);
-  platform::CloseProcess(process);
+  const StartedViewer started =
+      LaunchViewerKeepingProcess(viewerPath, parameters);
+  if (started.process != 0) platform::CloseProcess(started.process);
+}
+
+StartedViewer LaunchViewerKeepingProcess(const std::string& viewerPath,
+                                         const char* parameters) {
+  StartedViewer started;
+  started.launchedAtMs = platform::MonotonicMs();
+  started.process = platform::StartViewer(viewerPath.c_str(), parameters);
+  if (started.process != 0) {
+    platform::WaitForProcess(started.process, kLaunchWaitMs);
+  }
+  return started;
 }

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "acrobat_dde.h"
 #include "run.h"
 
 enum ViewerFamily {
@@ -14,6 +15,7 @@ enum ViewerFamily {
   ViewerSumatra,
   ViewerFoxit,
   ViewerXChange,
+  ViewerBrowser,  // started with the document's file: URL
 };
 
 // The earlier release lacks the "Reader 11.0" row of the viewer table.
@@ -43,9 +45,23 @@ extern const Host kEarlierWindowsHost;  // the table of the earlier release
 
 ViewerClass ClassifyViewerPath(const std::string& viewerPath,
                                ViewerRelease release);
+// The DDE service and topic that the .pdf association registers for its
+// "open" verb, as the shell finds them: the user's choice of program where
+// one is recorded, else the machine's. An empty service when there is none
+// or it cannot be a DDE name.
+DdeAddress RegisteredDdeAddress();
+// Where Acrobat is addressed: the registered service, else the table's, on
+// "control" unless the registration names another topic. The earlier
+// release reads no registration.
+DdeAddress ChooseDdeAddress(const ViewerClass& viewer, ViewerRelease release);
 ViewerParameters BuildViewerParameters(ViewerFamily family,
                                        const OpenRequest& request,
                                        const std::string& documentPath);
+// The file: URL of an absolute Windows path (a drive's, or a UNC path, with
+// or without the \\?\ prefix) and the request's place in the document;
+// empty for a path of any other form.
+std::string WindowsFileUrl(const std::string& absolutePath,
+                           const OpenRequest& request);
 // Windows command-line form of one argument: unchanged when that is safe,
 // otherwise quoted so that the viewer's argument parser gets it back whole.
 std::string QuoteArgument(const std::string& value);
@@ -54,5 +70,8 @@ std::string EscapeInsideQuotes(const std::string& value);
 // Starts the viewer, then waits up to kLaunchWaitMs for it to settle.
 // `parameters` is null for a launch with no parameters.
 void LaunchViewer(const std::string& viewerPath, const char* parameters);
+// The same, keeping the started process, which the caller closes.
+StartedViewer LaunchViewerKeepingProcess(const std::string& viewerPath,
+                                         const char* parameters);
 
 #endif

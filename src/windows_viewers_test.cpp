@@ -53,7 +53,47 @@ TEST(ClassifyViewerPath, FirstMatchingRowOfEachRelease) {
        ViewerAcrobat, "acroview"},
       {"C:\\Program Files\\Acrobat\\Acrobat.exe", ViewerAcrobat, "acroview",
        ViewerAcrobat, "acroview"},
+      {"C:\\Program Files\\Tracker Software\\PDF Editor\\PDFXEdit.exe",
+       ViewerXChange, "acroview", ViewerXChange, "acroview"},
+      {"C:\\Programs\\PDF-XChange\\viewer.exe", ViewerXChange, "acroview",
+       ViewerXChange, "acroview"},
+      {"C:\\PDF-XChange\\Reader 11.0\\AcroRd32.exe", ViewerXChange, "acroview",
+       ViewerXChange, "acroview"},
+      {"C:\\SumatraPDF\\PDFXEdit.exe", ViewerSumatra, "acroview", ViewerSumatra,
+       "acroview"},
+      {"C:\\Tracker\\pdfxedit.exe", ViewerAcrobat, "acroview", ViewerAcrobat,
+       "acroview"},
+      {"C:\\Tracker\\PDF-Xchange\\Editor.exe", ViewerAcrobat, "acroview",
+       ViewerAcrobat, "acroview"},
       {"", ViewerAcrobat, "acroview", ViewerAcrobat, "acroview"},
+      // Browsers go by the executable's file name, in any letter case.
+      {"C:\\Program Files (x86)\\Microsoft\\Edge\\Application\\msedge.exe",
+       ViewerBrowser, "acroview", ViewerBrowser, "acroview"},
+      {"C:\\Program Files\\Google\\Chrome\\Application\\chrome.exe",
+       ViewerBrowser, "acroview", ViewerBrowser, "acroview"},
+      {"C:\\Program Files\\Mozilla Firefox\\FIREFOX.EXE", ViewerBrowser,
+       "acroview", ViewerBrowser, "acroview"},
+      {"C:\\Users\\me\\AppData\\Local\\BraveSoftware\\Brave.exe", ViewerBrowser,
+       "acroview", ViewerBrowser, "acroview"},
+      {"C:/Vivaldi/Application/Vivaldi.Exe", ViewerBrowser, "acroview",
+       ViewerBrowser, "acroview"},
+      {"msedge.exe", ViewerBrowser, "acroview", ViewerBrowser, "acroview"},
+      // Neither a directory nor a part of the file name counts.
+      {"C:\\chrome.exe\\viewer.exe", ViewerAcrobat, "acroview", ViewerAcrobat,
+       "acroview"},
+      {"C:\\Tools\\notchrome.exe", ViewerAcrobat, "acroview", ViewerAcrobat,
+       "acroview"},
+      {"C:\\Tools\\chrome.exe.bak", ViewerAcrobat, "acroview", ViewerAcrobat,
+       "acroview"},
+      {"C:\\Tools\\chrome", ViewerAcrobat, "acroview", ViewerAcrobat,
+       "acroview"},
+      {"C:\\Tools\\chromium.exe", ViewerAcrobat, "acroview", ViewerAcrobat,
+       "acroview"},
+      // The rows before them still win a tie.
+      {"C:\\Sumatra\\chrome.exe", ViewerSumatra, "acroview", ViewerSumatra,
+       "acroview"},
+      {"C:\\Reader 11.0\\firefox.exe", ViewerAcrobat, "acroviewR11",
+       ViewerBrowser, "acroview"},
   };
   for (const ClassifyCase& c : cases) {
     SCOPED_TRACE(c.viewerPath);
@@ -213,6 +253,273 @@ TEST(BuildViewerParameters, RefusesRatherThanCutPast519Characters) {
       EXPECT_EQ(result.text, expected);
     }
   }
+}
+
+struct WindowsUrlCase {
+  const char* absolutePath;
+  std::int32_t page;
+  const char* destination;
+  const char* url;  // empty: no URL for such a path
+};
+
+TEST(WindowsFileUrl, DrivesAndUncPathsOnlyEncoded) {
+  const WindowsUrlCase cases[] = {
+      {"C:\\docs\\a.pdf", 3, "", "file:///C:/docs/a.pdf#page=3"},
+      {"c:/docs/a.pdf", 0, "", "file:///c:/docs/a.pdf"},
+      {"C:\\Users\\Ana L\xc3\xad\\my doc #1 100%.pdf", 0, "Chapter 5",
+       "file:///C:/Users/Ana%20L%C3%AD/my%20doc%20%231%20100%25.pdf"
+       "#nameddest=Chapter%205"},
+      {"C:\\a;b\\x%41.pdf", 0, "", "file:///C:/a%3Bb/x%2541.pdf"},
+      {"\\\\server\\share\\x.pdf", 2, "", "file://server/share/x.pdf#page=2"},
+      {"\\\\my server\\sh are\\x.pdf", 0, "",
+       "file://my%20server/sh%20are/x.pdf"},
+      // The long-path prefix names the same files.
+      {"\\\\?\\C:\\docs\\a.pdf", 0, "", "file:///C:/docs/a.pdf"},
+      {"\\\\?\\UNC\\server\\share\\x.pdf", 0, "", "file://server/share/x.pdf"},
+      {"\\\\?\\unc\\server\\share\\x.pdf", 0, "", "file://server/share/x.pdf"},
+      // Not absolute, or not a file's path.
+      {"a.pdf", 0, "", ""},
+      {"docs\\a.pdf", 3, "", ""},
+      {"\\docs\\a.pdf", 0, "", ""},
+      {"C:a.pdf", 0, "", ""},
+      {"1:\\a.pdf", 0, "", ""},
+      {"\\\\.\\C:\\a.pdf", 0, "", ""},
+      {"\\\\?\\Volume{1}\\a.pdf", 0, "", ""},
+      {"\\\\server", 0, "", ""},
+      {"\\\\\\share\\a.pdf", 0, "", ""},
+      {"", 0, "", ""},
+  };
+  for (const WindowsUrlCase& c : cases) {
+    SCOPED_TRACE(c.absolutePath);
+    EXPECT_EQ(WindowsFileUrl(c.absolutePath, Request(c.page, c.destination)),
+              c.url);
+  }
+}
+
+TEST(BuildViewerParameters, BrowserGetsTheAbsoluteFileUrlAsOneArgument) {
+  struct Case {
+    const char* workingDirectory;
+    const char* documentPath;
+    std::int32_t page;
+    const char* pageText;
+    const char* destination;
+    const char* parameters;
+  } cases[] = {
+      {"C:\\docs\\", "a.pdf", 0, "", "", "file:///C:/docs/a.pdf"},
+      // The page goes in as its number.
+      {"C:\\docs\\", "a.pdf", 5, "05x", "intro",
+       "file:///C:/docs/a.pdf#page=5"},
+      {"C:\\Users\\Ana L\xc3\xad\\", "my doc #1 100%.pdf", 0, "",
+       "x\" -y &z=1+2",
+       "file:///C:/Users/Ana%20L%C3%AD/my%20doc%20%231%20100%25.pdf"
+       "#nameddest=x%22%20-y%20%26z%3D1%2B2"},
+      {"\\\\server\\share\\", "x.pdf", 1, "1", "",
+       "file://server/share/x.pdf#page=1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.parameters);
+    fake::Reset();
+    fake::State().workingDirectory = c.workingDirectory;
+    const ViewerParameters result = BuildViewerParameters(
+        ViewerBrowser, Request(c.page, c.pageText, c.destination),
+        c.documentPath);
+    EXPECT_EQ(result.kind, ParametersText);
+    EXPECT_EQ(result.text, c.parameters);
+    EXPECT_EQ(SplitLikeWindows(result.text),
+              std::vector<std::string>{c.parameters});
+    EXPECT_EQ(fake::State().calls,
+              std::vector<std::string>{std::string("AbsolutePath ") +
+                                       c.documentPath});
+  }
+}
+
+TEST(BuildViewerParameters, BrowserRefusesWhatHasNoUrlOrDoesNotFit) {
+  fake::Reset();
+  fake::State().absolutePathSucceeds = false;
+  EXPECT_EQ(BuildViewerParameters(ViewerBrowser, Request(2, ""), "a.pdf").text,
+            "No absolute path for 'a.pdf': not opened\n");
+  // A path the URL cannot be made from counts as none.
+  fake::Reset();
+  EXPECT_EQ(BuildViewerParameters(ViewerBrowser, Request(2, ""), "a.pdf").text,
+            "No absolute path for 'a.pdf': not opened\n");
+  // "file:///C:/", ".pdf" and "#page=2": 22 characters besides the name,
+  // whose blanks take three each.
+  for (const char* name : {"ab", "abc"}) {
+    fake::Reset();
+    fake::State().workingDirectory = "C:\\";
+    const std::string path = std::string(165, ' ') + name + ".pdf";
+    const ViewerParameters result =
+        BuildViewerParameters(ViewerBrowser, Request(2, ""), path);
+    SCOPED_TRACE(name);
+    if (std::string(name) == "ab") {
+      EXPECT_EQ(result.kind, ParametersText);
+      EXPECT_EQ(result.text.size(), 519u);
+    } else {
+      EXPECT_EQ(result.kind, ParametersRefused);
+      EXPECT_EQ(result.text, "Viewer parameters longer than 519 characters: '" +
+                                 path + "' not opened\n");
+    }
+  }
+}
+
+TEST(OpenDocument, BrowserIsStartedWithTheUrlAndNeverSentDde) {
+  for (const Host* host : {&kWindowsHost, &kEarlierWindowsHost}) {
+    fake::Reset();
+    fake::State().workingDirectory = "C:\\docs\\";
+    fake::State().associations["a.pdf"] =
+        "C:\\Program Files\\Google\\Chrome\\Application\\chrome.exe";
+    const fake::RunResult result =
+        fake::Run(*host, {"pdfjump", "-d", "sec2", "a.pdf"});
+    EXPECT_EQ(result.output, "Dest: sec2\n");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(fake::State().calls,
+              (std::vector<std::string>{
+                  "FindAssociatedExecutable a.pdf", "AbsolutePath a.pdf",
+                  "StartViewer C:\\Program Files\\Google\\Chrome\\"
+                  "Application\\chrome.exe | "
+                  "file:///C:/docs/a.pdf#nameddest=sec2",
+                  "WaitForProcess 100 3000", "CloseProcess 100"}));
+  }
+}
+
+const char* const kUserChoice =
+    "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\FileExts\\."
+    "pdf\\UserChoice|ProgId";
+
+struct AddressCase {
+  const char* name;
+  std::vector<std::pair<std::string, std::string>> registry;
+  const char* service;
+  const char* topic;
+};
+
+TEST(ChooseDdeAddress, RegisteredNameElseTheTables) {
+  const std::string atom(255, 'n');
+  const AddressCase cases[] = {
+      {"nothing registered", {}, "acroviewR11", "control"},
+      {"the machine's ProgID",
+       {{"HKCR\\.pdf|", "AcroExch.Document.DC"},
+        {"HKCR\\AcroExch.Document.DC\\shell\\open\\ddeexec\\application|",
+         "AcroViewR15"},
+        {"HKCR\\AcroExch.Document.DC\\shell\\open\\ddeexec\\topic|",
+         "control"}},
+       "AcroViewR15",
+       "control"},
+      {"the user's choice first",
+       {{kUserChoice, "Acrobat.Document.DC"},
+        {"HKCR\\Acrobat.Document.DC\\shell\\open\\ddeexec\\application|",
+         "AcroViewA24"},
+        {"HKCR\\.pdf|", "AcroExch.Document.DC"},
+        {"HKCR\\AcroExch.Document.DC\\shell\\open\\ddeexec\\application|",
+         "AcroViewR15"}},
+       "AcroViewA24",
+       "control"},
+      // The shell would not use the machine's ProgID either.
+      {"the user's choice registers no name",
+       {{kUserChoice, "Applications\\AcroRd32.exe"},
+        {"HKCR\\.pdf|", "AcroExch.Document.DC"},
+        {"HKCR\\AcroExch.Document.DC\\shell\\open\\ddeexec\\application|",
+         "AcroViewR15"}},
+       "acroviewR11",
+       "control"},
+      {"a topic of its own",
+       {{"HKCR\\.pdf|", "x"},
+        {"HKCR\\x\\shell\\open\\ddeexec\\application|", "Viewer"},
+        {"HKCR\\x\\shell\\open\\ddeexec\\topic|", "System"}},
+       "Viewer",
+       "System"},
+      {"a topic and no name",
+       {{"HKCR\\.pdf|", "x"},
+        {"HKCR\\x\\shell\\open\\ddeexec\\topic|", "System"}},
+       "acroviewR11",
+       "control"},
+      {"names of 255 characters",
+       {{"HKCR\\.pdf|", "x"},
+        {"HKCR\\x\\shell\\open\\ddeexec\\application|", atom},
+        {"HKCR\\x\\shell\\open\\ddeexec\\topic|", atom}},
+       atom.c_str(),
+       atom.c_str()},
+      {"a name no atom holds",
+       {{"HKCR\\.pdf|", "x"},
+        {"HKCR\\x\\shell\\open\\ddeexec\\application|", atom + "n"}},
+       "acroviewR11",
+       "control"},
+      {"a topic no atom holds",
+       {{"HKCR\\.pdf|", "x"},
+        {"HKCR\\x\\shell\\open\\ddeexec\\application|", "Viewer"},
+        {"HKCR\\x\\shell\\open\\ddeexec\\topic|", atom + "n"}},
+       "acroviewR11",
+       "control"},
+  };
+  const ViewerClass reader11 = ClassifyViewerPath(
+      "C:\\Adobe\\Reader 11.0\\Reader\\AcroRd32.exe", ReleaseCurrent);
+  for (const AddressCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    fake::Reset();
+    for (const auto& value : c.registry) fake::State().registry.insert(value);
+    const DdeAddress current = ChooseDdeAddress(reader11, ReleaseCurrent);
+    EXPECT_EQ(current.service, c.service);
+    EXPECT_EQ(current.topic, c.topic);
+    // The earlier release knows only its table, and reads no registry.
+    fake::State().calls.clear();
+    const DdeAddress earlier = ChooseDdeAddress(
+        ClassifyViewerPath("C:\\Adobe\\Reader 11.0\\Reader\\AcroRd32.exe",
+                           ReleaseEarlier),
+        ReleaseEarlier);
+    EXPECT_EQ(earlier.service, "acroview");
+    EXPECT_EQ(earlier.topic, "control");
+    EXPECT_TRUE(fake::State().calls.empty());
+  }
+}
+
+TEST(ChooseDdeAddress, RegisteredNameIsWhereTheRunSendsAndWhatItNames) {
+  for (const bool earlier : {false, true}) {
+    SCOPED_TRACE(earlier ? "earlier" : "current");
+    fake::Reset();
+    fake::State().registry = {
+        {"HKCR\\.pdf|", "AcroExch.Document.DC"},
+        {"HKCR\\AcroExch.Document.DC\\shell\\open\\ddeexec\\application|",
+         "AcroViewA21"},
+        {"HKCR\\AcroExch.Document.DC\\shell\\open\\ddeexec\\topic|",
+         "Control"}};
+    fake::State().associations["a.pdf"] =
+        "C:\\Program Files\\Adobe\\Acrobat DC\\Acrobat\\Acrobat.exe";
+    fake::State().processLifeMs = 0;
+    // Launch, DDE, answer, accepted; DDE, no answer.
+    fake::State().outcomes = std::string("\x07\x07\x07\x07\x07\x03", 6);
+    const fake::RunResult result =
+        fake::Run(earlier ? kEarlierWindowsHost : kWindowsHost,
+                  {"pdfjump", "-p", "4", "a.pdf"});
+    const std::string service = earlier ? "acroview" : "AcroViewA21";
+    const std::string topic = earlier ? "control" : "Control";
+    EXPECT_EQ(fake::State().executedServices,
+              std::vector<std::string>{service});
+    EXPECT_EQ(fake::State().executedTopics, std::vector<std::string>{topic});
+    EXPECT_EQ(
+        result.output,
+        "Page: 4\ncmd: [DocOpen(\"a.pdf\")]\ncmd: [DocGoTo(\"a.pdf\",3)]\n"
+        "No answer from DDE service '" +
+            service + "': 'a.pdf' not shown at the page\n");
+  }
+}
+
+TEST(LaunchViewer, PdfXChangeEditorGetsThePageSwitch) {
+  fake::Reset();
+  const std::string editor =
+      "C:\\Program Files\\Tracker Software\\PDF Editor\\PDFXEdit.exe";
+  fake::State().associations["a.pdf"] = editor;
+  fake::State().associations["b.pdf"] = editor;
+  const fake::RunResult result = fake::Run(
+      kWindowsHost,
+      {"pdfjump", "-p", "12", "a.pdf", "-p", "0", "-d", "x", "b.pdf"});
+  EXPECT_EQ(result.output,
+            "Page: 12\nPage: 0\nDest: x\n"
+            "Jump to destination not supported by XChangeViewer\n");
+  EXPECT_EQ(result.status, 1);
+  ASSERT_EQ(fake::State().launches.size(), 1u);
+  EXPECT_EQ(fake::State().launches[0].executable, editor);
+  EXPECT_EQ(fake::State().launches[0].parameters, " /A \"page=12\"  \"a.pdf\"");
+  EXPECT_TRUE(fake::State().executed.empty());
 }
 
 TEST(LaunchViewer, WaitsOnAStartedViewerOnly) {

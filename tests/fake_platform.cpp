@@ -4,6 +4,7 @@
 
 #include "platform_posix.h"
 #include "platform_win32.h"
+#include "shell_words.h"
 
 namespace fake {
 
@@ -40,6 +41,36 @@ bool Outcome(unsigned bit, bool otherwise) {
   const unsigned char byte = static_cast<unsigned char>(
       platform.outcomes[platform.nextOutcome++ % platform.outcomes.size()]);
   return (byte & (1u << bit)) != 0;
+}
+
+bool LatestProcessRuns() {
+  const Platform& platform = Instance();
+  return platform.processLifeMs < 0 ||
+         platform.nowMs - platform.startedAtMs <
+             static_cast<std::uint64_t>(platform.processLifeMs);
+}
+
+// A started process, or 0 when the launch is to fail.
+std::uintptr_t Started() {
+  Platform& platform = Instance();
+  if (!Outcome(0, true)) return 0;
+  platform.startedAtMs = platform.nowMs;
+  return platform.nextProcess;
+}
+
+bool Initialized(platform::DdeInstance& instance) {
+  if (!Outcome(1, Instance().ddeInitializeSucceeds)) return false;
+  instance = 7;
+  return true;
+}
+
+// A text about to be executed, in the conversation connected last.
+void Executed(const std::string& text, bool unicode) {
+  Platform& platform = Instance();
+  platform.executed.push_back(text);
+  platform.executedServices.push_back(platform.connectedService);
+  platform.executedTopics.push_back(platform.connectedTopic);
+  platform.executedUnicode.push_back(unicode);
 }
 
 }  // namespace
@@ -91,12 +122,21 @@ void FindAssociatedExecutable(const char* documentPath, char* result,
   std::strncpy(result, found->second.c_str(), resultSize - 1);
 }
 
+std::string AbsolutePath(const char* path) {
+  fake::Note(std::string("AbsolutePath ") + path);
+  if (!fake::Instance().absolutePathSucceeds) return std::string();
+  const std::string& directory = fake::Instance().workingDirectory;
+  // A POSIX path from the root is absolute already.
+  if (path[0] == '/' && !directory.empty() && directory[0] == '/') return path;
+  return directory + path;
+}
+
 ProcessHandle StartViewer(const char* executable, const char* parameters) {
   fake::Note(std::string("StartViewer ") + executable + " | " +
              (parameters ? parameters : "(none)"));
   fake::Instance().launches.push_back(
       {executable, parameters != nullptr, parameters ? parameters : ""});
-  return fake::Outcome(0, true) ? fake::Instance().nextProcess : 0;
+  return fake::Started();
 }
 
 ProcessHandle StartViewerWithArguments(const char* const* argv) {
@@ -106,7 +146,31 @@ ProcessHandle StartViewerWithArguments(const char* const* argv) {
   }
   fake::Note("StartViewerWithArguments " + arguments.front());
   fake::Instance().startedArguments.push_back(arguments);
+  return fake::Started();
+}
+
+DesktopEntry ReadDesktopEntry(const char* desktopId) {
+  fake::Note(std::string("ReadDesktopEntry ") + desktopId);
+  DesktopEntry entry;
+  const auto found = fake::Instance().entries.find(desktopId);
+  if (found == fake::Instance().entries.end()) return entry;
+  entry.name = found->second.name;
+  entry.command = SplitShellWords(found->second.exec);
+  return entry;
+}
+
+ProcessHandle OpenWithDesktopEntry(const char* desktopId,
+                                   const char* documentPath) {
+  fake::Note(std::string("OpenWithDesktopEntry ") + desktopId + " " +
+             documentPath);
+  fake::Instance().entryOpens.push_back({desktopId, documentPath});
   return fake::Outcome(0, true) ? fake::Instance().nextProcess : 0;
+}
+
+std::string FindProgram(const char* name) {
+  fake::Note(std::string("FindProgram ") + name);
+  if (fake::Instance().missingPrograms.count(name) != 0) return std::string();
+  return std::strchr(name, '/') ? name : std::string("/usr/bin/") + name;
 }
 
 bool IsExecutableFile(const char* path) {
@@ -114,23 +178,51 @@ bool IsExecutableFile(const char* path) {
   return fake::Instance().executables.count(path) != 0;
 }
 
-bool GetAbsolutePath(const char* path, std::string& absolute) {
-  fake::Note(std::string("GetAbsolutePath ") + path);
-  if (!fake::Instance().absolutePathSucceeds) return false;
-  const std::string given = path;
-  const bool rooted =
-      given.compare(0, 1, "\\") == 0 || (given.size() >= 2 && given[1] == ':');
-  absolute = rooted ? given : fake::Instance().currentDirectory + "\\" + given;
-  return true;
-}
-
 void WaitForProcess(ProcessHandle process, std::uint32_t timeoutMs) {
   fake::Note("WaitForProcess " + std::to_string(process) + " " +
              std::to_string(timeoutMs));
+  fake::Platform& platform = fake::Instance();
+  std::uint64_t waited = timeoutMs;
+  if (platform.processLifeMs >= 0) {
+    const std::uint64_t end =
+        platform.startedAtMs +
+        static_cast<std::uint64_t>(platform.processLifeMs);
+    const std::uint64_t left = end > platform.nowMs ? end - platform.nowMs : 0;
+    if (left < waited) waited = left;
+  }
+  platform.nowMs += waited;
 }
 
 void CloseProcess(ProcessHandle process) {
   fake::Note("CloseProcess " + std::to_string(process));
+}
+
+bool IsProcessRunning(ProcessHandle process) {
+  fake::Note("IsProcessRunning " + std::to_string(process));
+  return fake::LatestProcessRuns();
+}
+
+std::string ReadRegistryText(RegistryRoot root, const std::string& key,
+                             const char* valueName) {
+  const std::string name = (root == RegistryCurrentUser ? "HKCU\\" : "HKCR\\") +
+                           key + "|" + (valueName ? valueName : "");
+  fake::Note("ReadRegistryText " + name);
+  const auto found = fake::Instance().registry.find(name);
+  return found == fake::Instance().registry.end() ? std::string()
+                                                  : found->second;
+}
+
+std::string AnsiToUtf8(const std::string& ansi) {
+  // The fake's texts read the same in both, as its absolute paths show.
+  fake::Note("AnsiToUtf8 " + ansi);
+  return ansi;
+}
+
+std::uint64_t MonotonicMs() { return fake::Instance().nowMs; }
+
+void Pause(std::uint32_t ms) {
+  fake::Note("Pause " + std::to_string(ms));
+  fake::Instance().nowMs += ms;
 }
 
 bool DdeInitializeClient(DdeInstance& instance) {
@@ -139,22 +231,12 @@ bool DdeInitializeClient(DdeInstance& instance) {
     fake::Instance().outputAtDdeInitialize.push_back(
         fake::ReadAll(fake::Instance().output));
   }
-  const bool initialized =
-      fake::Outcome(1, fake::Instance().ddeInitializeSucceeds);
-  fake::Instance().ddeInitialized.push_back(initialized);
-  if (!initialized) return false;
-  instance = 7;
-  return true;
+  return fake::Initialized(instance);
 }
 
 bool DdeInitializeUnicodeClient(DdeInstance& instance) {
   fake::Note("DdeInitializeUnicode " + std::to_string(instance));
-  const bool initialized =
-      fake::Outcome(1, fake::Instance().ddeInitializeSucceeds);
-  fake::Instance().ddeInitialized.push_back(initialized);
-  if (!initialized) return false;
-  instance = 7;
-  return true;
+  return fake::Initialized(instance);
 }
 
 DdeStringHandle DdeCreateString(DdeInstance instance, const char* text) {
@@ -167,10 +249,12 @@ DdeConversation DdeConnectTo(DdeInstance instance, DdeStringHandle service,
                              DdeStringHandle topic) {
   fake::Note("DdeConnect " + std::to_string(instance) + " " +
              fake::StringText(service) + " " + fake::StringText(topic));
-  fake::Instance().connectedService = fake::StringText(service);
-  const bool answered = fake::Outcome(2, fake::Instance().ddeServerAnswers);
-  fake::Instance().ddeConnected.push_back(answered);
-  return answered ? 55 : 0;
+  fake::Platform& platform = fake::Instance();
+  platform.connectedService = fake::StringText(service);
+  platform.connectedTopic = fake::StringText(topic);
+  const bool up =
+      platform.nowMs - platform.startedAtMs >= platform.serverUpAfterMs;
+  return fake::Outcome(2, platform.ddeServerAnswers) && up ? 55 : 0;
 }
 
 void DdeFreeString(DdeInstance instance, DdeStringHandle text) {
@@ -182,20 +266,15 @@ DdeData DdeCreateData(DdeInstance instance, const char* bytes,
                       std::uint32_t size) {
   fake::Note("DdeCreateData " + std::to_string(instance) + " " +
              std::to_string(size));
-  fake::Instance().executed.emplace_back(bytes, size);
-  fake::Instance().executedServices.push_back(
-      fake::Instance().connectedService);
-  fake::Instance().executedUnicode.push_back(false);
+  fake::Executed(std::string(bytes, size), false);
   return 88;
 }
 
-DdeData DdeCreateUnicodeData(DdeInstance instance, const char* text) {
-  fake::Note("DdeCreateUnicodeData " + std::to_string(instance) + " " + text);
+DdeData DdeCreateUnicodeData(DdeInstance instance, const char* utf8Text) {
+  fake::Note("DdeCreateUnicodeData " + std::to_string(instance) + " " +
+             utf8Text);
   if (!fake::Instance().unicodeConversionSucceeds) return 0;
-  fake::Instance().executed.push_back(std::string(text) + '\0');
-  fake::Instance().executedServices.push_back(
-      fake::Instance().connectedService);
-  fake::Instance().executedUnicode.push_back(true);
+  fake::Executed(std::string(utf8Text) + '\0', true);
   return 89;
 }
 

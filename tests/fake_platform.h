@@ -15,19 +15,37 @@
 namespace fake {
 
 struct Platform {
-  // Document path → the executable that the association lookup gives.
+  // Document path → what the association lookup gives: an executable on
+  // Windows, a desktop id on POSIX.
   std::map<std::string, std::string> associations;
   // Process handle that the next launch gives; 0 makes launches fail.
   std::uintptr_t nextProcess = 100;
   bool ddeInitializeSucceeds = true;
   bool ddeServerAnswers = true;
   bool ddeExecuteAccepted = true;
+  // False: no text converts for a Unicode conversation.
   bool unicodeConversionSucceeds = true;
-  // A relative path is made absolute against this; false fails the call.
-  std::string currentDirectory = "C:\\work";
+  // AbsolutePath gives this followed by a relative path (a POSIX path from
+  // the root as it is), or nothing when it fails.
+  std::string workingDirectory = "/home/me/docs/";
   bool absolutePathSucceeds = true;
   // Paths that IsExecutableFile answers true for.
   std::set<std::string> executables;
+  // Desktop id → its entry, as written in the file.
+  struct Entry {
+    std::string name;
+    std::string exec;  // the Exec line, split by the shell's rules
+  };
+  std::map<std::string, Entry> entries;
+  // Names that FindProgram finds nothing for; it finds every other one, a
+  // name without a slash in /usr/bin.
+  std::set<std::string> missingPrograms;
+  // Every open through a desktop entry: the desktop id and the document.
+  struct EntryOpen {
+    std::string desktopId;
+    std::string documentPath;
+  };
+  std::vector<EntryOpen> entryOpens;
   // The argument vector of every start from one, argv[0] first.
   std::vector<std::vector<std::string>> startedArguments;
   // Every platform call in order, one line each.
@@ -40,9 +58,6 @@ struct Platform {
   // server accepted it.
   std::vector<bool> executedUnicode;
   std::vector<bool> executeAccepted;
-  // The outcome of every DDE initialisation (of either kind) and connection.
-  std::vector<bool> ddeInitialized;
-  std::vector<bool> ddeConnected;
   // Every launch: the executable and the parameters (null: none).
   struct Launch {
     std::string executable;
@@ -50,13 +65,25 @@ struct Platform {
     std::string parameters;
   };
   std::vector<Launch> launches;
-  // When not empty, each launch (of either kind), DDE initialisation,
+  // When not empty, each launch (of any kind), DDE initialisation,
   // connection and execute takes its outcome from the next byte in turn,
   // cycling: bit 0 gives a process, bit 1 lets DDE initialise, bit 2 has a
   // server answer (and accept the execute).
   std::string outcomes;
   std::size_t nextOutcome = 0;
   std::string connectedService;  // of the last connect
+  std::string connectedTopic;
+  std::vector<std::string> executedTopics;
+  // Registry string values by "HKCR\\key|value" or "HKCU\\key|value", the
+  // value's name empty for the key's default value.
+  std::map<std::string, std::string> registry;
+  // The monotonic clock; waits and pauses move it on.
+  std::uint64_t nowMs = 1000;
+  // How long each started process runs; negative: for good.
+  std::int64_t processLifeMs = -1;
+  std::uint64_t startedAtMs = 0;  // of the latest process started
+  // A server answers only this long after the latest start.
+  std::uint64_t serverUpAfterMs = 0;
   // Texts of the DDE string handles; a handle is its index plus one.
   std::vector<std::string> strings;
   // Where the program's output goes, so that a call can note what had been

@@ -4,39 +4,23 @@ value, directories and devices as paths, a .pdf that is not a PDF, percent
 signs, control characters and non-ASCII bytes. Each gets a clear line or is
 passed on unchanged, and nothing printed is lost."""
 
-import os
 import unittest
 
-from dde_test import StandInAcrobat
-from winebed import NOT_FOUND, USAGE, Bed, StandIn
+from standins import StandIn, StandInAcrobat, as_sent
+from texts import NOT_FOUND_WINDOWS as NOT_FOUND
+from texts import (ACROBAT_DC, SUMATRA, USAGE, crlf, dest_cmd, echoed,
+                   open_cmd)
+from winebed import open_bed
 
-SUMATRA = "Program Files/SumatraPDF/SumatraPDF.exe"
-ACROBAT_DC = "Program Files/Adobe/Acrobat DC/Acrobat/Acrobat.exe"
 UTF8 = {"LC_ALL": "C.UTF-8"}
 
 
 def setUpModule():
     global bed, pdfjump
-    bed = Bed()
-    pdfjump = bed.install(os.environ["PDFJUMP_EXE"], "bin/pdfjump.exe")
-    for name in ("a.pdf", "100%.pdf", "caf\u00e9.pdf", "\u6587.pdf"):
-        bed.write("docs/" + name)
+    bed, pdfjump, _ = open_bed("a.pdf", "100%.pdf", "caf\u00e9.pdf",
+                               "\u6587.pdf")
     bed.write("docs/x.pdf", "This is plain text, not a PDF.\n")
     bed.host("docs/folder.pdf").mkdir(parents=True, exist_ok=True)
-
-
-def run(arguments, env=None):
-    saved = dict(bed.env)
-    bed.env.update(env or {})
-    try:
-        return bed.run(pdfjump, arguments)
-    finally:
-        bed.env.clear()
-        bed.env.update(saved)
-
-
-def crlf(text):
-    return text.replace("\n", "\r\n").encode("latin-1")
 
 
 class BadInput(unittest.TestCase):
@@ -80,10 +64,8 @@ class BadInput(unittest.TestCase):
         ]
         for kind, arguments, env, output, status, starts in cases:
             with self.subTest(kind=kind):
-                viewer = StandIn(bed, os.environ["PDFJUMP_STANDIN_VIEWER"],
-                                 SUMATRA)
-                bed.associate(".pdf", f'"{viewer.windows_path}" "%1"')
-                result = run(arguments, env)
+                viewer = StandIn(bed, SUMATRA).associate()
+                result = bed.run(pdfjump, arguments, extra_env=env)
                 self.assertEqual(result.output, crlf(output))
                 self.assertEqual(result.status, status)
                 viewer.wait_until_ended()
@@ -95,18 +77,14 @@ class BadInput(unittest.TestCase):
         destination = "%s 100%\t\x01\x1b"
         server = StandInAcrobat(bed, "bad/server.exe", life_ms=60000).start()
         try:
-            viewer = StandIn(bed, os.environ["PDFJUMP_STANDIN_VIEWER"],
-                             ACROBAT_DC)
-            bed.associate(".pdf", f'"{viewer.windows_path}" "%1"')
-            result = run(["-d", destination, "100%.pdf"])
-            commands = ['[DocOpen("100%.pdf")]',
-                        f'[DocGoToNameDest("100%.pdf","{destination}")]']
+            viewer = StandIn(bed, ACROBAT_DC).associate()
+            result = bed.run(pdfjump, ["-d", destination, "100%.pdf"])
+            commands = [open_cmd("100%.pdf"),
+                        dest_cmd("100%.pdf", destination)]
             self.assertEqual(result.output, crlf(
-                f"Dest: {destination}\n" +
-                "".join(f"cmd: {c}\n" for c in commands)))
+                f"Dest: {destination}\n" + echoed(commands)))
             self.assertEqual(result.status, 0)
-            self.assertEqual(server.received(),
-                             [[c.encode("latin-1") + b"\0"] for c in commands])
+            self.assertEqual(server.received(), as_sent(commands))
             viewer.wait_until_ended()
             self.assertEqual([s["args"] for s in viewer.starts()], [[]])
         finally:

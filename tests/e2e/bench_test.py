@@ -22,6 +22,17 @@ PROGRAMS = ["pdfjump.exe", "pdfjump-earlier.exe", "usage_floor.exe",
 NUMBER = r"[0-9]+\.[0-9]+"
 
 
+def table_rows(text, width, keys):
+    """{first cell: cells} of the Markdown table rows in `text` that have
+    `width` cells and a first cell among `keys`."""
+    rows = {}
+    for line in text.splitlines():
+        cells = [cell.strip() for cell in line.strip("|").split("|")]
+        if len(cells) == width and cells[0] in keys:
+            rows[cells[0]] = cells
+    return rows
+
+
 class Bench(unittest.TestCase):
     def test_a_short_run_prints_every_figure(self):
         with tempfile.TemporaryDirectory() as scratch:
@@ -34,11 +45,7 @@ class Bench(unittest.TestCase):
             print(run.stdout)
             self.assertEqual(run.returncode, 0)
             results = json.loads(figures.read_text())
-        rows = {}
-        for line in run.stdout.splitlines():
-            cells = [cell.strip() for cell in line.strip("|").split("|")]
-            if len(cells) == 9 and cells[0] in FIGURES:
-                rows[cells[0]] = cells
+        rows = table_rows(run.stdout, 9, FIGURES)
         self.assertEqual(sorted(rows), sorted(FIGURES))
         for key, cells in rows.items():
             with self.subTest(figure=key):
@@ -52,17 +59,14 @@ class Bench(unittest.TestCase):
                 self.assertTrue(0 < ratio < math.inf)
         self.assertEqual([r["key"] for r in results["rows"]], FIGURES)
 
-        listed = {}
-        for line in run.stdout.splitlines():
-            cells = [cell.strip() for cell in line.strip("|").split("|")]
-            if len(cells) == 3 and cells[0] in PROGRAMS:
-                listed[cells[0]] = cells
+        listed = table_rows(run.stdout, 3, PROGRAMS)
         self.assertEqual(sorted(listed), sorted(PROGRAMS))
         size = (BUILD / "pdfjump.exe").stat().st_size
         self.assertEqual(listed["pdfjump.exe"][1], str(size))
         self.assertEqual(
             sorted(re.split(r",\s*", listed["pdfjump.exe"][2].lower())),
-            ["kernel32.dll", "msvcrt.dll", "shell32.dll", "user32.dll"])
+            ["advapi32.dll", "kernel32.dll", "msvcrt.dll", "shell32.dll",
+             "user32.dll"])
 
 
 if __name__ == "__main__":

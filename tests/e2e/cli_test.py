@@ -6,21 +6,17 @@ import os
 import tempfile
 import unittest
 
-from winebed import NOT_FOUND, USAGE, Bed, StandIn
-
-SUMATRA = "Program Files/SumatraPDF/SumatraPDF.exe"
+from standins import StandIn
+from texts import NOT_FOUND_WINDOWS as NOT_FOUND
+from texts import SUMATRA, USAGE, crlf
+from winebed import open_bed
 
 
 def setUpModule():
     global bed, pdfjump, earlier, viewer
-    bed = Bed()
-    pdfjump = bed.install(os.environ["PDFJUMP_EXE"], "bin/pdfjump.exe")
-    earlier = bed.install(os.environ["PDFJUMP_EARLIER_EXE"],
-                          "bin/pdfjump-earlier.exe")
-    viewer = StandIn(bed, os.environ["PDFJUMP_STANDIN_VIEWER"], SUMATRA)
-    bed.associate(".pdf", f'"{viewer.windows_path}" "%1"')
-    for name in ("a.pdf", "b.pdf", "UPPER.PDF", "Mixed.Pdf"):
-        bed.write("docs/" + name)
+    bed, pdfjump, earlier = open_bed("a.pdf", "b.pdf", "UPPER.PDF",
+                                     "Mixed.Pdf")
+    viewer = StandIn(bed, SUMATRA).associate()
     bed.write("docs/notes.txt", "just text\n")
 
 
@@ -38,8 +34,7 @@ class CommandLine(unittest.TestCase):
             with self.subTest(program=program):
                 result = bed.run(program, [])
                 self.assertEqual(result.output,
-                                 USAGE.format(name=program)
-                                 .replace("\n", "\r\n").encode())
+                                 crlf(USAGE.format(name=program)))
                 self.assertEqual(result.status, 0)
 
     def test_echoes_and_ways_out(self):
@@ -81,7 +76,7 @@ class CommandLine(unittest.TestCase):
         try:
             result = bed.run(pdfjump, ["a.pdf", "notes.txt"])
         finally:
-            bed.associate(".pdf", f'"{viewer.windows_path}" "%1"')
+            viewer.associate()
         self.assertEqual(result.lines,
                          NOT_FOUND.format("a.pdf") +
                          "Not a PDF file: 'notes.txt'\n")
@@ -101,8 +96,7 @@ class CommandLine(unittest.TestCase):
                 with self.subTest(program=program):
                     result = bed.run(program, arguments,
                                      stdout_file=os.path.join(scratch, "out"))
-                    self.assertEqual(result.output,
-                                     expected.replace("\n", "\r\n").encode())
+                    self.assertEqual(result.output, crlf(expected))
                     self.assertEqual(result.status, 1)
                     result = bed.run(program, ["-d", "x", "-p"],
                                      stdout_file=os.path.join(scratch, "out"))

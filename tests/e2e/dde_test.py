@@ -3,19 +3,22 @@
 server receives, the service that each viewer path addresses, and what a run
 does when no server, the wrong one or a slow one is there."""
 
-import os
 import statistics
 import subprocess
 import unittest
 
-from winebed import NOT_FOUND, Bed, wait_until
+from standins import LIFE_MS, StandInAcrobat, as_sent, register_progid
+from texts import NOT_FOUND_WINDOWS as NOT_FOUND
+from texts import (ACROBAT_DC, READER_10, READER_11, crlf, dest_cmd, echoed,
+                   goto_cmd, open_cmd)
+from winebed import open_bed
 
-READER_10 = "Program Files/Adobe/Reader 10.0/Reader/AcroRd32.exe"
-READER_11 = "Program Files/Adobe/Reader 11.0/Reader/AcroRd32.exe"
-ACROBAT_DC = "Program Files/Adobe/Acrobat DC/Acrobat/Acrobat.exe"
+READER_DC = "Program Files (x86)/Adobe/Acrobat Reader DC/Reader/AcroRd32.exe"
+# The 64-bit Reader, from 2021 on, installs where Acrobat does.
+READER_64 = ACROBAT_DC
 SERVICES = ("acroview", "acroviewR10", "acroviewR11")
-# Past pdfjump's 3000 ms wait on the viewer and the exchanges after it.
-LIFE_MS = 4000
+USER_CHOICE = ("HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer"
+               "\\FileExts\\.pdf\\UserChoice")
 # Documents whose DocGoToNameDest text with a 259-character destination is
 # 519 and 520 characters long.
 PATH_519 = "q" * 232 + ".pdf"
@@ -23,167 +26,19 @@ PATH_520 = "q" * 233 + ".pdf"
 DEST_259 = "d" * 259
 
 
-def open_cmd(path):
-    return f'[DocOpen("{path}")]'
+def no_answer(service, document, what=" at the page"):
+    return (f"No answer from DDE service '{service}': '{document}' not shown"
+            f"{what}\n")
 
 
-def goto_cmd(path, index):
-    return f'[DocGoTo("{path}",{index})]'
-
-
-def dest_cmd(path, destination):
-    return f'[DocGoToNameDest("{path}","{destination}")]'
-
-
-class StandInAcrobat:
-    """The stand-in Acrobat installed at `rel`, configured by <exe>.conf and
-    logging each DDE event to <exe>.log."""
-
-    FIELDS = {
-        "ready": ("service",),
-        "initiate": ("service", "topic"),
-        "connect": ("service", "topic", "accepted"),
-        "confirm": ("conv",),
-        "execute": ("conv", "posted", "data"),
-        "answer": ("conv",),
-        "disconnect": ("conv", "posted"),
-    }
-    HEX = ("service", "topic", "data")
-
-    def __init__(self, bed, rel, service="acroview", mode="answer",
-                 late_ms=0, life_ms=LIFE_MS):
-        self.bed = bed
-        self.rel = rel
-        self.exe = bed.host(rel)
-        source = os.environ["PDFJUMP_STANDIN_ACROBAT"]
-        # Rewriting the image of a process that is just ending could crash it.
-        with open(source, "rb") as file:
-            image = file.read()
-        if not self.exe.exists() or self.exe.read_bytes() != image:
-            bed.install(source, rel)
-        self.windows_path = bed.win(rel)
-        self.log = bed.host(rel + ".log")
-        self.log.unlink(missing_ok=True)
-        bed.host(rel + ".conf").write_text(
-            f"service={service}\nmode={mode}\nlate_ms={late_ms}\n"
-            f"life_ms={life_ms}\n")
-        self.process = None
-
-    def associate(self):
-        self.bed.associate(".pdf", f'"{self.windows_path}" "%1"')
-        return self
-
-    def start(self, until="ready", timeout=30):
-        """Starts it directly, not through pdfjump, and waits for `until`."""
-        self.process = subprocess.Popen(
-            ["wine", str(self.exe)], env=self.bed.env, cwd=self.exe.parent,
-            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-            stderr=subprocess.DEVNULL)
-        wait_until(lambda: self.of(until), timeout, f"{self.rel} {until}")
-        return self
-
-    def stop(self):
-        if self.process and self.process.poll() is None:
-            self.process.terminate()
-            self.process.wait(timeout=20)
-
-    def events(self):
-        if not self.log.exists():
-            return []
-        text = self.log.read_bytes().decode("ascii")
-        records = []
-        # A line still being written is left for the next look.
-        for line in text[:text.rfind("\n") + 1].splitlines():
-            word, pid, tick, *rest = line.split(" ")
-            record = {"event": word, "pid": pid, "tick": int(tick)}
-            for name, value in zip(self.FIELDS.get(word, ()), rest):
-                if name in self.HEX:
-                    record[name] = b"" if value == "-" else bytes.fromhex(value)
-                elif name == "accepted":
-                    record[name] = value == "yes"
-                else:
-                    record[name] = int(value)
-            records.append(record)
-        return records
-
-    def of(self, kind):
-        return [e for e in self.events() if e["event"] == kind]
-
-    def asked(self):
-        """(service, topic) of every initiate broadcast that it saw."""
-        return [(e["service"], e["topic"]) for e in self.of("initiate")]
-
-    def conversations(self):
-        """Its conversations in order, each checked to have been the only
-        one open: service, topic, connect and disconnect events, executes."""
-        conversations = []
-        current = None
-        for event in self.events():
-            kind = event["event"]
-            if kind == "connect" and event["accepted"]:
-                if current is not None:
-                    raise AssertionError("a connect inside a conversation")
-                current = {"service": event["service"],
-                           "topic": event["topic"], "connect": event,
-                           "conv": None, "executes": []}
-            elif kind == "confirm":
-                if current is None or current["conv"] is not None:
-                    raise AssertionError("a confirm outside a connect")
-                current["conv"] = event["conv"]
-            elif kind in ("execute", "disconnect"):
-                if current is None or event["conv"] != current["conv"]:
-                    raise AssertionError(f"{kind} of no open conversation")
-                if kind == "execute":
-                    current["executes"].append(event)
-                else:
-                    current["disconnect"] = event
-                    conversations.append(current)
-                    current = None
-        if current is not None:
-            raise AssertionError("a conversation was left open")
-        return conversations
-
-    def received(self):
-        """The data of each execute, grouped by conversation."""
-        return [[e["data"] for e in c["executes"]]
-                for c in self.conversations()]
-
-    def wait_until_ended(self, timeout=30):
-        """Waits until every start has logged its exit."""
-        wait_until(lambda: {e["pid"] for e in self.of("start")} <=
-                   {e["pid"] for e in self.of("exit")}, timeout,
-                   f"{self.rel} ended")
-        if self.process:
-            self.process.wait(timeout=10)
-
-    def check_ready_in_time(self):
-        """A server that came up after pdfjump's 3000 ms wait would lose
-        commands through no fault of pdfjump's; say so plainly."""
-        starts = {e["pid"]: e["tick"] for e in self.of("start")}
-        for ready in self.of("ready"):
-            late = ready["tick"] - starts[ready["pid"]]
-            if late > 2500:
-                raise AssertionError(f"the stand-in took {late} ms to register")
-
-
-def expected_output(echo, commands):
-    text = echo + "".join(f"cmd: {c}\n" for c in commands)
-    return text.replace("\n", "\r\n").encode("latin-1")
-
-
-def as_sent(commands):
-    """One conversation per command, each text with its terminating NUL."""
-    return [[c.encode("latin-1") + b"\0"] for c in commands]
+def expected_output(echo, commands, after=""):
+    return crlf(echo + echoed(commands) + after)
 
 
 def setUpModule():
     global bed, pdfjump, earlier, keeper, timings
-    bed = Bed()
-    pdfjump = bed.install(os.environ["PDFJUMP_EXE"], "bin/pdfjump.exe")
-    earlier = bed.install(os.environ["PDFJUMP_EARLIER_EXE"],
-                          "bin/pdfjump-earlier.exe")
-    for name in ("a.pdf", "b.pdf", "sub/b.pdf", PATH_519, PATH_520):
-        bed.write("docs/" + name)
+    bed, pdfjump, earlier = open_bed("a.pdf", "b.pdf", "sub/b.pdf", PATH_519,
+                                     PATH_520)
     # Wine's desktop process ends a while after its last window and is
     # started again by the next one, which can take ten seconds here; one
     # window kept open for the whole module spares every case that wait.
@@ -196,7 +51,7 @@ def setUpModule():
     # document; shown in the log of `ctest -V`.
     timings = {"exchange, ready server": [],
                "connect to disconnect, ready server": [],
-               "exchange, no server": []}
+               "between tries, no server": []}
 
 
 def tearDownModule():
@@ -205,6 +60,12 @@ def tearDownModule():
         if values:
             print(f"{name}: median {statistics.median(values)} ms, "
                   f"range {min(values)}-{max(values)} ms over {len(values)}")
+
+
+def keeper_initiates(since):
+    """The ticks of every initiate broadcast from `since` on: the keeper's
+    window sees them all, also while no stand-in runs."""
+    return [e["tick"] for e in keeper.of("initiate") if e["tick"] >= since]
 
 
 def exchange_gaps(events):
@@ -305,7 +166,8 @@ class Services(unittest.TestCase):
                     for name in SERVICES if name != service]
                 for other in others:
                     other.start()
-                server = StandInAcrobat(bed, path, service=service).associate()
+                server = StandInAcrobat(bed, path, service=service,
+                                        life_ms=8000).associate()
                 result = bed.run(program, ["-p", "2", "a.pdf"])
                 server.wait_until_ended()
                 for other in others:
@@ -331,37 +193,56 @@ class Services(unittest.TestCase):
         server.wait_until_ended()
         server.check_ready_in_time()
         commands = [open_cmd("a.pdf"), goto_cmd("a.pdf", 1)]
-        self.assertEqual(result.output, expected_output("Page: 2\n", commands))
+        self.assertEqual(result.output,
+                         expected_output("Page: 2\n", commands,
+                                         no_answer("acroview", "a.pdf")))
         self.assertEqual(result.status, 0)
         self.assertEqual(server.of("ready")[0]["service"], b"acroviewR11")
         self.assertEqual(server.conversations(), [])
         self.assertEqual(server.of("execute"), [])
-        self.assertEqual(server.asked(), [(b"acroview", b"control")] * 2)
+        # The first connect was tried again while the viewer ran.
+        asked = server.asked()
+        self.assertGreater(len(asked), 2)
+        self.assertEqual(set(asked), {(b"acroview", b"control")})
 
-    def test_no_server_only_the_echo_lines(self):
+    def test_no_server_says_so_for_each_document(self):
         server = StandInAcrobat(bed, READER_10, mode="none").associate()
         result = bed.run(pdfjump, ["-p", "0", "-d", "intro", "a.pdf",
                                    "b.pdf"])
         server.wait_until_ended()
-        commands = [open_cmd("a.pdf"), dest_cmd("a.pdf", "intro"),
-                    open_cmd("b.pdf"), dest_cmd("b.pdf", "intro")]
-        self.assertEqual(result.output,
-                         expected_output("Page: 0\nDest: intro\n", commands))
+        text = "Page: 0\nDest: intro\n"
+        for name in ("a.pdf", "b.pdf"):
+            text += (f"cmd: {open_cmd(name)}\ncmd: {dest_cmd(name, 'intro')}\n"
+                     + no_answer("acroviewR10", name, " at the destination"))
+        self.assertEqual(result.lines, text)
         self.assertEqual(result.status, 0)
         self.assertEqual(server.of("ready"), [])
         self.assertEqual(server.conversations(), [])
-        asked = server.of("initiate")
-        self.assertEqual(server.asked(), [(b"acroviewR10", b"control")] * 4)
-        # Within one document the commands follow each other directly.
-        gaps = exchange_gaps(asked[:2]) + exchange_gaps(asked[2:])
-        timings["exchange, no server"] += gaps
-        print(f"one exchange with no server, initiate to next initiate: "
-              f"{gaps} ms; whole run with two viewer starts "
-              f"{result.seconds:.2f} s")
+        self.assertEqual(set(server.asked()), {(b"acroviewR10", b"control")})
+        # Each document's viewer ran LIFE_MS and was the only one: the first
+        # connect was tried until it had ended, the second once after that.
+        starts = server.of("start")
+        exits = server.of("exit")
+        self.assertEqual(len(starts), 2)
+        # The viewer starts before pdfjump's first try.
+        tries = keeper_initiates(starts[0]["tick"])
+        gaps = []
+        for start, end in zip(starts, exits):
+            during = [t for t in tries if start["tick"] <= t <= end["tick"]]
+            after = [t for t in tries if end["tick"] < t and
+                     all(t < s["tick"] for s in starts if s["tick"] > end["tick"])]
+            self.assertGreater(len(during), 2)
+            # A try already under way as it ended, then the second command.
+            self.assertIn(len(after), (1, 2))
+            gaps += exchange_gaps([{"tick": t} for t in during])
+            self.assertLess(after[-1] - end["tick"], 1000)
+        timings["between tries, no server"] += gaps
+        print(f"tries with no server every {statistics.median(gaps)} ms "
+              f"(range {min(gaps)}-{max(gaps)}); whole run with two viewer "
+              f"starts {result.seconds:.2f} s")
         for gap in gaps:
+            self.assertGreaterEqual(gap, 100)
             self.assertLess(gap, 1000)
-        # The first viewer start holds the run 3 s; the second hands over.
-        self.assertLess(result.seconds, 3 + 3)
 
     def test_late_server_is_abandoned_after_10_s_and_the_run_goes_on(self):
         late_ms = 11000
@@ -375,8 +256,7 @@ class Services(unittest.TestCase):
         server.check_ready_in_time()
         self.assertEqual(result.output,
                          expected_output("", [open_cmd("a.pdf")]) +
-                         NOT_FOUND.format("missing.pdf").replace(
-                             "\n", "\r\n").encode())
+                         crlf(NOT_FOUND.format("missing.pdf")))
         self.assertEqual(result.status, 0)
         self.assertEqual(server.received(), as_sent([open_cmd("a.pdf")]))
         conversation = server.conversations()[0]
@@ -394,6 +274,139 @@ class Services(unittest.TestCase):
         # The 3 s start wait, the 10 s timeout, then the disconnect waits
         # until the server has finished the execute.
         self.assertLess(result.seconds, 3 + late_ms / 1000 + 2.5)
+
+
+class ColdStart(unittest.TestCase):
+    def test_a_server_that_registers_late_gets_its_commands_in_the_run(self):
+        # Acrobat DC as it starts cold: its DDE server comes up 5 s after
+        # the program.
+        server = StandInAcrobat(bed, ACROBAT_DC, service="AcroViewA24",
+                                register_ms=5000, life_ms=9000).associate(
+            progid="Acrobat.Document.DC", application="AcroViewA24",
+            topic="control")
+        result = bed.run(pdfjump, ["-p", "2", "a.pdf"])
+        server.wait_until_ended()
+        commands = [open_cmd("a.pdf"), goto_cmd("a.pdf", 1)]
+        self.assertEqual(result.output, expected_output("Page: 2\n", commands))
+        self.assertEqual(result.status, 0)
+        self.assertEqual(server.received(), as_sent(commands))
+        # One viewer: nothing started a second one.
+        self.assertEqual(len(server.of("start")), 1)
+        self.assertEqual(server.of("busy"), [])
+        start = server.of("start")[0]["tick"]
+        ready = server.of("ready")[0]["tick"]
+        self.assertGreaterEqual(ready - start, 4990)
+        reached = server.conversations()[0]["connect"]["tick"] - ready
+        tries = [e["tick"] for e in server.of("initiate") if e["tick"] < ready]
+        gaps = exchange_gaps([{"tick": t} for t in tries])
+        print(f"server up {ready - start} ms after its start, reached "
+              f"{reached} ms later; {len(tries)} tries before, every "
+              f"{statistics.median(gaps)} ms (range {min(gaps)}-{max(gaps)});"
+              f" whole run {result.seconds:.2f} s")
+        self.assertLess(reached, 1000)
+        for gap in gaps:
+            self.assertGreaterEqual(gap, 100)
+        self.assertEqual(set(server.asked()), {(b"AcroViewA24", b"control")})
+
+    def test_a_viewer_that_never_serves_is_given_up_15_s_after_its_launch(self):
+        server = StandInAcrobat(bed, READER_DC, service="AcroViewR15",
+                                mode="none", life_ms=17000).associate(
+            progid="AcroExch.Document.DC", application="AcroViewR15",
+            topic="control")
+        result = bed.run(pdfjump, ["-d", "intro", "a.pdf"])
+        server.wait_until_ended(timeout=40)
+        commands = [open_cmd("a.pdf"), dest_cmd("a.pdf", "intro")]
+        self.assertEqual(result.output, expected_output(
+            "Dest: intro\n", commands,
+            no_answer("AcroViewR15", "a.pdf", " at the destination")))
+        self.assertEqual(result.status, 0)
+        self.assertEqual(server.of("ready"), [])
+        self.assertEqual(len(server.of("start")), 1)
+        start = server.of("start")[0]["tick"]
+        tries = [e["tick"] - start for e in server.of("initiate")]
+        # The last try of the first command, then the second command's one.
+        print(f"never serving: tries from {tries[0]} to {tries[-2]} ms after "
+              f"the viewer's start, {len(tries) - 1} in all; the second "
+              f"command at {tries[-1]} ms; whole run {result.seconds:.2f} s")
+        self.assertGreaterEqual(tries[0], 2500)
+        # The launch comes a little before the viewer's own start.
+        self.assertGreater(tries[-2], 14000)
+        self.assertLessEqual(tries[-2], 15100)
+        self.assertLess(tries[-1] - tries[-2], 1000)
+        self.assertLess(result.seconds, 17)
+
+
+class Registered(unittest.TestCase):
+    NAMES = ("acroview", "acroviewR11", "AcroViewA24", "AcroViewR15",
+             "AcroViewA21")
+
+    def run_with_others(self, program, server, service):
+        """Runs `program` -p 2 a.pdf while servers under every other name
+        run; checks that `server` alone got the commands, at `service`."""
+        # They live on until the run is over, however long a busy machine
+        # takes over it.
+        others = [StandInAcrobat(bed, f"others/{name}/Acrobat.exe",
+                                 service=name, life_ms=600000)
+                  for name in self.NAMES if name.lower() != service.lower()]
+        for other in others:
+            self.addCleanup(other.stop)
+            other.start()
+        result = bed.run(program, ["-p", "2", "a.pdf"])
+        server.wait_until_ended()
+        for other in others:
+            other.stop()
+        server.check_ready_in_time()
+        commands = [open_cmd("a.pdf"), goto_cmd("a.pdf", 1)]
+        self.assertEqual(result.output, expected_output("Page: 2\n", commands))
+        self.assertEqual(result.status, 0)
+        self.assertEqual(server.received(), as_sent(commands))
+        asked = [(service.encode(), b"control")] * len(commands)
+        self.assertEqual(server.asked(), asked)
+        for other in others:
+            self.assertEqual(other.conversations(), [])
+            self.assertEqual(other.of("execute"), [])
+            self.assertEqual(other.asked(), asked)
+
+    def test_each_install_is_addressed_at_the_name_it_registers(self):
+        # (case, program, viewer path, ProgID, its registered application or
+        # none and the value's type, the service that must get the commands)
+        cases = [
+            ("Acrobat DC", pdfjump, ACROBAT_DC, "Acrobat.Document.DC",
+             "AcroViewA24", "REG_SZ", "AcroViewA24"),
+            ("Reader DC", pdfjump, READER_DC, "AcroExch.Document.DC",
+             "AcroViewR15", "REG_SZ", "AcroViewR15"),
+            ("64-bit Reader, an expandable string", pdfjump, READER_64,
+             "AcroExch.Document.DC", "AcroViewA21", "REG_EXPAND_SZ",
+             "AcroViewA21"),
+            ("Reader DC, earlier release", earlier, READER_DC,
+             "AcroExch.Document.DC", "AcroViewR15", "REG_SZ", "acroview"),
+            ("Reader 11.0, ddeexec without an application", pdfjump,
+             READER_11, "AcroExch.Document", None, "REG_SZ", "acroviewR11"),
+        ]
+        for case, program, path, progid, application, kind, service in cases:
+            with self.subTest(case):
+                server = StandInAcrobat(bed, path, service=service,
+                                        life_ms=8000).associate(
+                    progid=progid, application=application, topic="control",
+                    kind=kind)
+                self.run_with_others(program, server, service)
+
+    def test_the_users_choice_comes_before_the_machines(self):
+        # Wine's association lookup does not read the user's choice, so both
+        # ProgIDs open the same program here; they differ in their names.
+        server = StandInAcrobat(bed, ACROBAT_DC, service="AcroViewA24",
+                                life_ms=8000)
+        register_progid(bed, "Acrobat.Document.DC",
+                        f'"{server.windows_path}" "%1"', "AcroViewA24",
+                        "control")
+        server.associate(progid="AcroExch.Document.DC",
+                         application="AcroViewR15", topic="control")
+        self.addCleanup(subprocess.run, ["wine", "reg", "delete", USER_CHOICE,
+                                         "/f"], env=bed.env,
+                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        bed.reg("add", USER_CHOICE, "/v", "ProgId", "/d",
+                "Acrobat.Document.DC", "/f")
+        self.run_with_others(pdfjump, server, "AcroViewA24")
 
 
 class Refusals(unittest.TestCase):

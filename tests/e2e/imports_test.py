@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Each program must run on a bare Windows: it may import only system DLLs."""
-import re
-import subprocess
 import sys
+
+import pe
 
 SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "shell32.dll", "msvcrt.dll",
                "advapi32.dll", "ucrtbase.dll"}
@@ -11,9 +11,7 @@ SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "shell32.dll", "msvcrt.dll",
 def main(objdump, *programs):
     failed = False
     for program in programs:
-        dump = subprocess.run([objdump, "-p", program], check=True,
-                              capture_output=True, text=True).stdout
-        dlls = {name.lower() for name in re.findall(r"DLL Name: (\S+)", dump)}
+        dlls = {name.lower() for name in pe.objdump_imports(objdump, program)}
         foreign = sorted(dll for dll in dlls if dll not in SYSTEM_DLLS
                          and not dll.startswith("api-ms-win-crt-"))
         print(f"{program}: {', '.join(sorted(dlls))}")

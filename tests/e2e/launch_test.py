@@ -4,32 +4,45 @@ command line, the refusals, and the wait after each start."""
 
 import os
 import unittest
+import urllib.parse
 
-from winebed import Bed, StandIn
+from standins import StandIn
+from texts import (ACROBAT_DC, FOXIT, NO_DESTINATION, SUMATRA, XCHANGE,
+                   echoed, goto_cmd, open_cmd)
+from winebed import open_bed
 
-VIEWERS = {
-    "sumatra": "Program Files/SumatraPDF/SumatraPDF.exe",
-    "foxit": "Program Files/Foxit Software/Foxit Reader/FoxitReader.exe",
-    "xchange": "Program Files/Tracker Software/Viewer/PDFXCview.exe",
-    "acrobat": "Program Files/Adobe/Acrobat DC/Acrobat/Acrobat.exe",
-}
-FOXIT_REFUSAL = "Jump to destination not supported by Foxit Reader\n"
-XCHANGE_REFUSAL = "Jump to destination not supported by XChangeViewer\n"
+VIEWERS = {"sumatra": SUMATRA, "foxit": FOXIT, "xchange": XCHANGE,
+           "xchange editor":
+               "Program Files/Tracker Software/PDF Editor/PDFXEdit.exe",
+           "acrobat": ACROBAT_DC,
+           "edge": "Program Files (x86)/Microsoft/Edge/Application/msedge.exe",
+           "chrome": "Program Files/Google/Chrome/Application/chrome.exe",
+           "firefox": "Program Files/Mozilla Firefox/firefox.exe",
+           "brave": "Users/ana/AppData/Local/BraveSoftware/Brave-Browser/"
+                    "Application/Brave.EXE"}
+# What a file: URL must encode: blanks, '#', '%' before hex digits, ';', and
+# a letter of the ANSI code page that is not ASCII.
+AWKWARD_FOLDER = "Users/Ana L\u00ed"
+AWKWARD_NAME = "my doc #1 100%41;.pdf"
+# Wine reads \\server\share as dosdevices/unc/server/share.
+UNC_DOCUMENT = "\\\\server\\share\\x y.pdf"
 
 
 def setUpModule():
     global bed, pdfjump
-    bed = Bed()
-    pdfjump = bed.install(os.environ["PDFJUMP_EXE"], "bin/pdfjump.exe")
-    for name in ("a.pdf", "b.pdf", "c.pdf", "my docs/a b.pdf"):
-        bed.write("docs/" + name)
+    bed, pdfjump, _ = open_bed("a.pdf", "b.pdf", "c.pdf", "my docs/a b.pdf")
+    bed.write(AWKWARD_FOLDER + "/" + AWKWARD_NAME)
+    share = bed.root / "shares" / "share"
+    share.mkdir(parents=True, exist_ok=True)
+    (share / "x y.pdf").write_bytes(b"%PDF-1.4\n%%EOF\n")
+    unc = bed.root / "prefix" / "dosdevices" / "unc" / "server"
+    unc.mkdir(parents=True, exist_ok=True)
+    if not (unc / "share").is_symlink():
+        (unc / "share").symlink_to(share)
 
 
 def use_viewer(family, stay_ms=0):
-    viewer = StandIn(bed, os.environ["PDFJUMP_STANDIN_VIEWER"],
-                     VIEWERS[family], stay_ms)
-    bed.associate(".pdf", f'"{viewer.windows_path}" "%1"')
-    return viewer
+    return StandIn(bed, VIEWERS[family], stay_ms).associate()
 
 
 class Parameters(unittest.TestCase):
@@ -70,6 +83,9 @@ class Parameters(unittest.TestCase):
             ("xchange", ["-p", '2" /x "', "a.pdf"],
              ' /A "page=2\\" /x \\""  "a.pdf"',
              ["/A", 'page=2" /x "', "a.pdf"]),
+            ("xchange editor", ["a.pdf"], ' "a.pdf"', ["a.pdf"]),
+            ("xchange editor", ["-d", "intro", "-p", "12", "a.pdf"],
+             ' /A "page=12"  "a.pdf"', ["/A", "page=12", "a.pdf"]),
         ]
         for family, arguments, parameters, split in cases:
             with self.subTest(family=family, arguments=arguments):
@@ -91,22 +107,27 @@ class Parameters(unittest.TestCase):
         viewer = use_viewer("acrobat")
         result = bed.run(pdfjump, ["-p", "3", "a.pdf"])
         self.assertEqual(result.status, 0)
-        self.assertEqual(result.lines,
-                         'Page: 3\ncmd: [DocOpen("a.pdf")]\n'
-                         'cmd: [DocGoTo("a.pdf",2)]\n')
+        # A viewer that serves no DDE: the commands reach nobody, and the
+        # run says so.
+        self.assertEqual(result.lines, "Page: 3\n" + echoed(
+            [open_cmd("a.pdf"), goto_cmd("a.pdf", 2)]) +
+            "No answer from DDE service 'acroview': 'a.pdf' not shown at the "
+            "page\n")
         viewer.wait_until_ended()
         self.assertEqual([s["cmdline"].decode() for s in viewer.starts()],
                          [f'"{viewer.windows_path}"'])
 
     def test_refusal_ends_the_run_before_its_viewer_starts(self):
-        for family, refusal in (("foxit", FOXIT_REFUSAL),
-                                ("xchange", XCHANGE_REFUSAL)):
+        for family, name in (("foxit", "Foxit Reader"),
+                             ("xchange", "XChangeViewer"),
+                             ("xchange editor", "XChangeViewer")):
             with self.subTest(family=family):
                 viewer = use_viewer(family)
                 result = bed.run(pdfjump, ["-p", "2", "a.pdf", "-p", "0",
                                            "-d", "intro", "b.pdf", "c.pdf"])
                 self.assertEqual(result.lines,
-                                 "Page: 2\nPage: 0\nDest: intro\n" + refusal)
+                                 "Page: 2\nPage: 0\nDest: intro\n" +
+                                 NO_DESTINATION.format(name))
                 self.assertEqual(result.status, 1)
                 viewer.wait_until_ended()
                 starts = viewer.starts()
@@ -125,6 +146,69 @@ class Parameters(unittest.TestCase):
         self.assertEqual(result.status, 1)
         viewer.wait_until_ended()
         self.assertEqual([s["args"][-1] for s in viewer.starts()], [b"a.pdf"])
+
+
+def windows_path_of(url):
+    """The Windows path that a file: URL names, read as a browser reads it,
+    and the search parameters of its fragment."""
+    parts = urllib.parse.urlsplit(url)
+    assert parts.scheme == "file" and not parts.query, url
+    path = urllib.parse.unquote_to_bytes(parts.path).decode("utf-8")
+    if parts.netloc:
+        path = "//" + urllib.parse.unquote(parts.netloc) + path
+    else:
+        path = path[1:]  # "/C:/..."
+    return (path.replace("/", "\\"),
+            urllib.parse.parse_qsl(parts.fragment, keep_blank_values=True))
+
+
+class Browsers(unittest.TestCase):
+    def test_browser_gets_one_argument_the_file_url_of_the_absolute_path(self):
+        awkward = bed.win(AWKWARD_FOLDER + "/" + AWKWARD_NAME)
+        # (browser, program, arguments, working directory, output, the path
+        # and the fragment's parameters that the URL reads back as)
+        cases = [
+            ("edge", os.environ["PDFJUMP_EXE"], ["-p", "3", AWKWARD_NAME],
+             AWKWARD_FOLDER, "Page: 3\n", awkward, [("page", "3")]),
+            ("chrome", os.environ["PDFJUMP_EXE"],
+             ["-d", "Chapter 5", "..\\Ana L\u00ed\\" + AWKWARD_NAME],
+             "Users/x", "Dest: Chapter 5\n", awkward,
+             [("nameddest", "Chapter 5")]),
+            ("firefox", os.environ["PDFJUMP_EXE"],
+             ["-d", "a+b&page=2#x", UNC_DOCUMENT], "docs",
+             "Dest: a+b&page=2#x\n", UNC_DOCUMENT,
+             [("nameddest", "a+b&page=2#x")]),
+            # The page wins, as its number.
+            ("edge", os.environ["PDFJUMP_EARLIER_EXE"],
+             ["-d", "intro", "-p", "05x", "a.pdf"], "docs",
+             "Dest: intro\nPage: 5\n", "C:\\docs\\a.pdf", [("page", "5")]),
+            ("brave", os.environ["PDFJUMP_EXE"], ["C:/docs/my docs/a b.pdf"],
+             "docs", "", "C:\\docs\\my docs\\a b.pdf", []),
+        ]
+        saved = dict(bed.env)
+        # Wine hands the program its arguments in the ANSI code page.
+        bed.env["LC_ALL"] = "C.UTF-8"
+        try:
+            for (family, program, arguments, cwd, output, path,
+                 parameters) in cases:
+                with self.subTest(family=family, arguments=arguments):
+                    viewer = use_viewer(family)
+                    exe = bed.install(program, "bin/browser-test.exe")
+                    result = bed.run(exe, arguments, cwd=cwd)
+                    self.assertEqual(result.status, 0)
+                    # No "cmd:" line: no DDE.
+                    self.assertEqual(result.lines, output)
+                    viewer.wait_until_ended()
+                    [start] = viewer.starts()
+                    self.assertEqual(len(start["args"]), 1, start["args"])
+                    self.assertEqual(start["argw"], start["args"])
+                    url = start["args"][0].decode("ascii")
+                    self.assertEqual(start["cmdline"].decode(),
+                                     f'"{viewer.windows_path}" {url}')
+                    self.assertEqual(windows_path_of(url), (path, parameters))
+        finally:
+            bed.env.clear()
+            bed.env.update(saved)
 
 
 class Waiting(unittest.TestCase):

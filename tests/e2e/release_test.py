@@ -12,7 +12,9 @@ import zipfile
 from pathlib import Path
 
 import pe
-from winebed import USAGE, Bed, StandIn
+from standins import StandIn
+from texts import SUMATRA, USAGE
+from winebed import Bed
 
 VERSION = os.environ["PDFJUMP_VERSION"]
 ARCH = os.environ["PDFJUMP_ARCH"]
@@ -23,7 +25,8 @@ MACHINE = {"win32": 0x14C, "win64": 0x8664}[ARCH]
 # What the built programs are, by name in the zip.
 BUILT = {"pdfjump.exe": os.environ["PDFJUMP_EXE"],
          "pdfjump-earlier.exe": os.environ["PDFJUMP_EARLIER_EXE"]}
-IMPORTS = ["kernel32.dll", "msvcrt.dll", "shell32.dll", "user32.dll"]
+IMPORTS = ["advapi32.dll", "kernel32.dll", "msvcrt.dll", "shell32.dll",
+           "user32.dll"]
 SUPPORTED_OS = {
     "{e2011457-1546-43c5-a5fe-008deee3d3f0}",  # Vista
     "{35138b9a-5d96-4fbd-8e2d-a2440225f93a}",  # 7
@@ -33,7 +36,6 @@ SUPPORTED_OS = {
 }
 VFT_APP = 1
 VOS_NT_WINDOWS32 = 0x40004
-SUMATRA = "Program Files/SumatraPDF/SumatraPDF.exe"
 
 
 def setUpModule():
@@ -123,11 +125,8 @@ class Resources(unittest.TestCase):
 
     def test_the_reader_agrees_with_objdump_on_the_imports(self):
         # The checks above lean on pe.py; binutils reads the same table.
-        dump = subprocess.run([os.environ["PDFJUMP_OBJDUMP"], "-p",
-                               str(unpacked / "pdfjump.exe")], check=True,
-                              capture_output=True, text=True).stdout
-        listed = [line.split("DLL Name:")[1].strip()
-                  for line in dump.splitlines() if "DLL Name:" in line]
+        listed = pe.objdump_imports(os.environ["PDFJUMP_OBJDUMP"],
+                                    unpacked / "pdfjump.exe")
         self.assertEqual(pe.read(unpacked / "pdfjump.exe").imports(), listed)
 
 
@@ -135,14 +134,8 @@ class Unpacked(unittest.TestCase):
     def run_on_path(self, words):
         """Runs `words` in cmd /c in C:\\docs with the unpacked folder on
         PATH, as after installing it."""
-        env = dict(bed.env, WINEPATH=bed.win("release/" + FOLDER))
-        workdir = bed.host("docs")
-        workdir.mkdir(parents=True, exist_ok=True)
-        proc = subprocess.run(["wine", "cmd", "/c", *words], env=env,
-                              cwd=workdir, stdout=subprocess.PIPE,
-                              stderr=subprocess.DEVNULL, timeout=120)
-        return proc.returncode, proc.stdout.decode("latin-1").replace(
-            "\r\n", "\n")
+        return bed.run("cmd", ["/c", *words], extra_env={
+            "WINEPATH": bed.win("release/" + FOLDER)})
 
     def test_usage_from_the_unpacked_folder(self):
         for name in BUILT:
@@ -153,12 +146,11 @@ class Unpacked(unittest.TestCase):
                 self.assertEqual(result.status, 0)
 
     def test_found_on_path_it_opens_a_document_at_its_page(self):
-        viewer = StandIn(bed, os.environ["PDFJUMP_STANDIN_VIEWER"], SUMATRA)
-        bed.associate(".pdf", f'"{viewer.windows_path}" "%1"')
+        viewer = StandIn(bed, SUMATRA).associate()
         bed.write("docs/a.pdf")
-        status, output = self.run_on_path(["pdfjump", "-p", "3", "a.pdf"])
-        self.assertEqual(output, "Page: 3\n")
-        self.assertEqual(status, 0)
+        result = self.run_on_path(["pdfjump", "-p", "3", "a.pdf"])
+        self.assertEqual(result.lines, "Page: 3\n")
+        self.assertEqual(result.status, 0)
         viewer.wait_until_ended()
         self.assertEqual([s["cmdline"].decode() for s in viewer.starts()],
                          [f'"{viewer.windows_path}" -reuse-instance -page 3 '

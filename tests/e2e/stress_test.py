@@ -8,44 +8,32 @@ run's wall and CPU time."""
 import fcntl
 import os
 import random
-import struct
 import subprocess
 import termios
 import time
 import unittest
+import urllib.parse
 
-from dde_test import StandInAcrobat
-from winebed import USAGE, Bed, StandIn, wait_until
+import procs
+from runs import wait_until, wait_with_usage
+from standins import StandIn, StandInAcrobat, as_sent
+from texts import (ACROBAT_DC, FOXIT, NO_DESTINATION, READER_11, SUMATRA,
+                   USAGE, XCHANGE, dest_cmd, echoed, goto_cmd, open_cmd)
+from winebed import open_bed, wine_loader
 
-VIEWERS = {
-    "sumatra": "Program Files/SumatraPDF/SumatraPDF.exe",
-    "foxit": "Program Files/Foxit Software/Foxit Reader/FoxitReader.exe",
-    "xchange": "Program Files/Tracker Software/Viewer/PDFXCview.exe",
-    "acrobat": "Program Files/Adobe/Acrobat DC/Acrobat/Acrobat.exe",
-    "reader11": "Program Files/Adobe/Reader 11.0/Reader/AcroRd32.exe",
-}
+VIEWERS = {"sumatra": SUMATRA, "foxit": FOXIT, "xchange": XCHANGE,
+           "acrobat": ACROBAT_DC, "reader11": READER_11,
+           "edge": "Program Files (x86)/Microsoft/Edge/Application/msedge.exe"}
 SERVICES = {"acrobat": "acroview", "reader11": "acroviewR11"}
 DOCUMENTS = 50
 F_SETPIPE_SZ = 1031
 PIPE_SIZE = 4096
 
 
-def wine_loader(exe):
-    """The loader that runs `exe` in its own process. Plain `wine` hands a
-    64-bit program to a process of its own and stays as a stub, whose time
-    and writes would be measured instead."""
-    with open(exe, "rb") as image:
-        data = image.read(4096)
-    header = struct.unpack_from("<I", data, 0x3C)[0]
-    machine = struct.unpack_from("<H", data, header + 4)[0]
-    return "/usr/lib/wine/wine64" if machine == 0x8664 else "wine"
-
-
 def setUpModule():
     global bed, pdfjump, servers, LOADER
     LOADER = wine_loader(os.environ["PDFJUMP_EXE"])
-    bed = Bed()
-    pdfjump = bed.install(os.environ["PDFJUMP_EXE"], "bin/pdfjump.exe")
+    bed, pdfjump, _ = open_bed()
     # Both Acrobat services answer for the whole module; their windows also
     # keep Wine's desktop process alive between runs.
     servers = {family: StandInAcrobat(bed, f"stress/{family}/server.exe",
@@ -124,16 +112,27 @@ def viewer_arguments(document):
     if family == "xchange":
         return ["/A", "page=" + document["page_text"], path] if page else \
             [path]
+    if family == "edge":
+        # The file: URL of C:\docs\<path>, as RFC 3986 and the browsers'
+        # search parameters want it encoded.
+        url = "file:///C:/docs/" + urllib.parse.quote(
+            path.replace("\\", "/"), safe="/!$&'()*+,:=@")
+        if page:
+            url += "#page=%d" % document["page"]
+        elif document["destination"]:
+            url += "#nameddest=" + urllib.parse.quote(document["destination"],
+                                                      safe="")
+        return [url]
     return []  # Acrobat: no parameters
 
 
 def commands(document):
     path = document["path"]
-    sent = [f'[DocOpen("{path}")]']
+    sent = [open_cmd(path)]
     if document["page"] > 0:
-        sent.append(f'[DocGoTo("{path}",{document["page"] - 1})]')
+        sent.append(goto_cmd(path, document["page"] - 1))
     elif document["destination"]:
-        sent.append(f'[DocGoToNameDest("{path}","{document["destination"]}")]')
+        sent.append(dest_cmd(path, document["destination"]))
     return sent
 
 
@@ -149,20 +148,20 @@ def arguments_and_output(documents):
             else:
                 lines.append(f"Page: {leading_number(value)}")
         if document["family"] in SERVICES:
-            lines += [f"cmd: {c}" for c in commands(document)]
+            lines += echoed(commands(document)).splitlines()
     return arguments, lines
 
 
 class Stress(unittest.TestCase):
     def prepare(self, documents):
-        self.viewers = {family: StandIn(bed, os.environ[
-            "PDFJUMP_STANDIN_VIEWER"], rel) for family, rel in VIEWERS.items()}
+        self.viewers = {family: StandIn(bed, rel)
+                        for family, rel in VIEWERS.items()}
         for server in servers.values():
             server.log.write_text("")
         for document in documents:
             bed.write("docs/" + document["path"].replace("\\", "/"))
         # Each viewer, as it ends, hands the association to the next one.
-        commands_in_turn = [f'"{self.viewers[d["family"]].windows_path}" "%1"'
+        commands_in_turn = [self.viewers[d["family"]].open_command
                             for d in documents]
         bed.associate(".pdf", commands_in_turn[0])
         schedule = bed.host("stress/schedule.txt")
@@ -184,8 +183,9 @@ class Stress(unittest.TestCase):
             # Nothing is read until the program is seen held up by the full
             # pipe, however fast or slow the machine runs it.
             deadline = time.monotonic() + 60
-            while not (held_back := writing(process.pid, fd)):
-                if ended(process.pid) or time.monotonic() > deadline:
+            ours = f"pipe:[{os.fstat(fd).st_ino}]"
+            while not (held_back := procs.writing_to(process.pid, ours)):
+                if procs.ended(process.pid) or time.monotonic() > deadline:
                     break
                 time.sleep(0.01)
             chunks, fullest = [], 0
@@ -207,13 +207,11 @@ class Stress(unittest.TestCase):
                     [LOADER, pdfjump, *arguments], env=env,
                     cwd=workdir, stdout=out, stderr=subprocess.DEVNULL)
             fullest = held_back = None
-        _, status, usage = os.wait4(process.pid, 0)
+        code, cpu = wait_with_usage(process)
         wall = time.monotonic() - started
-        process.returncode = os.waitstatus_to_exitcode(status)
         if not slow_pipe:
             output = out_path.read_bytes()
-        return (process.returncode, output, wall,
-                usage.ru_utime + usage.ru_stime, fullest, held_back)
+        return code, output, wall, cpu, fullest, held_back
 
     def check(self, documents, arguments, lines, status, slow_pipe,
               started=None):
@@ -247,9 +245,8 @@ class Stress(unittest.TestCase):
             [(d["family"], [a.encode("latin-1") for a in viewer_arguments(d)])
              for d in started])
         for family, server in servers.items():
-            expected = [[c.encode("latin-1") + b"\0"]
-                        for d in started if d["family"] == family
-                        for c in commands(d)]
+            expected = as_sent([c for d in started if d["family"] == family
+                                for c in commands(d)])
             wait_until(lambda: len(server.conversations()) >= len(expected),
                        30, f"{family} commands all received")
             self.assertEqual(server.received(), expected)
@@ -278,15 +275,13 @@ class Stress(unittest.TestCase):
         arguments, lines = arguments_and_output(ran)
         after, _ = arguments_and_output(documents[half:])
         self.check(ran, arguments + after,
-                   lines + ["Jump to destination not supported by Foxit "
-                            "Reader"], 1, slow_pipe=False,
+                   lines + [NO_DESTINATION.format("Foxit Reader").rstrip()],
+                   1, slow_pipe=False,
                    started=documents[:half])
 
     def test_cpu_stays_idle_while_waiting_on_a_viewer(self):
-        viewer = StandIn(bed, os.environ["PDFJUMP_STANDIN_VIEWER"],
-                         VIEWERS["sumatra"], stay_ms=5000)
+        viewer = StandIn(bed, VIEWERS["sumatra"], stay_ms=5000).associate()
         bed.write("docs/wait.pdf")
-        bed.associate(".pdf", f'"{viewer.windows_path}" "%1"')
         started = time.monotonic()
         process = subprocess.Popen(
             [LOADER, pdfjump, "-p", "2", "wait.pdf"], env=bed.env,
@@ -294,57 +289,19 @@ class Stress(unittest.TestCase):
             stderr=subprocess.DEVNULL)
         wait_until(lambda: viewer.starts(), 20, "viewer started")
         time.sleep(0.2)
-        before, at = cpu_ticks(process.pid), time.monotonic()
+        before, at = procs.cpu_ticks(process.pid), time.monotonic()
         time.sleep(1.5)
-        during, until = cpu_ticks(process.pid), time.monotonic()
-        _, status, usage = os.wait4(process.pid, 0)
-        process.returncode = os.waitstatus_to_exitcode(status)
+        during, until = procs.cpu_ticks(process.pid), time.monotonic()
+        code, cpu = wait_with_usage(process)
         wall = time.monotonic() - started
         ticks = os.sysconf("SC_CLK_TCK")
         waited_cpu = (during - before) / ticks
         print(f"waiting on a viewer for {until - at:.2f} s took "
               f"{waited_cpu * 1000:.0f} ms of CPU; whole run: wall "
-              f"{wall:.2f} s, CPU {usage.ru_utime + usage.ru_stime:.3f} s")
-        self.assertEqual(process.returncode, 0)
+              f"{wall:.2f} s, CPU {cpu:.3f} s")
+        self.assertEqual(code, 0)
         self.assertLessEqual(waited_cpu, 0.02)
         viewer.wait_until_ended()
-
-
-def writing(pid, pipe):
-    """Whether a thread of process `pid` sits in write(2) on `pipe` (the
-    reading end, a descriptor of ours) just now."""
-    try:
-        write = "1" if "64" in os.readlink(f"/proc/{pid}/exe") else "4"
-        tasks = os.listdir(f"/proc/{pid}/task")
-    except OSError:
-        return False  # ended; what it wrote is still being read
-    ours = f"pipe:[{os.fstat(pipe).st_ino}]"
-    for task in tasks:
-        try:
-            with open(f"/proc/{pid}/task/{task}/syscall") as state:
-                call, target = state.read().split()[:2]
-            if call == write and \
-                    os.readlink(f"/proc/{pid}/fd/{int(target, 16)}") == ours:
-                return True
-        except (OSError, ValueError):
-            pass
-    return False
-
-
-def ended(pid):
-    """Whether process `pid` (a child not yet waited for) has ended."""
-    try:
-        with open(f"/proc/{pid}/stat") as stat:
-            return stat.read().rpartition(")")[2].split()[0] == "Z"
-    except OSError:
-        return True
-
-
-def cpu_ticks(pid):
-    """User and system clock ticks that process `pid` has used so far."""
-    with open(f"/proc/{pid}/stat") as stat:
-        fields = stat.read().rpartition(")")[2].split()
-    return int(fields[11]) + int(fields[12])
 
 
 if __name__ == "__main__":

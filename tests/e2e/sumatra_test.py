@@ -4,41 +4,13 @@ screen by colour, on a fresh start and when a running instance takes the
 document by DDE; the processes that each run starts, counted."""
 
 import os
-import re
-import shutil
-import signal
-import subprocess
-import sys
-import tempfile
-import time
 import unittest
-from pathlib import Path
 
 import sample_pdf
 import screen
-from stress_test import wine_loader
-from winebed import Bed, Result, wait_until
+from sumatra import Sumatra, check_service_manager
+from winebed import open_bed, wine_loader
 
-HERE = Path(__file__).resolve().parent
-
-SUMATRA_DIR = "Program Files/SumatraPDF"
-SUMATRA = SUMATRA_DIR + "/SumatraPDF.exe"
-# Portable mode reads this beside the exe. Nothing is remembered from one
-# start to the next, and the page fills the middle of the maximised window.
-SETTINGS = """\
-CheckForUpdates = false
-ShowStartPage = false
-RememberOpenedFiles = false
-RememberStatePerDocument = false
-RestoreSession = false
-ReuseInstance = false
-DefaultDisplayMode = single page
-DefaultZoom = fit page
-ShowToolbar = false
-ShowToc = false
-WindowState = 2
-WindowPos = 0 0 1280 1024
-"""
 SAMPLE = "sample.pdf"
 OTHER = "my docs\\sample copy.pdf"
 # Documents that only a running viewer is asked to open, one each.
@@ -46,98 +18,17 @@ THIRD = "C:\\docs\\third.pdf"
 CAFE = "caf\u00e9.pdf"
 
 
-def prefix_pids(bed, program):
-    """Linux pids of the processes of the bed's prefix whose command line
-    names `program` (lower case)."""
-    prefix = b"WINEPREFIX=" + str(bed.root / "prefix").encode()
-    pids = []
-    for entry in os.listdir("/proc"):
-        if not entry.isdigit():
-            continue
-        try:
-            with open(f"/proc/{entry}/cmdline", "rb") as f:
-                cmdline = f.read()
-            if program.encode() not in cmdline.lower():
-                continue
-            with open(f"/proc/{entry}/environ", "rb") as f:
-                environ = f.read()
-        except OSError:
-            continue
-        if prefix in environ.split(b"\0"):
-            pids.append(int(entry))
-    return sorted(pids)
-
-
 def run_counting(arguments):
-    """pdfjump's result, and the names of the processes that the run
-    started, counted by adopting.py. The loader runs a 64-bit pdfjump in
-    its own process too, not in one that plain `wine` would start."""
-    with tempfile.TemporaryDirectory() as scratch:
-        report = Path(scratch) / "started"
-        workdir = bed.host("docs")
-        began = time.monotonic()
-        proc = subprocess.run(
-            [sys.executable, str(HERE / "adopting.py"), str(report), LOADER,
-             str(pdfjump), *arguments], env=bed.env, cwd=workdir,
-            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=120)
-        result = Result(proc.returncode, proc.stdout, time.monotonic() - began)
-        return result, report.read_text().split()
-
-
-def check_service_manager(bed):
-    # With a second service manager in the prefix, RpcSs cannot start, and
-    # each COM call that SumatraPDF makes on opening a document stalls 10 s.
-    managers = prefix_pids(bed, "\\services.exe")
-    if len(managers) != 1:
-        raise AssertionError(f"{len(managers)} services.exe in the wine bed"
-                             f" {bed.root}")
-
-
-class Sumatra:
-    """The real SumatraPDF in a bed, as the viewer of PDF files."""
-
-    def __init__(self, bed, source):
-        self.bed = bed
-        self.source = source
-
-    def pids(self):
-        return prefix_pids(self.bed, "sumatrapdf.exe")
-
-    def windows(self):
-        """Titles of its top-level windows."""
-        listing = subprocess.run(
-            ["xwininfo", "-display", self.bed.display, "-root", "-children"],
-            check=True, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
-            text=True).stdout
-        titles = re.findall(r'^\s+0x[0-9a-f]+ "(.*)":', listing, re.MULTILINE)
-        return [title for title in titles if "SumatraPDF" in title]
-
-    def stop(self):
-        for pid in self.pids():
-            os.kill(pid, signal.SIGTERM)
-        try:
-            wait_until(lambda: not self.pids(), 5, "ended")
-        except AssertionError:
-            for pid in self.pids():
-                os.kill(pid, signal.SIGKILL)
-            wait_until(lambda: not self.pids(), 5, "killed")
-        wait_until(lambda: not self.windows(), 5, "without windows")
-
-    def install_fresh(self):
-        """Installs it anew with the settings above; none running after."""
-        self.stop()
-        shutil.rmtree(self.bed.host(SUMATRA_DIR), ignore_errors=True)
-        exe = self.bed.install(self.source, SUMATRA)
-        self.bed.write(SUMATRA_DIR + "/SumatraPDF-settings.txt", SETTINGS)
-        self.bed.associate(".pdf", f'"{exe}" "%1"')
+    """pdfjump's result in C:\\docs, and the names of the processes that
+    the run started."""
+    return bed.run_counting(pdfjump, arguments, LOADER)
 
 
 def setUpModule():
     global bed, pdfjump, sumatra, LOADER
     LOADER = wine_loader(os.environ["PDFJUMP_EXE"])
-    bed = Bed()
+    bed, pdfjump, _ = open_bed()
     check_service_manager(bed)
-    pdfjump = bed.install(os.environ["PDFJUMP_EXE"], "bin/pdfjump.exe")
     sumatra = Sumatra(bed, os.environ["PDFJUMP_SUMATRA"])
     document = sample_pdf.build()
     bed.write("docs/" + SAMPLE, document)

@@ -10,7 +10,7 @@ corpus=$work/corpus
 mkdir -p "$corpus"
 export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1
 # Both cores' worth of workers would shorten nothing that matters here.
-"$fuzzer" -max_total_time="$seconds" -print_final_stats=1 -max_len=2048 \
+"$fuzzer" -max_total_time="$seconds" -print_final_stats=1 -max_len="${FUZZ_MAX_LEN:-2048}" \
   -timeout=10 -artifact_prefix="$work/" "$corpus" "$seeds" 2>"$work/fuzz.log" ||
   { tail -n 60 "$work/fuzz.log"; exit 1; }
 

@@ -1,12 +1,24 @@
 #!/usr/bin/env python3
 """Writes the fuzz seeds: python3 make_seeds.py DIR (the seeds folder)."""
 import sys
-# choices: 0 none, 1 Sumatra, 2 SUMATRA, 3 Foxit, 4 XChange, 5 Reader 10, 6 Reader 11, 7 Acrobat DC, 8 other, 9 long Foxit
-# POSIX choices: 0 none, 1 evince, 2 atril, 3 okular, 4 zathura, 5 mupdf, 6 mupdf-gl, 7 mupdf-x11, 8 xpdf, 9 xpdf.real, 10 qpdfview, 11 other, 12 acroread, 13 long okular
-def ctl(choices, earlier=False, outcomes=None, posix=False, companions=False, long_directory=False):
+# argv[i] takes choice i-1, cycling. choices: 0 none, 1 Sumatra, 2 SUMATRA, 3 Foxit, 4 XChange, 5 Reader 10, 6 Reader 11, 7 Acrobat DC, 8 other, 9 long Foxit, 10 Edge, 11 FIREFOX.EXE, 12 Sumatra\chrome.exe, 13 Vivaldi, 14 PDFXEdit, 15 PDF-XChange folder
+# outcomes, per launch, DDE start, connect and execute in turn: bit 0 a process, bit 1 DDE starts, bit 2 a server answers or accepts
+# life: how long started viewers run, 0 for good, 1 not at all, 2 3.1 s, 3 8 s
+# POSIX desktop entries: 0 none, 1 evince, 2 atril, 3 okular, 4 zathura, 5 mupdf, 6 mupdf-gl, 7 mupdf-x11, 8 xpdf, 9 xpdf.real, 10 qpdfview, 11 other, 12 acroread, 13 long okular,
+# 14 sh -c wrapper, 15 bash -c wrapper, 16 env mupdf, 17 python3 script, 18 wine, 19 flatpak evince, 20 flatpak okular, 21 flatpak zathura (by app id), 22 flatpak mupdf,
+# 23 sh %f, 24 env -u HOME %f, 25 snap okular, 26 firefox-esr, 27 chromium, 28 google-chrome-stable, 29 the Exec line given after the control piece (exec=...)
+def ctl(choices, earlier=False, outcomes=None, posix=False, companions=False, missing=False, exec=None, no_absolute=False, unc=False,
+        registered=False, user_choice=False, life=0, long_directory=False):
     outcomes = outcomes or [7] * len(choices)
-    first = (3 if earlier else 2) | (4 if posix else 0) | (8 if companions else 0) | (16 if long_directory else 0)
-    return bytes([first] + [(c << 3) | o for c, o in zip(choices, outcomes)])
+    # Bits 1 of the first byte and 7 of the second mean nothing: neither byte
+    # may be NUL, which ends the piece.
+    first = ((3 if earlier else 2) | (4 if posix else 0) | (8 if companions else 0)
+             | (16 if exec is not None else 0) | (32 if missing else 0)
+             | (64 if no_absolute else 0) | (128 if unc else 0))
+    second = (128 | (1 if registered else 0) | (2 if user_choice else 0) | (life << 2)
+              | (16 if long_directory else 0))
+    control = bytes([first, second] + [(c << 3) | o for c, o in zip(choices, outcomes)])
+    return control if exec is None else control + b"\0" + exec.encode()
 seeds = {
  "sumatra_page": (ctl([1]), ["pdfjump", "-p", "3", "a.pdf"]),
  "sumatra_dest_blank": (ctl([1]), ["pdfjump", "-d", "Chapter 5", "my docs\\a b.pdf"]),
@@ -32,9 +44,38 @@ seeds = {
  "posix_refusals": (ctl([4, 10, 5], posix=True), ["pdfjump", "-d", "intro", "a.pdf", "b.pdf", "c.pdf"]),
  "posix_long_viewer": (ctl([13, 0, 1], posix=True, outcomes=[6, 7, 1]), ["pdfjump", "-d", "d" * 259, "p" * 255 + ".pdf", "missing.pdf", "notes.txt"]),
  "sumatra_running": (ctl([1, 2, 1]), ["pdfjump", "-p", "3", "a.pdf", "-p", "0", "-d", "Chapter 5", "my docs\\b.pdf", "-d", 'say "hi"', "C:\\c.pdf"]),
- "sumatra_refused_then_silent": (ctl([1, 1, 1, 1, 1], outcomes=[7, 7, 3, 7, 3]), ["pdfjump", "-d", "intro", "a.pdf", "b.pdf", "c.pdf"]),
+ "sumatra_refused_then_silent": (ctl([1] * 7, outcomes=[7, 7, 3, 7, 7, 3, 7]), ["pdfjump", "-d", "intro", "a.pdf", "b.pdf", "c.pdf"]),
  "sumatra_long_directory": (ctl([1, 1], long_directory=True), ["pdfjump", "-d", "d" * 100, "a.pdf", "-p", "7", "b" * 120 + ".pdf"]),
+ "sumatra_unc": (ctl([1, 1], unc=True), ["pdfjump", "-d", "sec2", "a.pdf", "-p", "2", "b.pdf"]),
+ "sumatra_no_absolute_path": (ctl([1], no_absolute=True), ["pdfjump", "-p", "4", "a.pdf"]),
+ "source_lines": (ctl([1, 7, 3]), ["pdfjump", "-s", "42:ch2.tex", "a.pdf", "-s", "7:3:C:\\t\\ch2.tex", "b.pdf", "-p", "2", "c.pdf", "-s", "0:x", "-s", "9:", "c.pdf"]),
+ "posix_source_lines": (ctl([1, 19], posix=True), ["pdfjump", "-d", "intro", "-s", "2147483647:a b.tex", "a.pdf", "b.pdf", "-s", "2147483648:x.tex"]),
  "long_path_skipped": (ctl([9]), ["pdfjump", "r" * 256 + ".pdf", "-p", "2", "a.pdf"]),
+ "posix_wrappers": (ctl([14, 15, 17, 18, 11, 23, 1], posix=True), ["pdfjump", "-p", "2", "a.pdf", "b.pdf", "c.pdf", "d.pdf", "e.pdf", "f.pdf", "g.pdf"]),
+ "posix_env_snap": (ctl([16, 25, 16, 24], posix=True, companions=True), ["pdfjump", "-d", "Chapter 5", "a.pdf", "b.pdf", "-p", "3", "c.pdf", "d.pdf"]),
+ "posix_flatpak": (ctl([19, 20, 21, 22, 19, 20, 22, 19], posix=True), ["pdfjump", "-p", "2", "a.pdf", "/x/b.pdf", "c.pdf", "d.pdf", "-p", "0", "-d", "Chapter 5", "e.pdf", "-d", "intro", "f.pdf"]),
+ "posix_flatpak_marker": (ctl([19, 22, 20], posix=True), ["pdfjump", "-d", "@@u", "a.pdf", "-d", "@@", "b.pdf"]),
+ "posix_missing_programs": (ctl([16, 19, 22, 5], posix=True, missing=True), ["pdfjump", "-p", "2", "a.pdf", "b.pdf", "c.pdf", "d.pdf"]),
+ "posix_exec_shell_options": (ctl([29, 29], posix=True, exec="sh -eo pipefail -c 'mupdf \"$1\"' sh %f"), ["pdfjump", "-p", "2", "a.pdf", "b.pdf"]),
+ "posix_exec_env_split": (ctl([29], posix=True, exec="env -iu HOME --split-string='mupdf %f'"), ["pdfjump", "a.pdf"]),
+ "posix_exec_flatpak_shell": (ctl([29], posix=True, exec="flatpak run --command=bash --file-forwarding org.example.App -e @@ %f @@"), ["pdfjump", "a.pdf"]),
+ "posix_exec_options": (ctl([29, 29], posix=True, exec="'/opt/my viewer/evince' %i --caption %c --fullscreen %U"), ["pdfjump", "-d", "x", "a.pdf", "-p", "4", "b.pdf"]),
+ "posix_exec_env_flatpak": (ctl([29], posix=True, exec="env GDK_BACKEND=x11 flatpak run --file-forwarding org.pwmt.zathura --fork @@ %F @@"), ["pdfjump", "-p", "9", "a b.pdf"]),
+ "posix_exec_quoted_code": (ctl([29], posix=True, exec='"%f" --view'), ["pdfjump", "-p", "1", "a.pdf"]),
+ "browsers_awkward": (ctl([0, 0, 10, 0, 0, 11, 12, 13]), ["pdfjump", "-d", "a+b&page=2#x", "my doc #1 100%41;.pdf", "-p", "3", "..\\Ana L\xed\\x.pdf", "a.pdf", "C:/d/b.pdf"]),
+ "browsers_unc_earlier": (ctl([0, 0, 0, 0, 10, 0, 0, 13], earlier=True, unc=True), ["pdfjump", "-p", "0", "-d", "Chapter 5", "x y.pdf", "-p", "05x", "b.pdf"]),
+ "browser_no_absolute_path": (ctl([0, 0, 11, 10], no_absolute=True), ["pdfjump", "-p", "2", "a.pdf", "b.pdf"]),
+ "browser_long_url": (ctl([0, 0, 10, 0, 0, 10]), ["pdfjump", "-d", " " * 100, "a.pdf", "-p", "1", " " * 166 + ".pdf"]),
+ "posix_browsers": (ctl([0, 0, 26, 0, 0, 27, 28], posix=True), ["pdfjump", "-d", "sec 2;?#%41", "my doc #1 100%.pdf", "-p", "4", "\xc3\xad.pdf", "/abs/a.pdf"]),
+ "posix_browser_no_absolute_path": (ctl([0, 0, 27, 26], posix=True, no_absolute=True), ["pdfjump", "-d", "intro", "a.pdf", "b.pdf"]),
+ "cold_start_server_late": (ctl([7] * 8, outcomes=[7, 3, 3, 3, 3, 3, 7, 7]), ["pdfjump", "-p", "3", "a.pdf", "b.pdf"]),
+ "cold_start_no_server": (ctl([6, 7], outcomes=[7, 3]), ["pdfjump", "-d", "intro", "a.pdf", "b.pdf"]),
+ "cold_start_viewer_ends": (ctl([8, 8, 8], outcomes=[7, 3, 3], life=2), ["pdfjump", "a.pdf", "-p", "1", "b.pdf"]),
+ "cold_start_viewer_gone": (ctl([7, 7], outcomes=[7, 3], life=1), ["pdfjump", "-p", "2", "a.pdf"]),
+ "registered_names": (ctl([6, 7, 5], registered=True), ["pdfjump", "-p", "2", "a.pdf", "b.pdf", "c.pdf"]),
+ "registered_user_choice": (ctl([7, 6], registered=True, user_choice=True, outcomes=[7, 7, 3, 7]), ["pdfjump", "-d", "x", "a.pdf", "b.pdf"]),
+ "registered_earlier": (ctl([6, 7], earlier=True, registered=True, user_choice=True), ["pdfjump", "-p", "9", "a.pdf", "b.pdf"]),
+ "xchange_editor": (ctl([14, 15, 14]), ["pdfjump", "-p", "4", "a.pdf", "b.pdf", "-p", "0", "-d", "x", "c.pdf"]),
 }
 for name, (control, args) in seeds.items():
     open(sys.argv[1] + "/" + name, "wb").write(b"\0".join([control] + [a.encode("latin-1") for a in args]))

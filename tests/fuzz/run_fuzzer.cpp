@@ -5,31 +5,62 @@
 // Input: pieces separated by NUL bytes. The first piece steers the platform:
 // its first byte's bit 0 picks the earlier release, bit 2 the POSIX host,
 // bit 3 puts the companion programs (mupdf-gl, xpdf.real) beside the POSIX
-// viewers and bit 4 makes the current directory long; each further byte
-// gives, in its bits 3 and up, the association of one argument in turn
-// (modulo the viewers of the host below) and, in bits 0 to 2 and cycling,
-// the outcome of each launch, DDE initialisation, connection and execute.
-// The remaining pieces are the argument vector, program name first.
+// viewers, bit 4 takes the next piece for the Exec line of the last desktop
+// entry below, bit 5 has mupdf, env and /usr/bin/flatpak missing from PATH,
+// bit 6 makes every absolute path fail and bit 7 puts the Windows working
+// directory on a UNC share. Its second byte's bit 0 registers a DDE name for
+// the machine's .pdf ProgID, bit 1 one for the user's choice, bits 2 and 3
+// say how long each started viewer runs and bit 4 makes the Windows working
+// directory long. Each further byte gives, in its bits 3 and up, the
+// association of one argument in turn (modulo the viewers or desktop entries
+// of the host below) and, in bits 0 to 2 and cycling, the outcome of each
+// launch, DDE initialisation, connection and execute. The remaining pieces
+// are the argument vector, program name first.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "fake_platform.h"
 #include "posix_viewers.h"
 #include "run.h"
+#include "shell_words.h"
 #include "windows_arguments.h"
 #include "windows_viewers.h"
 
 namespace {
 
 struct Setting {
-  bool earlier = false;     // the earlier release's Windows table
-  bool posix = false;       // the POSIX host instead of the Windows one
-  bool companions = false;  // mupdf-gl and xpdf.real beside the viewers
-  bool longDirectory = false;
+  bool earlier = false;         // the earlier release's Windows table
+  bool posix = false;           // the POSIX host instead of the Windows one
+  bool companions = false;      // mupdf-gl and xpdf.real beside the viewers
+  bool missing = false;         // mupdf, env and /usr/bin/flatpak not on PATH
+  bool noAbsolutePath = false;  // the platform makes no absolute path
+  bool uncDirectory = false;    // Windows works in \\server\share
+  bool registered = false;      // HKCR\.pdf's ProgID names a DDE service
+  bool userChoice = false;      // so does the ProgID the user chose
+  bool longDirectory = false;   // Windows works in a folder of 200 letters
+  std::int64_t lifeMs = -1;     // of every started viewer; negative: for good
 };
+
+// Where relative paths are taken from: the fake prefixes this to every path
+// it makes absolute.
+const char kWindowsDirectory[] = "C:\\docs\\";
+const char kUncDirectory[] = "\\\\server\\share\\";
+const char kPosixDirectory[] = "/home/me/docs/";
+
+std::string WindowsDirectory(const Setting& setting) {
+  if (setting.longDirectory) return "C:\\" + std::string(200, 'w') + "\\";
+  return setting.uncDirectory ? kUncDirectory : kWindowsDirectory;
+}
+
+const char* const kMachineProgId = "AcroExch.Document.DC";
+const char* const kMachineService = "AcroViewR15";
+const char* const kUserProgId = "Acrobat.Document.DC";
+const char* const kUserService = "AcroViewA24";
 
 struct Viewer {
   std::string path;  // empty: no association
@@ -56,6 +87,18 @@ const std::vector<Viewer>& Viewers() {
       {"C:\\Viewers\\viewer.exe", ViewerAcrobat, "acroview", "acroview"},
       // As long as an association result can be.
       {"C:\\" + std::string(240, 'v') + "\\Foxit\\FR.exe", ViewerFoxit, "", ""},
+      {"C:\\Program Files (x86)\\Microsoft\\Edge\\Application\\msedge.exe",
+       ViewerBrowser, "", ""},
+      {"C:\\Program Files\\Mozilla Firefox\\FIREFOX.EXE", ViewerBrowser, "",
+       ""},
+      // An earlier row wins the tie.
+      {"C:\\Sumatra\\chrome.exe", ViewerSumatra, "", ""},
+      {"C:/Users/ana/AppData/Local/Vivaldi/Application/vivaldi.exe",
+       ViewerBrowser, "", ""},
+      {"C:\\Program Files\\Tracker Software\\PDF Editor\\PDFXEdit.exe",
+       ViewerXChange, "", ""},
+      {"C:\\Programs\\PDF-XChange\\Reader 10.0\\AcroRd32.exe", ViewerXChange,
+       "", ""},
   };
   return viewers;
 }
@@ -104,9 +147,23 @@ struct Check {
   const fake::Platform& platform;
   const std::vector<std::size_t>& lookupAt;  // each lookup's place in calls
   std::size_t at = 0;                        // in the output
-  std::size_t lookups = 0;   // FindAssociatedExecutable calls seen
-  std::size_t launches = 0;  // launches seen
-  std::size_t executed = 0;  // executed texts matched
+  std::size_t lookups = 0;     // FindAssociatedExecutable calls seen
+  std::size_t launches = 0;    // launches seen
+  std::size_t executed = 0;    // executed texts matched
+  std::size_t entryOpens = 0;  // opens through a desktop entry seen
+  // What the run must have asked of the platform so far: scripted outcomes
+  // taken, connects, processes closed.
+  std::size_t outcomes = 0;
+  std::size_t connects = 0;
+  std::size_t closes = 0;
+
+  // The next scripted outcome, as the fake hands them out.
+  bool Take(unsigned bit) {
+    const std::string& script = platform.outcomes;
+    const unsigned char byte =
+        static_cast<unsigned char>(script[outcomes++ % script.size()]);
+    return (byte & (1u << bit)) != 0;
+  }
 
   void Line(const std::string& expected) {
     Require(out.compare(at, expected.size(), expected) == 0,
@@ -158,6 +215,7 @@ std::vector<std::string> ExpectedArguments(ViewerFamily family,
       if (page) return {"/A", "page=" + request.pageText, path};
       return {path};
     case ViewerAcrobat:
+    case ViewerBrowser:
       break;
   }
   return {};
@@ -196,9 +254,94 @@ std::string ExpectedRefusal(ViewerFamily family, const OpenRequest& request,
       }
       break;
     case ViewerSumatra:
+    case ViewerBrowser:
       break;
   }
   return std::string();
+}
+
+// RFC 3986: a byte stays itself when it is unreserved (ALPHA, DIGIT and
+// "-._~") or one of `more`; every other byte is %XX in upper-case hex.
+std::string Percent(const std::string& text, const std::string& more) {
+  const std::string unreserved =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-._~";
+  std::string out;
+  for (const char c : text) {
+    if (c != '\0' && (unreserved.find(c) != std::string::npos ||
+                      more.find(c) != std::string::npos)) {
+      out += c;
+    } else {
+      char escape[4];
+      std::snprintf(escape, sizeof escape, "%%%02X",
+                    static_cast<unsigned>(static_cast<unsigned char>(c)));
+      out += escape;
+    }
+  }
+  return out;
+}
+
+// The URL a browser is started with for `path`, relative to the working
+// directory that the fake platform puts before it.
+std::string ExpectedUrl(const std::string& path, const OpenRequest& request,
+                        const Setting& setting) {
+  // In the path, a segment's characters (pchar) but ';', as GLib's URLs
+  // have it; the browsers read the fragment as search parameters, so there
+  // only the unreserved ones.
+  const std::string segment = "!$&'()*+,=:@";
+  std::string url;
+  if (setting.posix) {
+    const std::string absolute = path[0] == '/' ? path : kPosixDirectory + path;
+    url = "file://" + Percent(absolute, segment + "/");
+  } else {
+    const std::string directory = WindowsDirectory(setting);
+    std::string slashed = directory + path;
+    for (char& c : slashed) {
+      if (c == '\\') c = '/';
+    }
+    const std::string server = "//server";
+    url = directory == kUncDirectory
+              ? "file://server" +
+                    Percent(slashed.substr(server.size()), segment + "/")
+              : "file://" + Percent("/" + slashed, segment + "/");
+  }
+  if (request.pageNumber > 0) {
+    url += "#page=" + std::to_string(request.pageNumber);
+  } else if (!request.destination.empty()) {
+    url += "#nameddest=" + Percent(request.destination, "");
+  }
+  return url;
+}
+
+std::string NoAbsolutePath(const std::string& path) {
+  return "No absolute path for '" + path + "': not opened\n";
+}
+
+// A Windows browser's document, once it has its viewer and is a PDF.
+bool CheckBrowserDocument(Check& check, const std::string& path,
+                          const std::string& viewerPath,
+                          const OpenRequest& request, const Setting& setting) {
+  if (setting.noAbsolutePath) {
+    check.Line(NoAbsolutePath(path));
+    return false;
+  }
+  const std::string url = ExpectedUrl(path, request, setting);
+  if (url.size() > 519) {
+    check.Line("Viewer parameters longer than 519 characters: '" + path +
+               "' not opened\n");
+    return false;
+  }
+  Require(check.launches < check.platform.launches.size(),
+          "browser not launched", path);
+  const fake::Platform::Launch& launch =
+      check.platform.launches[check.launches++];
+  Require(launch.executable == viewerPath, "launched another program",
+          launch.executable);
+  if (check.Take(0)) ++check.closes;
+  Require(launch.hasParameters && launch.parameters == url,
+          "browser not started with the URL alone", launch.parameters);
+  Require(SplitLikeWindows(launch.parameters) == std::vector<std::string>{url},
+          "URL does not read back as one argument", launch.parameters);
+  return true;
 }
 
 std::vector<std::string> AcrobatCommands(const OpenRequest& request,
@@ -215,108 +358,64 @@ std::vector<std::string> AcrobatCommands(const OpenRequest& request,
   return commands;
 }
 
-bool StartsWith(const std::string& text, const char* prefix) {
-  return text.rfind(prefix, 0) == 0;
-}
+// The desktop entries the association may give: Debian's viewers, others,
+// wrappers, env, flatpak and entries that would run the document. The last
+// one's Exec line may come from the input.
+struct PosixEntry {
+  std::string id;  // empty: no association
+  std::string name;
+  std::string exec;
+};
 
-// The fake's answer: relative paths go after its current directory.
-std::string AbsolutePath(const std::string& path, const std::string& current) {
-  if (StartsWith(path, "\\") || (path.size() >= 2 && path[1] == ':')) {
-    return path;
-  }
-  return current + "\\" + path;
-}
-
-// What a running SumatraPDF is sent; empty when a quote would have to go
-// inside a value or the text would pass 519 characters.
-std::string SumatraText(const std::string& absolute,
-                        const OpenRequest& request) {
-  if (Has(absolute, '"')) return std::string();
-  std::string text = "[Open(\"" + absolute + "\",0,1,0)]";
-  if (request.pageNumber > 0) {
-    text += "[GotoPage(\"" + absolute + "\"," +
-            std::to_string(request.pageNumber) + ")]";
-  } else if (!request.destination.empty()) {
-    if (Has(request.destination, '"')) return std::string();
-    text +=
-        "[GotoNamedDest(\"" + absolute + "\",\"" + request.destination + "\")]";
-  }
-  return text.size() > 519 ? std::string() : text;
-}
-
-// A SumatraPDF document between its lookup and its start: the running
-// viewer is asked first whenever the text can be sent; true when it took
-// the document, so that nothing may be started for it.
-bool CheckHandOver(Check& check, const std::string& path,
-                   const OpenRequest& request) {
-  const fake::Platform& platform = check.platform;
-  const std::vector<std::string>& calls = platform.calls;
-  const std::size_t begin = check.lookupAt[check.lookups - 1];
-  const std::size_t end = check.lookups < check.lookupAt.size()
-                              ? check.lookupAt[check.lookups]
-                              : calls.size();
-  auto find = [&](const char* prefix) {
-    std::size_t at = begin;
-    while (at < end && !StartsWith(calls[at], prefix)) ++at;
-    return at;
-  };
-  // The outcome records hold one entry for each such call before.
-  auto before = [&](std::size_t at, const char* prefix) {
-    std::size_t count = 0;
-    for (std::size_t i = 0; i < at; ++i) count += StartsWith(calls[i], prefix);
-    return count;
-  };
-  const std::size_t start = find("StartViewer ");
-  const std::size_t initialize = find("DdeInitializeUnicode ");
-  const std::string text =
-      SumatraText(AbsolutePath(path, platform.currentDirectory), request);
-  if (text.empty()) {
-    Require(initialize == end, "SumatraPDF asked for what cannot be sent",
-            path);
-    return false;
-  }
-  Require(initialize < start, "SumatraPDF not asked before the start", path);
-  if (!platform.ddeInitialized[before(initialize, "DdeInitialize")]) {
-    return false;
-  }
-  const std::size_t connect = find("DdeConnect ");
-  Require(connect < start && calls[connect] == "DdeConnect 7 SUMATRA control",
-          "SumatraPDF not asked on its service", path);
-  if (!platform.ddeConnected[before(connect, "DdeConnect ")]) return false;
-  Require(check.executed < platform.executed.size() &&
-              platform.executed[check.executed] == text + '\0',
-          "SumatraPDF sent another text", text);
-  Require(platform.executedUnicode[check.executed] &&
-              platform.executedServices[check.executed] == "SUMATRA",
-          "SumatraPDF's text sent otherwise", text);
-  Require(check.executed < platform.executeAccepted.size(),
-          "SumatraPDF's text never executed", text);
-  const bool accepted = platform.executeAccepted[check.executed++];
-  Require(!accepted || start == end, "started although SumatraPDF took it",
-          path);
-  return accepted;
-}
-
-// The POSIX viewers the association may give, by where they are installed.
-const std::vector<std::string>& PosixViewers() {
-  static const std::vector<std::string> viewers = {
-      "",
-      "/usr/bin/evince",
-      "/usr/bin/atril",
-      "/usr/bin/okular",
-      "/usr/bin/zathura",
-      "/usr/bin/mupdf",
-      "/usr/bin/mupdf-gl",
-      "/usr/lib/mupdf/mupdf-x11",
-      "/usr/bin/xpdf",
-      "/usr/bin/xpdf.real",
-      "/usr/bin/qpdfview",
-      "/usr/bin/gimp",
-      "/opt/Adobe/Reader 11.0/bin/acroread",
+std::vector<PosixEntry>& PosixEntries() {
+  static std::vector<PosixEntry> entries = {
+      {"", "", ""},
+      {"evince.desktop", "Document Viewer", "evince %U"},
+      {"atril.desktop", "Atril", "/usr/bin/atril %U"},
+      {"okular.desktop", "Okular", "okular %U"},
+      {"zathura.desktop", "Zathura", "zathura %U"},
+      {"mupdf.desktop", "MuPDF", "mupdf %f"},
+      {"mupdf-gl.desktop", "", "/usr/bin/mupdf-gl %f"},
+      {"mupdf-x11.desktop", "", "/usr/lib/mupdf/mupdf-x11 %f"},
+      {"xpdf.desktop", "Xpdf", "xpdf %f"},
+      {"xpdf.real.desktop", "", "xpdf.real %f"},
+      {"qpdfview.desktop", "qpdfview", "qpdfview --unique %F"},
+      {"gimp.desktop", "GNU Image Manipulation Program", "gimp %U"},
+      {"acroread.desktop", "Adobe Reader",
+       "'/opt/Adobe/Reader 11.0/bin/acroread' %U"},
       // As long as an association result can be.
-      "/" + std::string(249, 'v') + "/okular",
+      {"long.desktop", "", "/" + std::string(249, 'v') + "/okular %U"},
+      {"sh.desktop", "", "sh -c 'mupdf \"$1\"' sh %f"},
+      {"bash.desktop", "Bash", "bash -c 'mupdf \"$0\"' %f"},
+      {"env.desktop", "", "env VAR=1 mupdf %f"},
+      {"python.desktop", "Py", "python3 /opt/viewer.py %f"},
+      {"wine.desktop", "Wine",
+       "env WINEPREFIX=/home/me/.wine wine start /ProgIDOpen "
+       "AcroExch.Document.DC %f"},
+      {"org.gnome.Evince.desktop", "Evince",
+       "/usr/bin/flatpak run --branch=stable --arch=x86_64 --command=evince "
+       "--file-forwarding org.gnome.Evince @@u %U @@"},
+      {"org.kde.okular.desktop", "Okular",
+       "/usr/bin/flatpak run --branch=stable --arch=x86_64 --command=okular "
+       "--file-forwarding org.kde.okular @@u %U @@"},
+      {"org.pwmt.zathura.desktop", "",
+       "flatpak run --file-forwarding org.pwmt.zathura @@ %f @@"},
+      {"com.example.MuPDF.desktop", "",
+       "/usr/bin/flatpak run --command=mupdf --file-forwarding "
+       "com.example.MuPDF --x @@ %F @@"},
+      {"script.desktop", "Script", "sh %f"},
+      {"envdoc.desktop", "", "env -u HOME %f"},
+      {"snap.desktop", "Okular (snap)",
+       "env BAMF_DESKTOP_FILE_HINT=/var/lib/snapd/desktop/applications/"
+       "okular_okular.desktop /snap/bin/okular %U"},
+      {"firefox-esr.desktop", "Firefox ESR",
+       "/usr/lib/firefox-esr/firefox-esr %u"},
+      {"chromium.desktop", "Chromium", "/usr/bin/chromium %U"},
+      {"google-chrome.desktop", "Google Chrome",
+       "/opt/google/chrome/google-chrome-stable %U"},
+      {"fuzzed.desktop", "Fuzzed", "evince %U"},
   };
-  return viewers;
+  return entries;
 }
 
 const char* const kCompanions[] = {"/usr/bin/mupdf-gl", "/usr/bin/xpdf.real",
@@ -363,9 +462,23 @@ PosixStart Start(std::vector<std::string> argv) {
   return start;
 }
 
-PosixStart ExpectedPosixStart(const std::string& viewer,
-                              const OpenRequest& request,
-                              const std::string& path, bool companions) {
+bool IsBrowserName(const std::string& base) {
+  for (const char* browser :
+       {"firefox", "firefox-esr", "chromium", "chromium-browser",
+        "google-chrome", "google-chrome-stable", "microsoft-edge",
+        "brave-browser"}) {
+    if (base == browser) return true;
+  }
+  return false;
+}
+
+// The family's start, for a viewer whose base name is one of the families.
+PosixStart ExpectedFamilyStart(const std::string& viewer,
+                               const OpenRequest& request,
+                               const std::string& path,
+                               const Setting& setting) {
+  const bool companions = setting.companions;
+  const bool noAbsolutePath = setting.noAbsolutePath;
   const std::string base = BaseName(viewer);
   const bool page = request.pageNumber > 0;
   const bool named = !page && !request.destination.empty();
@@ -429,6 +542,10 @@ PosixStart ExpectedPosixStart(const std::string& viewer,
     if (named) return Start({companion("xpdf.real", viewer), path, "+" + name});
     return Start({viewer, path});
   }
+  if (IsBrowserName(base)) {
+    if (noAbsolutePath) return refuse(NoAbsolutePath(path));
+    return Start({viewer, ExpectedUrl(path, request, setting)});
+  }
   if (base == "qpdfview") {
     if (page) return Start({viewer, path + "#" + number});
     if (named) {
@@ -436,30 +553,503 @@ PosixStart ExpectedPosixStart(const std::string& viewer,
     }
     return Start({viewer, path});
   }
-  PosixStart start = Start({viewer, path});
-  if (page || named) {
-    start.notice = "Jump to page or destination not supported by " + base +
-                   ": opening '" + path + "' only\n";
-  }
-  return start;
+  Fail("not a family", viewer);
 }
 
-// The rest of a POSIX document's check, once it has a viewer and is a PDF.
+bool IsFamilyName(const std::string& base) {
+  static const char* const kNames[] = {"evince",         "atril",
+                                       "okular",         "zathura",
+                                       "mupdf",          "mupdf-gl",
+                                       "mupdf-x11",      "xpdf",
+                                       "xpdf.real",      "qpdfview",
+                                       "firefox",        "firefox-esr",
+                                       "chromium",       "chromium-browser",
+                                       "google-chrome",  "google-chrome-stable",
+                                       "microsoft-edge", "brave-browser"};
+  for (const char* name : kNames) {
+    if (base == name) return true;
+  }
+  return false;
+}
+
+// A field code that GIO fills with the document, its directory or name.
+bool HasDocumentCode(const std::string& word) {
+  bool percent = false;
+  for (const char c : word) {
+    if (percent && std::strchr("fFuUdDnN", c) != nullptr && c != '\0') {
+      return true;
+    }
+    percent = !percent && c == '%';
+  }
+  return false;
+}
+
+bool StartsWith(const std::string& text, const std::string& prefix) {
+  return text.size() >= prefix.size() &&
+         text.compare(0, prefix.size(), prefix) == 0;
+}
+
+// What the fake's FindProgram answers.
+std::string FakeProgram(const std::string& name, const Setting& setting) {
+  if (setting.missing &&
+      (name == "mupdf" || name == "env" || name == "/usr/bin/flatpak")) {
+    return "";
+  }
+  return Has(name, '/') ? name : "/usr/bin/" + name;
+}
+
+// Whether GIO would end up running the document as a program: walks the
+// chain of programs that run the next one.
+bool ModelRunsDocument(std::vector<std::string> words) {
+  static const std::vector<std::string> kShells = {
+      "sh",   "bash", "dash", "zsh", "ksh",  "mksh",
+      "yash", "posh", "fish", "csh", "tcsh", "rbash"};
+  std::size_t at = 0;
+  while (at < words.size()) {
+    if (HasDocumentCode(words[at])) return true;
+    const std::string base = BaseName(words[at]);
+    const std::size_t n = words.size();
+    if (base == "env") {
+      std::size_t i = at + 1;
+      for (; i < n; ++i) {
+        const std::string& w = words[i];
+        if (w == "--") {
+          ++i;
+          break;
+        }
+        if (w.empty() || (w[0] != '-' && !Has(w, '='))) break;
+        if (w[0] != '-') continue;
+        if (StartsWith(w, "--")) {
+          const std::string option = w.substr(0, w.find('='));
+          const bool inline_value = option.size() != w.size();
+          if (option.size() > 2 &&
+              StartsWith(std::string("--split-string"), option)) {
+            for (std::size_t j = i; j < n; ++j) {
+              if (HasDocumentCode(words[j])) return true;
+            }
+            return false;
+          }
+          if (!inline_value && option.size() > 2 &&
+              (StartsWith(std::string("--unset"), option) ||
+               StartsWith(std::string("--chdir"), option))) {
+            ++i;
+          }
+          continue;
+        }
+        const std::size_t split = w.find('S');
+        const std::size_t value = w.find_first_of("uC");
+        if (split != std::string::npos &&
+            (value == std::string::npos || split < value)) {
+          for (std::size_t j = i; j < n; ++j) {
+            if (HasDocumentCode(words[j])) return true;
+          }
+          return false;
+        }
+        if (value == w.size() - 1) ++i;
+      }
+      at = i;
+      continue;
+    }
+    bool shell = false;
+    for (const std::string& name : kShells) shell = shell || base == name;
+    if (shell) {
+      for (std::size_t i = at + 1; i < n; ++i) {
+        const std::string& w = words[i];
+        if (HasDocumentCode(w)) return true;
+        if (w == "-" || w == "--") {
+          return i + 1 < n && HasDocumentCode(words[i + 1]);
+        }
+        if (w.empty() || (w[0] != '-' && w[0] != '+')) return false;
+        const bool valueFollows =
+            w == "--rcfile" || w == "--init-file" ||
+            (!StartsWith(w, "--") && (Has(w, 'o') || Has(w, 'O')));
+        if (valueFollows && i + 1 < n) {
+          if (HasDocumentCode(words[i + 1])) return true;
+          ++i;
+        }
+      }
+      return false;
+    }
+    if (base == "flatpak" && at + 1 < n && words[at + 1] == "run") {
+      std::size_t i = at + 2;
+      std::string command;
+      while (i < n && !words[i].empty() && words[i][0] == '-') {
+        if (StartsWith(words[i], "--command=")) command = words[i].substr(10);
+        ++i;
+      }
+      if (i == n) return false;
+      if (HasDocumentCode(words[i]) || HasDocumentCode(command)) return true;
+      if (command.empty()) return false;
+      std::vector<std::string> inside = {command};
+      for (std::size_t j = i + 1; j < n; ++j) {
+        if (words[j] != "@@" && words[j] != "@@u") inside.push_back(words[j]);
+      }
+      words = inside;
+      at = 0;
+      continue;
+    }
+    return false;
+  }
+  return false;
+}
+
+bool IsFile(const std::string& w) {
+  return w == "%f" || w == "%F" || w == "%u" || w == "%U";
+}
+
+// A word of the viewer's own that the family's arguments replace.
+bool Droppable(const std::string& w) {
+  return w == "%i" || w == "%c" || w == "%k" ||
+         (w.size() >= 2 && w[0] == '-' && !HasDocumentCode(w));
+}
+
+// How the entry's words run a family's viewer; `program` empty: not driven.
+struct ModelViewer {
+  std::vector<std::string> runner;
+  std::string program;
+  std::string marker;
+};
+
+ModelViewer ModelReadEntry(const std::vector<std::string>& words) {
+  const ModelViewer none;
+  const std::size_t n = words.size();
+  std::size_t k = 0;
+  if (n > 0 && BaseName(words[0]) == "env") {
+    k = 1;
+    while (k < n && words[k].find('=') != std::string::npos &&
+           words[k][0] != '=' && words[k][0] != '-' &&
+           !HasDocumentCode(words[k])) {
+      ++k;
+    }
+  }
+  if (k >= n) return none;
+  ModelViewer viewer;
+  if (BaseName(words[k]) == "flatpak" && k + 1 < n && words[k + 1] == "run") {
+    std::size_t j = k + 2;
+    bool forwarding = false;
+    std::string command;
+    for (; j < n && StartsWith(words[j], "-"); ++j) {
+      if (HasDocumentCode(words[j])) return none;
+      forwarding = forwarding || words[j] == "--file-forwarding";
+      if (StartsWith(words[j], "--command=")) command = words[j].substr(10);
+    }
+    if (!forwarding || j == n || Has(words[j], '%')) return none;
+    // Before the block, the marker, the file, the closing marker, after.
+    int state = 0;
+    for (std::size_t t = j + 1; t < n; ++t) {
+      const std::string& w = words[t];
+      if (state == 0 && (w == "@@" || w == "@@u")) {
+        viewer.marker = w;
+        state = 1;
+      } else if (state == 1 && IsFile(w)) {
+        state = 2;
+      } else if (state == 2 && w == "@@") {
+        state = 3;
+      } else if ((state == 0 || state == 3) && Droppable(w)) {
+      } else {
+        return none;
+      }
+    }
+    if (state != 3) return none;
+    if (!command.empty()) {
+      if (!IsFamilyName(BaseName(command))) return none;
+      viewer.program = command;
+    } else if (words[j] == "org.gnome.Evince") {
+      viewer.program = "evince";
+    } else if (words[j] == "org.kde.okular") {
+      viewer.program = "okular";
+    } else if (words[j] == "org.pwmt.zathura") {
+      viewer.program = "zathura";
+    } else {
+      return none;
+    }
+    viewer.runner.assign(words.begin(),
+                         words.begin() + static_cast<std::ptrdiff_t>(j) + 1);
+    return viewer;
+  }
+  int files = 0;
+  for (std::size_t t = k + 1; t < n; ++t) {
+    if (IsFile(words[t])) {
+      ++files;
+    } else if (!Droppable(words[t])) {
+      return none;
+    }
+  }
+  if (files > 1 || !IsFamilyName(BaseName(words[k]))) return none;
+  viewer.runner.assign(words.begin(),
+                       words.begin() + static_cast<std::ptrdiff_t>(k));
+  viewer.program = words[k];
+  return viewer;
+}
+
+// The opening of `path` with an entry: refusal, notice and argv as in
+// PosixStart; no argv (and no refusal) when the entry opens it.
+PosixStart ExpectedPosixOpening(const PosixEntry& entry,
+                                const OpenRequest& request,
+                                const std::string& path,
+                                const Setting& setting) {
+  const std::vector<std::string> words = SplitShellWords(entry.exec);
+  const std::string name = entry.name.empty() ? entry.id : entry.name;
+  PosixStart opening;
+  if (ModelRunsDocument(words)) {
+    opening.refusal = "Desktop entry " + name +
+                      " would run the document as a program: '" + path +
+                      "' not opened\n";
+    return opening;
+  }
+  const ModelViewer viewer = ModelReadEntry(words);
+  const bool page = request.pageNumber > 0;
+  if (!viewer.program.empty() && viewer.marker.empty()) {
+    const std::string program = FakeProgram(viewer.program, setting);
+    const std::string runner = viewer.runner.empty()
+                                   ? program
+                                   : FakeProgram(viewer.runner[0], setting);
+    if (!program.empty() && !runner.empty()) {
+      PosixStart start = ExpectedFamilyStart(program, request, path, setting);
+      if (!viewer.runner.empty() && start.refusal.empty()) {
+        std::vector<std::string> argv = {runner};
+        argv.insert(argv.end(), viewer.runner.begin() + 1, viewer.runner.end());
+        argv.insert(argv.end(), start.argv.begin(), start.argv.end());
+        start.argv = argv;
+      }
+      return start;
+    }
+  } else if (!viewer.program.empty() && !setting.noAbsolutePath &&
+             !IsBrowserName(BaseName(viewer.program))) {
+    const std::string runner = FakeProgram(viewer.runner[0], setting);
+    if (!runner.empty()) {
+      const std::string base = BaseName(viewer.program);
+      PosixStart start = ExpectedFamilyStart(base, request, path, setting);
+      if (!start.refusal.empty()) return start;
+      const bool named = !page && !request.destination.empty();
+      if ((base == "okular" && named) || (base == "qpdfview" && page)) {
+        start.refusal = std::string("Jump to ") +
+                        (page ? "page" : "destination") + " not supported by " +
+                        base + " in flatpak\n";
+        return start;
+      }
+      // The document comes right after the program for mupdf and xpdf, last
+      // for the others.
+      const std::size_t document =
+          StartsWith(base, "mupdf") || StartsWith(base, "xpdf")
+              ? 1
+              : start.argv.size() - 1;
+      std::vector<std::string> argv = {runner};
+      argv.insert(argv.end(), viewer.runner.begin() + 1, viewer.runner.end());
+      for (std::size_t i = 1; i < start.argv.size(); ++i) {
+        if (i == document) {
+          argv.push_back(viewer.marker);
+          argv.push_back(path[0] == '/' ? path : "/home/me/docs/" + path);
+          argv.push_back("@@");
+        } else if (start.argv[i] == "@@" || start.argv[i] == "@@u") {
+          start.refusal =
+              "Destination that flatpak takes for a marker cannot be sent "
+              "to " +
+              base + ": '" + path + "' not opened\n";
+          start.argv.clear();
+          return start;
+        } else {
+          argv.push_back(start.argv[i]);
+        }
+      }
+      start.argv = argv;
+      return start;
+    }
+  }
+  if (page || !request.destination.empty()) {
+    opening.notice = "Jump to page or destination not supported by " + name +
+                     ": opening '" + path + "' only\n";
+  }
+  return opening;
+}
+
+// The rest of a POSIX document's check, once it has an entry and is a PDF.
 bool CheckPosixDocument(Check& check, const std::string& path,
-                        const std::string& viewerPath,
+                        const std::string& desktopId,
                         const OpenRequest& request, const Setting& setting) {
-  const PosixStart start =
-      ExpectedPosixStart(viewerPath, request, path, setting.companions);
+  const PosixEntry* entry = nullptr;
+  for (const PosixEntry& candidate : PosixEntries()) {
+    if (candidate.id == desktopId) entry = &candidate;
+  }
+  Require(entry != nullptr, "association outside the entries", desktopId);
+  const PosixStart start = ExpectedPosixOpening(*entry, request, path, setting);
   if (!start.refusal.empty()) {
     check.Line(start.refusal);
     return false;
   }
   check.Line(start.notice);
+  if (start.argv.empty()) {
+    const auto& opens = check.platform.entryOpens;
+    Require(check.entryOpens < opens.size(), "document not opened", path);
+    const fake::Platform::EntryOpen& open = opens[check.entryOpens++];
+    Require(open.desktopId == desktopId && open.documentPath == path,
+            "opened with another entry or document", open.desktopId);
+    return true;
+  }
+  // Whatever the entry, the document is never the program.
+  Require(start.argv[0] != path, "the document started as a program", path);
   const auto& started = check.platform.startedArguments;
   Require(check.launches < started.size(), "document not started", path);
   Require(started[check.launches++] == start.argv,
           "started with other arguments", path);
   return true;
+}
+
+// The -s value: digits, ':', optionally digits and ':', then a source that
+// is not empty; line 0 when the value is not of that form.
+SourceLine ModelSourceLine(const std::string& value) {
+  std::size_t at = 0;
+  std::uint64_t line = 0;
+  while (at < value.size() && value[at] >= '0' && value[at] <= '9') {
+    line = std::min<std::uint64_t>(
+        line * 10 + static_cast<std::uint64_t>(value[at++] - '0'),
+        std::uint64_t{1} << 40);
+  }
+  if (at == 0 || at == value.size() || value[at] != ':' || line < 1 ||
+      line > 2147483647u) {
+    return SourceLine{};
+  }
+  std::size_t source = ++at;
+  while (at < value.size() && value[at] >= '0' && value[at] <= '9') ++at;
+  if (at > source && at < value.size() && value[at] == ':') source = at + 1;
+  if (source >= value.size()) return SourceLine{};
+  SourceLine parsed;
+  parsed.line = static_cast<std::int32_t>(line);
+  parsed.source = value.substr(source);
+  return parsed;
+}
+
+// Whether one command reaches a server: a DDE instance, then a connect;
+// for the first command after a launch that gave a process, connects again
+// every 150 ms while the viewer runs, up to 15 s after its launch. `t` is
+// the time since the launch, moved on by the pauses.
+bool Delivered(Check& check, const Setting& setting, bool waitForServer,
+               std::int64_t& t) {
+  if (!check.Take(1)) return false;
+  ++check.connects;
+  if (check.Take(2)) return true;
+  if (!waitForServer) return false;
+  for (;;) {
+    if (setting.lifeMs >= 0 && t >= setting.lifeMs) return false;
+    if (t >= 15000) return false;
+    t += std::min<std::int64_t>(150, 15000 - t);
+    ++check.connects;
+    if (check.Take(2)) return true;
+  }
+}
+
+void CheckAcrobatCommands(Check& check, const std::string& path,
+                          const OpenRequest& request, const Setting& setting,
+                          const Viewer& viewer, bool process) {
+  std::string service =
+      setting.earlier ? viewer.earlierService : viewer.service;
+  if (!setting.earlier && setting.userChoice) {
+    service = kUserService;
+  } else if (!setting.earlier && setting.registered) {
+    service = kMachineService;
+  }
+  // The launch wait ends when the viewer does, at the latest after 3 s.
+  std::int64_t t = 0;
+  if (process) {
+    t = setting.lifeMs >= 0 ? std::min<std::int64_t>(3000, setting.lifeMs)
+                            : 3000;
+  }
+  bool first = true;
+  bool all = true;
+  for (const std::string& command : AcrobatCommands(request, path)) {
+    Require(command.size() <= 519, "DDE command over 519 characters", command);
+    check.Line("cmd: " + command + "\n");
+    const bool delivered = Delivered(check, setting, first && process, t);
+    first = false;
+    all = all && delivered;
+    if (!delivered) continue;
+    check.Take(2);  // whether the server accepted it, which goes unread
+    // Sent once, whole, to the service and topic chosen.
+    const fake::Platform& platform = check.platform;
+    Require(check.executed < platform.executed.size() &&
+                platform.executed[check.executed] == command + '\0',
+            "command not sent, or not whole", command);
+    Require(platform.executedServices[check.executed] == service,
+            "command sent to another service",
+            platform.executedServices[check.executed]);
+    Require(platform.executedTopics[check.executed] == "control",
+            "command sent on another topic",
+            platform.executedTopics[check.executed]);
+    Require(!platform.executedUnicode[check.executed], "command sent as UTF-16",
+            command);
+    ++check.executed;
+  }
+  if (all) return;
+  const char* what = request.pageNumber > 0         ? " at the page"
+                     : !request.destination.empty() ? " at the destination"
+                                                    : "";
+  check.Line("No answer from DDE service '" + service + "': '" + path +
+             "' not shown" + what + "\n");
+}
+
+bool StartsWith(const std::string& text, const char* prefix) {
+  return text.rfind(prefix, 0) == 0;
+}
+
+// What a running SumatraPDF is sent; empty when a quote would have to go
+// inside a value or the text would pass 519 characters.
+std::string SumatraText(const std::string& absolute,
+                        const OpenRequest& request) {
+  if (Has(absolute, '"')) return std::string();
+  std::string text = "[Open(\"" + absolute + "\",0,1,0)]";
+  if (request.pageNumber > 0) {
+    text += "[GotoPage(\"" + absolute + "\"," +
+            std::to_string(request.pageNumber) + ")]";
+  } else if (!request.destination.empty()) {
+    if (Has(request.destination, '"')) return std::string();
+    text +=
+        "[GotoNamedDest(\"" + absolute + "\",\"" + request.destination + "\")]";
+  }
+  return text.size() > 519 ? std::string() : text;
+}
+
+// A SumatraPDF document between its lookup and its start: the running
+// viewer is asked first whenever the text can be sent; true when it took
+// the document, so that nothing may be started for it.
+bool CheckHandOver(Check& check, const std::string& path,
+                   const OpenRequest& request, const Setting& setting) {
+  const fake::Platform& platform = check.platform;
+  const std::vector<std::string>& calls = platform.calls;
+  // This document's calls: from its lookup to the next one.
+  const std::size_t begin = check.lookupAt[check.lookups - 1];
+  const std::size_t end = check.lookups < check.lookupAt.size()
+                              ? check.lookupAt[check.lookups]
+                              : calls.size();
+  std::size_t asked = end;
+  std::size_t started = end;
+  for (std::size_t i = end; i-- > begin;) {
+    if (StartsWith(calls[i], "DdeInitializeUnicode ")) asked = i;
+    if (StartsWith(calls[i], "StartViewer ")) started = i;
+  }
+  const std::string text =
+      setting.noAbsolutePath
+          ? std::string()
+          : SumatraText(WindowsDirectory(setting) + path, request);
+  if (text.empty()) {
+    Require(asked == end, "SumatraPDF asked for what cannot be sent", path);
+    return false;
+  }
+  Require(asked < started, "SumatraPDF not asked before the start", path);
+  if (!check.Take(1)) return false;
+  ++check.connects;
+  if (!check.Take(2)) return false;
+  Require(check.executed < platform.executed.size() &&
+              platform.executed[check.executed] == text + '\0',
+          "SumatraPDF sent another text", text);
+  Require(platform.executedUnicode[check.executed] &&
+              platform.executedServices[check.executed] == "SUMATRA" &&
+              platform.executedTopics[check.executed] == "control",
+          "SumatraPDF's text sent otherwise", text);
+  ++check.executed;
+  const bool accepted = check.Take(2);
+  Require(!accepted || started == end, "started although SumatraPDF took it",
+          path);
+  return accepted;
 }
 
 // Checks one document; false when the run must have ended with it.
@@ -487,6 +1077,33 @@ bool CheckDocument(Check& check, const std::string& path,
     check.Line("Not a PDF file: '" + path + "'\n");
     return false;
   }
+  // No document of the fuzzer has a SyncTeX file: each opens without a page.
+  if (request.sourceLine.line > 0) {
+    // A name that is only its extension keeps it.
+    const std::size_t separator =
+        path.find_last_of(setting.posix ? "/" : "/\\");
+    const std::size_t nameStart =
+        separator == std::string::npos ? 0 : separator + 1;
+    const std::string name =
+        path.size() - 4 > nameStart ? path.substr(0, path.size() - 4) : path;
+    // The reader asks the real file system, where no part of a path may
+    // be longer than 255 bytes.
+    const std::string compressed = name + ".synctex.gz";
+    bool tooLong = false;
+    for (std::size_t from = 0; from <= compressed.size();) {
+      const std::size_t slash = compressed.find('/', from);
+      const std::size_t end =
+          slash == std::string::npos ? compressed.size() : slash;
+      tooLong = tooLong || end - from > 255;
+      from = end + 1;
+    }
+    const std::string why =
+        tooLong ? compressed + ": it cannot be opened: File name too long"
+                : "neither " + compressed + " nor " + name + ".synctex exists";
+    check.Line("SyncTeX: " + request.sourceLine.source + ":" +
+               std::to_string(request.sourceLine.line) + ": no SyncTeX file (" +
+               why + "); opening '" + path + "' without a page\n");
+  }
   if (setting.posix) {
     return CheckPosixDocument(check, path, viewerPath, request, setting);
   }
@@ -495,6 +1112,9 @@ bool CheckDocument(Check& check, const std::string& path,
     if (candidate.path == viewerPath) viewer = &candidate;
   }
   Require(viewer != nullptr, "association outside the table", viewerPath);
+  if (viewer->family == ViewerBrowser) {
+    return CheckBrowserDocument(check, path, viewerPath, request, setting);
+  }
 
   const std::string refusal = ExpectedRefusal(viewer->family, request, path);
   if (!refusal.empty()) {
@@ -517,7 +1137,8 @@ bool CheckDocument(Check& check, const std::string& path,
     check.Line(lengthRefusal);
     return false;
   }
-  if (viewer->family == ViewerSumatra && CheckHandOver(check, path, request)) {
+  if (viewer->family == ViewerSumatra &&
+      CheckHandOver(check, path, request, setting)) {
     return true;
   }
 
@@ -527,26 +1148,15 @@ bool CheckDocument(Check& check, const std::string& path,
       check.platform.launches[check.launches++];
   Require(launch.executable == viewerPath, "launched another program",
           launch.executable);
+  const bool process = check.Take(0);
   if (viewer->family == ViewerAcrobat) {
     Require(!launch.hasParameters, "Acrobat given parameters",
             launch.parameters);
-    const char* service =
-        setting.earlier ? viewer->earlierService : viewer->service;
-    for (const std::string& command : AcrobatCommands(request, path)) {
-      Require(command.size() <= 519, "DDE command over 519 characters",
-              command);
-      check.Line("cmd: " + command + "\n");
-      // Sent only when the exchange got that far; never in part or twice.
-      if (check.executed < check.platform.executed.size() &&
-          check.platform.executed[check.executed] == command + '\0') {
-        Require(check.platform.executedServices[check.executed] == service,
-                "command sent to another service",
-                check.platform.executedServices[check.executed]);
-        ++check.executed;
-      }
-    }
+    CheckAcrobatCommands(check, path, request, setting, *viewer, process);
+    if (process) ++check.closes;
     return true;
   }
+  if (process) ++check.closes;
   Require(launch.hasParameters, "viewer started without parameters", path);
   Require(launch.parameters.size() <= 519, "parameters over 519 characters",
           launch.parameters);
@@ -598,9 +1208,21 @@ void CheckRun(const std::vector<std::string>& argv, const Setting& setting,
       if (!value.empty() && value[0] >= '0' && value[0] <= '9') {
         request.pageNumber = WrappedPage(value);
         request.pageText = value;
+        request.sourceLine = SourceLine{};
         check.Line("Page: " + std::to_string(request.pageNumber) + "\n");
       } else {
         check.Line("Invalid Page: " + value + "\n");
+      }
+    } else if (argument.size() > 1 && argument[1] == 's') {
+      const SourceLine sourceLine = ModelSourceLine(value);
+      if (sourceLine.line > 0) {
+        request.sourceLine = sourceLine;
+        request.pageNumber = 0;
+        request.pageText.clear();
+        check.Line("Source line: " + sourceLine.source + ":" +
+                   std::to_string(sourceLine.line) + "\n");
+      } else {
+        check.Line("Invalid source line (LINE:FILE expected): " + value + "\n");
       }
     }
   }
@@ -618,6 +1240,22 @@ void CheckRun(const std::vector<std::string>& argv, const Setting& setting,
           "started the other platform's way");
   Require(check.executed == platform.executed.size(),
           "sent a command nobody asked for, or out of order");
+  Require(check.entryOpens == platform.entryOpens.size(),
+          "opened through an entry after the run ended or a refusal");
+  if (setting.posix) return;
+  std::size_t connects = 0;
+  std::size_t closes = 0;
+  for (const std::string& call : platform.calls) {
+    if (call.rfind("DdeConnect ", 0) == 0) ++connects;
+    if (call.rfind("CloseProcess ", 0) == 0) ++closes;
+  }
+  Require(connects == check.connects, "connected more or less often",
+          std::to_string(connects) + " for " + std::to_string(check.connects));
+  Require(closes == check.closes, "a started process not closed once");
+  Require(platform.nextOutcome == check.outcomes,
+          "asked the platform more or less often than the model",
+          std::to_string(platform.nextOutcome) + " for " +
+              std::to_string(check.outcomes));
 }
 
 }  // namespace
@@ -633,33 +1271,74 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     }
   }
   const std::string control = pieces.front();
-  std::vector<std::string> argv(pieces.begin() + 1, pieces.end());
   Setting setting;
+  bool fuzzedExec = false;
   if (!control.empty()) {
     setting.earlier = (control[0] & 1) != 0;
     setting.posix = (control[0] & 4) != 0;
     setting.companions = (control[0] & 8) != 0;
-    setting.longDirectory = (control[0] & 16) != 0;
+    fuzzedExec = (control[0] & 16) != 0 && pieces.size() > 1;
+    setting.missing = (control[0] & 32) != 0;
+    setting.noAbsolutePath = (control[0] & 64) != 0;
+    setting.uncDirectory = (control[0] & 128) != 0;
   }
+  if (control.size() > 1) {
+    setting.registered = (control[1] & 1) != 0;
+    setting.userChoice = (control[1] & 2) != 0;
+    const std::int64_t lives[] = {-1, 0, 3100, 8000};
+    setting.lifeMs = lives[(static_cast<unsigned char>(control[1]) >> 2) & 3];
+    setting.longDirectory = (control[1] & 16) != 0;
+  }
+  PosixEntries().back().exec = fuzzedExec ? pieces[1] : "evince %U";
+  std::vector<std::string> argv(pieces.begin() + (fuzzedExec ? 2 : 1),
+                                pieces.end());
+
+  // Past the two setting bytes, the bytes that cycle.
+  const std::string cycle = control.size() > 2 ? control.substr(2) : "";
 
   fake::Reset();
   fake::Platform& platform = fake::State();
   for (std::size_t i = 1; i < argv.size(); ++i) {
     const std::size_t choice =
-        control.size() > 1 ? static_cast<unsigned char>(
-                                 control[1 + (i - 1) % (control.size() - 1)]) >>
-                                 3
-                           : 1;
+        cycle.empty()
+            ? 1
+            : static_cast<unsigned char>(cycle[(i - 1) % cycle.size()]) >> 3;
     platform.associations.emplace(
-        argv[i], setting.posix ? PosixViewers()[choice % PosixViewers().size()]
-                               : Viewers()[choice % Viewers().size()].path);
+        argv[i], setting.posix
+                     ? PosixEntries()[choice % PosixEntries().size()].id
+                     : Viewers()[choice % Viewers().size()].path);
   }
+  for (const PosixEntry& entry : PosixEntries()) {
+    if (!entry.id.empty())
+      platform.entries[entry.id] = {entry.name, entry.exec};
+  }
+  if (setting.missing) {
+    platform.missingPrograms = {"mupdf", "env", "/usr/bin/flatpak"};
+  }
+  platform.absolutePathSucceeds = !setting.noAbsolutePath;
+  platform.workingDirectory =
+      setting.posix ? kPosixDirectory : WindowsDirectory(setting);
   if (setting.companions) {
     platform.executables.insert(std::begin(kCompanions), std::end(kCompanions));
   }
-  platform.outcomes = control.size() > 1 ? control.substr(1) : "\x07";
-  if (setting.longDirectory) {
-    platform.currentDirectory = "C:\\" + std::string(200, 'w');
+  platform.outcomes = cycle.empty() ? "\x07" : cycle;
+  platform.processLifeMs = setting.lifeMs;
+  const std::string classes = "HKCR\\";
+  const std::string ddeexec = "\\shell\\open\\ddeexec\\";
+  if (setting.registered) {
+    platform.registry[classes + ".pdf|"] = kMachineProgId;
+    platform.registry[classes + kMachineProgId + ddeexec + "application|"] =
+        kMachineService;
+    platform.registry[classes + kMachineProgId + ddeexec + "topic|"] =
+        "control";
+  }
+  if (setting.userChoice) {
+    platform.registry
+        ["HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\"
+         "FileExts\\.pdf\\UserChoice|ProgId"] = kUserProgId;
+    // No topic: Acrobat's own is meant.
+    platform.registry[classes + kUserProgId + ddeexec + "application|"] =
+        kUserService;
   }
 
   std::vector<const char*> pointers;

@@ -12,35 +12,58 @@ import ctypes
 import json
 import os
 import re
+import shlex
 import shutil
 import signal
 import subprocess
-import sys
 import tempfile
 import time
 import uuid
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
-
-import sample_pdf  # noqa: E402
-import screen  # noqa: E402
+import procs
+import sample_pdf
+import screen
+import xvfb
+from runs import Result
 
 PR_SET_CHILD_SUBREAPER = 36
-STANDIN = os.path.join(HERE, "standin_viewer.py")
+STANDIN = os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                       "standin_viewer.py")
+
+# What the tests add to a browser's start, never pdfjump: no first-run pages,
+# no traffic, a profile of the test's own; Chromium will not run as root
+# without --no-sandbox.
+BROWSER_STARTS = {
+    "chromium": ["/usr/bin/chromium", "--no-sandbox", "--no-first-run",
+                 "--no-default-browser-check",
+                 "--disable-background-networking",
+                 "--disable-component-update", "--disable-sync",
+                 "--password-store=basic", "--user-data-dir={profile}"],
+    "firefox-esr": ["/usr/lib/firefox-esr/firefox-esr", "-profile",
+                    "{profile}"],
+}
+# Firefox's first-run pages and background work, off.
+FIREFOX_PREFS = {
+    "browser.shell.checkDefaultBrowser": False,
+    "browser.startup.homepage_override.mstone": "ignore",
+    "browser.aboutwelcome.enabled": False,
+    "startup.homepage_welcome_url": "",
+    "startup.homepage_welcome_url.additional": "",
+    "datareporting.policy.dataSubmissionEnabled": False,
+    "datareporting.policy.firstRunURL": "",
+    "toolkit.telemetry.reportingpolicy.firstRun": False,
+    "app.update.auto": False,
+    "extensions.update.enabled": False,
+    "browser.safebrowsing.update.enabled": False,
+    "network.captive-portal-service.enabled": False,
+    "network.connectivity-service.enabled": False,
+}
 
 
 def become_subreaper():
     libc = ctypes.CDLL(None, use_errno=True)
     if libc.prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0) != 0:
         raise OSError(ctypes.get_errno(), "prctl(PR_SET_CHILD_SUBREAPER)")
-
-
-class Run:
-    def __init__(self, status, output, seconds):
-        self.status = status
-        self.output = output
-        self.seconds = seconds
 
 
 class Desktop:
@@ -69,21 +92,11 @@ class Desktop:
     # -- set-up -----------------------------------------------------------
 
     def _start_xvfb(self):
-        read_end, write_end = os.pipe()
-        self.xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-nolisten", "tcp",
-             "-screen", "0", "1024x768x24"], pass_fds=(write_end,),
-            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write_end)
-        number = b""
-        with os.fdopen(read_end, "rb") as pipe:
-            while not number.endswith(b"\n"):
-                chunk = pipe.read(1)
-                if not chunk:
-                    self.close()
-                    raise RuntimeError("Xvfb gave no display number")
-                number += chunk
-        self.display = ":" + number.decode().strip()
+        try:
+            self.xvfb, self.display = xvfb.start("1024x768x24")
+        except RuntimeError:
+            self.close()
+            raise
 
     def _environment(self):
         env = {key: value for key, value in os.environ.items()
@@ -142,6 +155,30 @@ class Desktop:
         self.set_default(entry, mime_type)
         return path
 
+    def install_browser(self, name):
+        """Debian's browser `name` as the default PDF viewer, started by a
+        test-only wrapper of that name with BROWSER_STARTS and a fresh
+        profile. Neither browser's desktop entry lists PDF files; the
+        mimeapps.list names it all the same. Gives the wrapper's path."""
+        profile = os.path.join(self.root, "profile-" + name)
+        os.makedirs(profile)
+        if name.startswith("firefox"):
+            with open(os.path.join(profile, "user.js"), "w") as f:
+                for pref, value in FIREFOX_PREFS.items():
+                    f.write(f"user_pref({json.dumps(pref)}, "
+                            f"{json.dumps(value)});\n")
+        start = [part.format(profile=profile) for part in BROWSER_STARTS[name]]
+        wrapper = os.path.join(self.bin, name)
+        with open(wrapper, "w") as f:
+            f.write("#!/bin/sh\nexec " + " ".join(shlex.quote(part)
+                                                  for part in start)
+                    + ' "$@"\n')
+        os.chmod(wrapper, 0o755)
+        entry = f"test-{name}.desktop"
+        self.add_application(entry, f"{wrapper} %U", ["text/html"])
+        self.set_default(entry)
+        return wrapper
+
     def install_standin_at(self, length, name="evince"):
         """The stand-in as the default PDF viewer at a full path of exactly
         `length` characters. Gives that path."""
@@ -189,8 +226,8 @@ class Desktop:
 
     def finish(self, process, started, timeout=30):
         output, _ = process.communicate(timeout=timeout)
-        return Run(process.returncode, output.decode(),
-                   time.monotonic() - started)
+        return Result(process.returncode, output, time.monotonic() - started,
+                      encoding="utf-8")
 
     def run(self, arguments, extra_env=None, timeout=30):
         started = time.monotonic()
@@ -201,38 +238,19 @@ class Desktop:
 
     def windows(self):
         """(name, x, y, width, height) of each viewable top-level window."""
-        listing = subprocess.run(
-            ["xwininfo", "-display", self.display, "-root", "-children"],
-            capture_output=True, text=True, timeout=10).stdout
-        found = []
-        for match in re.finditer(
-                r"^\s+(0x[0-9a-f]+) (.*?): \(.*?\)\s+(\d+)x(\d+)\+(-?\d+)"
-                r"\+(-?\d+)", listing, re.M):
-            info = subprocess.run(
-                ["xwininfo", "-display", self.display, "-id", match[1]],
-                capture_output=True, text=True, timeout=10).stdout
-            if "IsViewable" not in info:
-                continue
-            width, height, x, y = (int(v) for v in match.group(3, 4, 5, 6))
-            found.append((match[2], x, y, width, height))
-        return found
+        return [(name, x, y, width, height)
+                for window, name, x, y, width, height in
+                screen.windows(self.display)
+                if screen.viewable(self.display, window)]
 
     def page_shown(self):
         """The sample page that some window shows across its middle, and
         that window's name; (None, None) when no window shows one."""
         image = screen.grab(self.display)
-        for name, x, y, width, height in self.windows():
-            points = [(x + width // 2 + dx * width // 20,
-                       y + height // 2 + dy * height // 8)
-                      for dx, dy in ((0, 0), (-1, -1), (1, -1), (-1, 1),
-                                     (1, 1))]
-            if not all(0 <= px < image.width and 0 <= py < image.height
-                       for px, py in points):
-                continue
-            keys = {screen.nearest(image.at(px, py), sample_pdf.PAGE_COLOURS)
-                    for px, py in points}
-            if len(keys) == 1 and None not in keys:
-                return keys.pop(), name
+        for name, *box in self.windows():
+            page = screen.shown(image, sample_pdf.PAGE_COLOURS, box)
+            if page is not None:
+                return page, name
         return None, None
 
     def wait_for_page(self, expected, timeout=20):
@@ -253,22 +271,9 @@ class Desktop:
     def processes(self):
         """Pids of live processes that carry this desktop's token, besides
         the ones the Desktop itself started."""
-        ours = {p.pid for p in (self.xvfb, self.bus) if p is not None}
-        marker = f"PDFJUMP_DESKTOP_TOKEN={self.token}".encode()
-        found = []
-        for entry in os.listdir("/proc"):
-            if not entry.isdigit() or int(entry) in ours:
-                continue
-            try:
-                with open(f"/proc/{entry}/environ", "rb") as f:
-                    environ = f.read().split(b"\0")
-                with open(f"/proc/{entry}/stat", "rb") as f:
-                    state = f.read().rsplit(b")", 1)[1].split()[0]
-            except OSError:
-                continue
-            if marker in environ and state != b"Z":
-                found.append(int(entry))
-        return sorted(found)
+        return procs.find(f"PDFJUMP_DESKTOP_TOKEN={self.token}".encode(),
+                          skip={p.pid for p in (self.xvfb, self.bus)
+                                if p is not None})
 
     def end_processes(self):
         """Ends every process that carries the token, by its id: TERM, then

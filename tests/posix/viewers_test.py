@@ -9,8 +9,11 @@ import os
 import sys
 import time
 import unittest
+import urllib.parse
 
-from desktop import Desktop, become_subreaper
+import procs
+from desktop import BROWSER_STARTS, Desktop, become_subreaper
+from texts import NO_DESTINATION, NOT_FOUND_POSIX
 
 PDFJUMP = os.environ["PDFJUMP_EXE"]
 PDFJUMP_EARLIER = os.environ["PDFJUMP_EARLIER_EXE"]
@@ -25,7 +28,17 @@ VIEWERS = {
     "xpdf": ("xpdf.desktop", False),
     "qpdfview": ("qpdfview.desktop", False),
 }
+# browser -> needs a session bus: Firefox hands a second request to the
+# running instance only over D-Bus
+BROWSERS = {"chromium": False, "firefox-esr": True}
+# Browsers go by the name of the program the desktop entry starts.
+BROWSER_NAMES = ["firefox", "firefox-esr", "chromium", "chromium-browser",
+                 "google-chrome", "google-chrome-stable", "microsoft-edge",
+                 "brave-browser"]
 SAMPLE = "sample file.pdf"  # a blank in the path, for every viewer
+# What a file: URL must encode: a blank, '#', '%' before hex digits, ';',
+# '?' and non-ASCII, in a folder and a name.
+AWKWARD = os.path.join("Ana L\u00ed", "my doc #1 100%41;?.pdf")
 # Pages labelled from 2 on: label "3" is page 2, so a viewer that is given
 # the page as a label shows the wrong page.
 FIRST_LABEL = 2
@@ -39,23 +52,23 @@ def setUpModule():
         if not os.path.exists(f"/usr/share/applications/{entry}"):
             raise unittest.SkipTest(f"{name} not installed: run "
                                     "scripts/install-deps.sh")
+    for name in BROWSERS:
+        if not os.path.exists(BROWSER_STARTS[name][0]):
+            raise unittest.SkipTest(f"{name} not installed: run "
+                                    "scripts/install-deps.sh")
 
 
 def tearDownModule():
     if TIMES:
         print("\nstart to the right page:", file=sys.stderr)
         for viewer, arguments, seconds in TIMES:
-            print(f"  {viewer:9} {' '.join(arguments):14} {seconds:.2f} s",
+            print(f"  {viewer:19} {' '.join(arguments):14} {seconds:.2f} s",
                   file=sys.stderr)
 
 
 def session_leaders(desk):
     """The processes of `desk` that lead a session of their own."""
     return [pid for pid in desk.processes() if os.getsid(pid) == pid]
-
-
-def executable(pid):
-    return os.path.basename(os.readlink(f"/proc/{pid}/exe"))
 
 
 class RealViewers(unittest.TestCase):
@@ -76,7 +89,7 @@ class RealViewers(unittest.TestCase):
             run = desk.finish(process, started)
             self.assertEqual(run.status, 0)
             echo = {"-p": "Page: ", "-d": "Dest: "}[options[0]]
-            self.assertEqual(run.output, echo + options[1] + "\n")
+            self.assertEqual(run.text, echo + options[1] + "\n")
             self.assertIsNotNone(
                 seen, f"{viewer} shows page {shown}, not page {page}")
             TIMES.append((viewer, options, seen - started))
@@ -85,7 +98,7 @@ class RealViewers(unittest.TestCase):
             leaders = session_leaders(desk)
             self.assertTrue(leaders, f"{viewer} did not outlive the run")
             self.assertNotIn(os.getsid(0), [os.getsid(p) for p in leaders])
-            return [executable(pid) for pid in leaders]
+            return [procs.executable(pid) for pid in leaders]
 
     def test_page_3(self):
         for viewer in VIEWERS:
@@ -110,12 +123,54 @@ class RealViewers(unittest.TestCase):
                 desk.write_sample("second.pdf")
                 run = desk.run(["-d", "intro", SAMPLE, "second.pdf"])
                 self.assertEqual(run.status, 1)
-                self.assertEqual(run.output,
-                                 "Dest: intro\nJump to destination not "
-                                 f"supported by {viewer}\n")
+                self.assertEqual(
+                    run.text, "Dest: intro\n" + NO_DESTINATION.format(viewer))
                 time.sleep(0.5)
                 self.assertEqual(desk.processes(), [])
                 self.assertEqual(desk.windows(), [])
+
+
+def read_file_url(test, url):
+    """The path and the search parameters of the fragment of a file: URL,
+    read as the browsers read them; fails `test` on a URL of another form."""
+    parts = urllib.parse.urlsplit(url)
+    test.assertEqual((parts.scheme, parts.netloc, parts.query),
+                     ("file", "", ""), url)
+    test.assertNotIn(" ", url)
+    path = os.fsdecode(urllib.parse.unquote_to_bytes(parts.path))
+    return path, urllib.parse.parse_qsl(parts.fragment,
+                                        keep_blank_values=True)
+
+
+class Browsers(unittest.TestCase):
+    def test_each_request_shows_its_page_in_the_running_browser(self):
+        # The first request starts the browser, the others go to it.
+        requests = [(["-p", "3"], SAMPLE, 3), (["-d", "sec2"], SAMPLE, 4),
+                    (["-d", "Chapter 5"], SAMPLE, 5), (["-p", "2"], AWKWARD, 2)]
+        for browser, bus in BROWSERS.items():
+            with self.subTest(browser=browser), Desktop(PDFJUMP) as desk:
+                if bus:
+                    desk.start_session_bus()
+                desk.install_browser(browser)
+                desk.write_sample(SAMPLE, FIRST_LABEL)
+                os.makedirs(os.path.join(desk.docs, os.path.dirname(AWKWARD)))
+                desk.write_sample(AWKWARD, FIRST_LABEL)
+                for number, (options, document, page) in enumerate(requests):
+                    started = time.monotonic()
+                    process = desk.start(options + [document])
+                    seen, shown = desk.wait_for_page(page, timeout=30)
+                    run = desk.finish(process, started)
+                    self.assertEqual(run.status, 0)
+                    echo = {"-p": "Page: ", "-d": "Dest: "}[options[0]]
+                    self.assertEqual(run.text, echo + options[1] + "\n")
+                    self.assertIsNotNone(
+                        seen, f"{browser} shows page {shown}, not page {page},"
+                        f" for {options} {document!r}")
+                    TIMES.append((browser + (" (start)" if number == 0 else ""),
+                                  options, seen - started))
+                # One browser took every request.
+                leaders = [procs.executable(pid) for pid in session_leaders(desk)]
+                self.assertEqual(leaders, [browser], leaders)
 
 
 class Lookup(unittest.TestCase):
@@ -126,7 +181,7 @@ class Lookup(unittest.TestCase):
             desk.write("notes.txt", b"hello\n")
             desk.write_sample(SAMPLE)
             run = desk.run(["-p", "2", "notes.txt", SAMPLE])
-            self.assertEqual(run.output,
+            self.assertEqual(run.text,
                              "Page: 2\nNot a PDF file: 'notes.txt'\n")
             self.assertEqual(run.status, 1)
             self.assertEqual(desk.standin_starts(), [])
@@ -141,12 +196,10 @@ class Lookup(unittest.TestCase):
             run = desk.run(["-p", "3", "gone.pdf", "data.qqq", "folder.pdf",
                             "/dev/null", SAMPLE])
             self.assertEqual(
-                run.output,
-                "Page: 3\n"
-                "'gone.pdf' not found or no PDF viewer installed.\n"
-                "'data.qqq' not found or no PDF viewer installed.\n"
-                "'folder.pdf' not found or no PDF viewer installed.\n"
-                "'/dev/null' not found or no PDF viewer installed.\n")
+                run.text,
+                "Page: 3\n" + "".join(NOT_FOUND_POSIX.format(path) for path in
+                                      ("gone.pdf", "data.qqq", "folder.pdf",
+                                       "/dev/null")))
             self.assertEqual(run.status, 0)
             self.assertEqual([s["argv"] for s in desk.standin_starts()],
                              [[viewer, "-i", "3", SAMPLE]])
@@ -158,9 +211,7 @@ class Lookup(unittest.TestCase):
             desk.set_default("gone.desktop")
             desk.write_sample(SAMPLE)
             run = desk.run([SAMPLE])
-            self.assertEqual(
-                run.output,
-                f"'{SAMPLE}' not found or no PDF viewer installed.\n")
+            self.assertEqual(run.text, NOT_FOUND_POSIX.format(SAMPLE))
             self.assertEqual(run.status, 0)
 
     def test_viewer_path_that_does_not_fit_is_never_cut(self):
@@ -172,13 +223,12 @@ class Lookup(unittest.TestCase):
                 run = desk.run(["-p", "2", SAMPLE])
                 self.assertEqual(run.status, 0)
                 if found:
-                    self.assertEqual(run.output, "Page: 2\n")
+                    self.assertEqual(run.text, "Page: 2\n")
                     self.assertEqual([s["argv"] for s in desk.standin_starts()],
                                      [[viewer, "-i", "2", SAMPLE]])
                 else:
-                    self.assertEqual(
-                        run.output, f"Page: 2\n'{SAMPLE}' not found or no PDF "
-                        "viewer installed.\n")
+                    self.assertEqual(run.text, "Page: 2\n" +
+                                     NOT_FOUND_POSIX.format(SAMPLE))
                     self.assertEqual(desk.standin_starts(), [])
 
 
@@ -251,29 +301,82 @@ class Launch(unittest.TestCase):
                     if os.path.exists(desk.standin_log):
                         os.remove(desk.standin_log)
                     run = desk.run(options + [SAMPLE])
-                    self.assertEqual(run.status, 0, run.output)
+                    self.assertEqual(run.status, 0, run.text)
                     [start] = desk.standin_starts()
                     argv0 = (os.path.join(desk.bin, program) if program
                              else viewer)
                     self.assertEqual(start["argv"], [argv0] + expected)
 
-    def test_other_viewer_gets_the_document_alone(self):
+    def test_browser_gets_the_file_url_of_the_absolute_path(self):
+        with Desktop(PDFJUMP) as desk:
+            desk.write_sample(SAMPLE)
+            os.makedirs(os.path.join(desk.docs, os.path.dirname(AWKWARD)))
+            desk.write_sample(AWKWARD)
+            # link/.. is the folder above the link's target, not docs.
+            target = os.path.join(desk.root, "other", "inner")
+            os.makedirs(target)
+            os.symlink(target, os.path.join(desk.docs, "link"))
+            other = os.path.join(desk.root, "other", "x.pdf")
+            with open(other, "wb") as f:
+                f.write(b"%PDF-1.4\n")
+            sample = os.path.join(desk.docs, SAMPLE)
+            # browser, options, document, the path and the fragment's
+            # parameters that the URL reads back as
+            cases = [
+                ("firefox", ["-p", "3"], AWKWARD,
+                 os.path.join(desk.docs, AWKWARD), [("page", "3")]),
+                ("firefox-esr", ["-d", "Chapter 5"], SAMPLE, sample,
+                 [("nameddest", "Chapter 5")]),
+                ("chromium", ["-d", "a+b&page=2#x=%41"], AWKWARD,
+                 os.path.join(desk.docs, AWKWARD),
+                 [("nameddest", "a+b&page=2#x=%41")]),
+                # The page wins, as its number.
+                ("chromium-browser", ["-d", "intro", "-p", "05x"], SAMPLE,
+                 sample, [("page", "5")]),
+                ("google-chrome", ["-p", "2"], "link/../x.pdf", other,
+                 [("page", "2")]),
+                ("google-chrome-stable", [], sample, sample, []),
+                ("microsoft-edge", ["-d", "sec2"], "./" + SAMPLE, sample,
+                 [("nameddest", "sec2")]),
+                ("brave-browser", ["-p", "0", "-d", "intro"], SAMPLE, sample,
+                 [("nameddest", "intro")]),
+            ]
+            self.assertEqual(sorted(c[0] for c in cases), sorted(BROWSER_NAMES))
+            for name, options, document, path, parameters in cases:
+                with self.subTest(browser=name, options=options):
+                    for entry in os.listdir(desk.bin):
+                        os.remove(os.path.join(desk.bin, entry))
+                    viewer = desk.install_standin(name)
+                    if os.path.exists(desk.standin_log):
+                        os.remove(desk.standin_log)
+                    run = desk.run(options + [document])
+                    self.assertEqual(run.status, 0, run.output)
+                    [start] = desk.standin_starts()
+                    self.assertEqual(len(start["argv"]), 2, start["argv"])
+                    self.assertEqual(start["argv"][0], viewer)
+                    self.assertEqual(read_file_url(self, start["argv"][1]),
+                                     (path, parameters))
+
+    def test_other_viewer_gets_the_document_from_its_entry(self):
+        # Opened as the desktop opens it (the absolute path for %f), and
+        # named by its entry, whose Name here is its desktop id.
         for program in (PDFJUMP, PDFJUMP_EARLIER):
             with self.subTest(program=program), Desktop(program) as desk:
                 viewer = desk.install_standin("someviewer")
                 desk.write_sample(SAMPLE)
                 run = desk.run(["-d", "intro", SAMPLE, "-p", "2", SAMPLE])
                 self.assertEqual(
-                    run.output,
+                    run.text,
                     "Dest: intro\n"
                     "Jump to page or destination not supported by "
-                    f"someviewer: opening '{SAMPLE}' only\n"
+                    f"standin-someviewer.desktop: opening '{SAMPLE}' only\n"
                     "Page: 2\n"
                     "Jump to page or destination not supported by "
-                    f"someviewer: opening '{SAMPLE}' only\n")
+                    f"standin-someviewer.desktop: opening '{SAMPLE}' only\n")
                 self.assertEqual(run.status, 0)
                 self.assertEqual([s["argv"] for s in desk.standin_starts()],
-                                 [[viewer, SAMPLE]] * 2)
+                                 [[viewer, os.path.join(desk.docs, SAMPLE)]]
+                                 * 2)
 
 
 if __name__ == "__main__":

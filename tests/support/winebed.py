@@ -5,8 +5,9 @@ of one build directory.
     winebed.py setup DIR     make a fresh prefix, start Xvfb and a wineserver
     winebed.py cleanup DIR   stop what setup started
 
-Tests open the bed with Bed(DIR). Everything the tests install lives under
-the prefix's drive C, addressed by a path relative to it ("viewers/x.exe").
+Tests open the bed with Bed(DIR), or with open_bed() in a CTest run.
+Everything the tests install lives under the prefix's drive C, addressed by a
+path relative to it ("viewers/x.exe").
 """
 
 import json
@@ -15,16 +16,16 @@ import shutil
 import signal
 import subprocess
 import sys
+import tempfile
 import time
 from pathlib import Path
 
-# The program's own texts, as the tests expect them.
-USAGE = ("usage:\t{name} [options] [drive:]<pdfpath>\n"
-         "options:\n"
-         "\t-d destination (go to named dest. Surround in quotes if spaces "
-         "embedded)\n"
-         "\t-p page : (go to page)\n")
-NOT_FOUND = "'{}' not found or Adobe Acrobat or Reader not installed.\n"
+import pe
+import procs
+import xvfb
+from runs import Result
+
+ADOPTING = Path(__file__).resolve().parent / "adopting.py"
 
 BASE_ENV = {
     "WINEDEBUG": "-all",
@@ -44,13 +45,11 @@ def _env(root, display):
 
 
 def _is_our_xvfb(pid):
-    try:
-        return b"Xvfb" in Path(f"/proc/{pid}/cmdline").read_bytes()
-    except OSError:
-        return False
+    return b"Xvfb" in procs.cmdline(pid)
 
 
 def _stop_xvfb(state):
+    # Started by another process (setup), so known by its id alone.
     pid = state.get("xvfb_pid")
     if pid and _is_our_xvfb(pid):
         os.kill(pid, signal.SIGTERM)
@@ -73,16 +72,9 @@ def setup(root):
     shutil.rmtree(root, ignore_errors=True)
     root.mkdir(parents=True)
 
-    read_fd, write_fd = os.pipe()
-    xvfb = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(write_fd), "-nolisten", "tcp", "-screen",
-         "0", "1280x1024x24"],
-        pass_fds=(write_fd,), stdout=subprocess.DEVNULL,
-        stderr=subprocess.DEVNULL, start_new_session=True)
-    os.close(write_fd)
-    with os.fdopen(read_fd) as pipe:
-        display = ":" + pipe.readline().strip()
-    state = {"display": display, "xvfb_pid": xvfb.pid}
+    # It outlives this process, until cleanup.
+    server, display = xvfb.start("1280x1024x24", detached=True)
+    state = {"display": display, "xvfb_pid": server.pid}
     state_file.write_text(json.dumps(state))
 
     env = _env(root, display)
@@ -119,25 +111,17 @@ def cleanup(root):
     print(f"wine bed in {root} stopped")
 
 
-def wait_until(condition, timeout, what):
-    """Polls `condition` until it holds; fails saying `what` it never got."""
-    deadline = time.monotonic() + timeout
-    while not condition():
-        if time.monotonic() > deadline:
-            raise AssertionError(f"still not {what} after {timeout} s")
-        time.sleep(0.1)
+def wine_loader(exe):
+    """The loader that runs `exe` in its own process. Plain `wine` hands a
+    64-bit program to a process of its own and stays as a stub, whose time
+    and writes would be measured instead."""
+    machine = pe.read(exe).machine
+    return "/usr/lib/wine/wine64" if machine == 0x8664 else "wine"
 
 
-class Result:
-    def __init__(self, status, output, seconds):
-        self.status = status
-        self.output = output  # bytes, as the program wrote them
-        self.seconds = seconds
-
-    @property
-    def lines(self):
-        """The output as text lines, CRLF or LF ended."""
-        return self.output.decode("latin-1").replace("\r\n", "\n")
+def open_command(windows_path):
+    """The shell's open command that starts `windows_path` on the file."""
+    return f'"{windows_path}" "%1"'
 
 
 class Bed:
@@ -165,6 +149,10 @@ class Bed:
         self.reg("add", "HKCR\\" + progid + r"\shell\open\command", "/ve",
                  "/d", command, "/f")
 
+    def set_pdf_viewer(self, windows_path):
+        """Makes the program at `windows_path` the one that opens .pdf."""
+        self.associate(".pdf", open_command(windows_path))
+
     def dissociate(self, extension):
         subprocess.run(["wine", "reg", "delete", "HKCR\\" + extension, "/f"],
                        env=self.env, stdout=subprocess.DEVNULL,
@@ -176,14 +164,18 @@ class Bed:
         path.write_bytes(data if isinstance(data, bytes) else data.encode())
         return path
 
-    def run(self, exe, args, cwd="docs", stdout_file=None, timeout=120):
-        """Runs a Windows program (host path) with `args` in C:\\<cwd>."""
+    def run(self, exe, args, cwd="docs", stdout_file=None, timeout=120,
+            extra_env=None, loader="wine", before=()):
+        """Runs a Windows program (host path, or a name on the prefix's
+        PATH) with `args` in C:\\<cwd>, `extra_env` added to the bed's, by
+        `loader` (see wine_loader) under the command `before`, if any."""
         workdir = self.host(cwd)
         workdir.mkdir(parents=True, exist_ok=True)
         out = open(stdout_file, "wb") if stdout_file else None
         started = time.monotonic()
         try:
-            proc = subprocess.run(["wine", str(exe), *args], env=self.env,
+            proc = subprocess.run([*before, loader, str(exe), *args],
+                                  env=dict(self.env, **(extra_env or {})),
                                   cwd=workdir, stdout=out or subprocess.PIPE,
                                   stderr=subprocess.DEVNULL, timeout=timeout)
         finally:
@@ -192,6 +184,18 @@ class Bed:
         output = Path(stdout_file).read_bytes() if out else proc.stdout
         return Result(proc.returncode, output, time.monotonic() - started)
 
+    def run_counting(self, exe, args, loader, cwd="docs"):
+        """`run` under adopting.py: the result, and the names of the
+        processes that the run started, ended ones too. `loader` comes from
+        wine_loader: under plain `wine` a 64-bit program would itself count
+        among them."""
+        with tempfile.TemporaryDirectory() as scratch:
+            report = Path(scratch) / "started"
+            result = self.run(exe, args, cwd=cwd, loader=loader,
+                              before=(sys.executable, str(ADOPTING),
+                                      str(report)))
+            return result, report.read_text().split()
+
     def install(self, source, rel):
         """Copies a program into the prefix; gives its Windows path."""
         target = self.host(rel)
@@ -199,54 +203,24 @@ class Bed:
         shutil.copyfile(source, target)
         return self.win(rel)
 
+    def pids(self, program):
+        """Linux pids of the processes of this prefix whose command line
+        names `program` (lower case)."""
+        return procs.find(b"WINEPREFIX=" + str(self.root / "prefix").encode(),
+                          program)
 
-class StandIn:
-    """A stand-in viewer installed at `rel`, logging each start beside itself."""
 
-    def __init__(self, bed, source, rel, stay_ms=0):
-        self.bed = bed
-        self.rel = rel
-        self.windows_path = bed.install(source, rel)
-        self.log = bed.host(rel + ".log")
-        self.log.unlink(missing_ok=True)
-        bed.host(rel + ".stay").write_text(str(stay_ms))
-
-    def starts(self):
-        """One dict per start: pid, tick, created (ms), cmdline, args, argw,
-        cwd, exit."""
-        records = []
-        pids = {}
-        if not self.log.exists():
-            return records
-        text = self.log.read_bytes().decode("ascii")
-        # A start still being written shows from its last whole line.
-        for line in text[:text.rfind("\n") + 1].splitlines():
-            word, _, rest = line.partition(" ")
-            if word == "start":
-                pid, tick = rest.split()
-                record = {"pid": pid, "tick": int(tick), "args": [],
-                          "argw": [], "exit": None}
-                pids[pid] = record
-                records.append(record)
-            elif word == "created":
-                records[-1]["created"] = int(rest)
-            elif word == "exit":
-                pid, tick = rest.split()
-                pids[pid]["exit"] = int(tick)
-            else:
-                value = b"" if rest == "-" else bytes.fromhex(rest)
-                if word == "arg":
-                    records[-1]["args"].append(value)
-                elif word == "argw":
-                    records[-1]["argw"].append(value)
-                else:
-                    records[-1][word] = value
-        return records
-
-    def wait_until_ended(self, timeout=20):
-        """Waits until every start has logged its exit."""
-        wait_until(lambda: all(r["exit"] is not None for r in self.starts()),
-                   timeout, f"{self.rel} ended")
+def open_bed(*documents):
+    """The bed of this CTest run with the programs under test installed in
+    C:\\bin and each of `documents` in C:\\docs as a minimal PDF. Gives the
+    bed and the Windows paths of pdfjump and pdfjump-earlier."""
+    bed = Bed()
+    pdfjump = bed.install(os.environ["PDFJUMP_EXE"], "bin/pdfjump.exe")
+    earlier = bed.install(os.environ["PDFJUMP_EARLIER_EXE"],
+                          "bin/pdfjump-earlier.exe")
+    for name in documents:
+        bed.write("docs/" + name)
+    return bed, pdfjump, earlier
 
 
 if __name__ == "__main__":

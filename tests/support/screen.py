@@ -1,6 +1,8 @@
-"""What an X display shows: screenshots and the colour of a few points, read
-from outside the programs on it with ImageMagick's `import`."""
+"""What an X display shows, read from outside the programs on it: its
+top-level windows (xwininfo), screenshots and the colour of a few points
+(ImageMagick's `import`)."""
 
+import re
 import subprocess
 import time
 
@@ -60,11 +62,11 @@ def save(display, path):
                    stderr=subprocess.DEVNULL, timeout=30)
 
 
-def probe_points(image):
+def probe_points(x, y, width, height):
     """The centre and four points around it, well inside a page that fills
-    most of the screen's height."""
-    cx, cy = image.width // 2, image.height // 2
-    dx, dy = image.width // 20, image.height // 8
+    most of the height of the box at (x, y)."""
+    cx, cy = x + width // 2, y + height // 2
+    dx, dy = width // 20, height // 8
     return [(cx, cy), (cx - dx, cy - dy), (cx + dx, cy - dy),
             (cx - dx, cy + dy), (cx + dx, cy + dy)]
 
@@ -80,10 +82,38 @@ def nearest(colour, palette, tolerance=60):
     return best if best_distance <= tolerance else None
 
 
-def shown(image, palette):
-    """The palette key that every probe point agrees on, or None."""
-    keys = {nearest(image.at(x, y), palette) for x, y in probe_points(image)}
+def shown(image, palette, box=None):
+    """The palette key that every probe point of `box` (x, y, width,
+    height; the whole image when None) agrees on, or None."""
+    points = probe_points(*(box or (0, 0, image.width, image.height)))
+    if not all(0 <= x < image.width and 0 <= y < image.height
+               for x, y in points):
+        return None
+    keys = {nearest(image.at(x, y), palette) for x, y in points}
     return keys.pop() if len(keys) == 1 else None
+
+
+def windows(display):
+    """(id, name, x, y, width, height) of each top-level window of
+    `display`; the name as xwininfo gives it: a title in quotes, or
+    "(has no name)"."""
+    listing = subprocess.run(
+        ["xwininfo", "-display", display, "-root", "-children"], check=True,
+        stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True,
+        timeout=10).stdout
+    return [(match[1], match[2], *(int(v) for v in match.group(5, 6, 3, 4)))
+            for match in re.finditer(
+                r"^\s+(0x[0-9a-f]+) (.*?): \(.*?\)\s+(\d+)x(\d+)"
+                r"\+(-?\d+)\+(-?\d+)", listing, re.M)]
+
+
+def viewable(display, window):
+    """Whether window `window` (its id) is mapped and all its parents are;
+    False for one that is gone."""
+    info = subprocess.run(["xwininfo", "-display", display, "-id", window],
+                          stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                          text=True, timeout=10).stdout
+    return "IsViewable" in info
 
 
 def wait_for(display, palette, expected=None, timeout=15.0, settle=0.8):

@@ -5,7 +5,9 @@ the machine, the imported DLLs, the version resource and the manifest.
     pe.py PROGRAM.exe     prints all four
 """
 
+import re
 import struct
+import subprocess
 import sys
 
 MACHINES = {0x14C: "i386", 0x8664: "x86-64"}
@@ -165,6 +167,14 @@ def version_info(data):
 def read(path):
     with open(path, "rb") as file:
         return Image(file.read())
+
+
+def objdump_imports(objdump, path):
+    """The imported DLLs' names as binutils' `objdump -p` lists them, in
+    order: the same table read by other hands than Image's."""
+    dump = subprocess.run([objdump, "-p", str(path)], check=True,
+                          capture_output=True, text=True).stdout
+    return re.findall(r"DLL Name: (\S+)", dump)
 
 
 if __name__ == "__main__":

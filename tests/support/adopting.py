@@ -16,25 +16,9 @@ import os
 import subprocess
 import sys
 
+import procs
+
 PR_SET_CHILD_SUBREAPER = 36
-
-
-def children():
-    """Names of this process's children, ended ones included."""
-    me = str(os.getpid())
-    names = []
-    for entry in os.listdir("/proc"):
-        if not entry.isdigit():
-            continue
-        try:
-            with open(f"/proc/{entry}/stat") as f:
-                stat = f.read()
-        except OSError:
-            continue
-        name, _, rest = stat[stat.index("(") + 1:].rpartition(")")
-        if rest.split()[1] == me:
-            names.append(name)
-    return sorted(names)
 
 
 def main():
@@ -45,7 +29,7 @@ def main():
         raise OSError(ctypes.get_errno(), "prctl(PR_SET_CHILD_SUBREAPER)")
     status = subprocess.call(sys.argv[2:])
     # The command is reaped; whatever else is a child now was adopted.
-    names = children()
+    names = procs.children(os.getpid())
     while True:
         try:
             if os.waitpid(-1, os.WNOHANG)[0] == 0:

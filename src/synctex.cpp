@@ -1,0 +1,876 @@
+#include "synctex.h"
+
+#include <zlib.h>
+
+#include <array>
+#include <bitset>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// Lines tried below the asked one, when the file has that many.
+constexpr auto kBelow =
+    static_cast<std::int64_t>((kSyncTexNearLineTries - 1) / 2);
+constexpr std::size_t kNearSize = kSyncTexNearLineTries;
+constexpr std::size_t kReadBytes = 64 * 1024;
+constexpr char kNotSyncTex[] = "it does not begin with \"SyncTeX Version:\"";
+
+bool IsSeparator(char c, SyncTexNameRules rules) {
+  return c == '/' || (rules == SyncTexNamesWindows && c == '\\');
+}
+
+char Folded(char c, SyncTexNameRules rules) {
+  if (rules != SyncTexNamesWindows) return c;
+  if (c == '\\') return '/';
+  if (c >= 'A' && c <= 'Z') return static_cast<char>(c - 'A' + 'a');
+  return c;
+}
+
+bool SameText(std::string_view a, std::string_view b, SyncTexNameRules rules) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (Folded(a[i], rules) != Folded(b[i], rules)) return false;
+  }
+  return true;
+}
+
+bool IsAbsolute(std::string_view name, SyncTexNameRules rules) {
+  if (!name.empty() && IsSeparator(name[0], rules)) return true;
+  if (rules != SyncTexNamesWindows || name.size() < 2) return false;
+  const char drive = Folded(name[0], rules);
+  return drive >= 'a' && drive <= 'z' && name[1] == ':';
+}
+
+bool IsDotSegmentAt(std::string_view name, std::size_t i,
+                    SyncTexNameRules rules) {
+  return i + 2 < name.size() && IsSeparator(name[i], rules) &&
+         name[i + 1] == '.' && IsSeparator(name[i + 2], rules);
+}
+
+// "./a" and ".//a" name "a".
+std::string_view WithoutLeadingDot(std::string_view name,
+                                   SyncTexNameRules rules) {
+  while (name.size() >= 2 && name[0] == '.' && IsSeparator(name[1], rules)) {
+    name.remove_prefix(1);
+    while (!name.empty() && IsSeparator(name[0], rules)) name.remove_prefix(1);
+  }
+  return name;
+}
+
+// Every "/./" as "/": TeX records "<folder of the run>/./<name>".
+std::string WithoutDotSegments(std::string_view name, SyncTexNameRules rules) {
+  std::string result;
+  result.reserve(name.size());
+  for (std::size_t i = 0; i < name.size();) {
+    if (IsDotSegmentAt(name, i, rules)) {
+      i += 2;
+      continue;
+    }
+    result += name[i];
+    ++i;
+  }
+  return result;
+}
+
+// The name as TeX found it: what follows the run's folder and "/./".
+bool NameAsFound(std::string_view recorded, SyncTexNameRules rules,
+                 std::string_view& found) {
+  for (std::size_t i = 0; i < recorded.size(); ++i) {
+    if (IsDotSegmentAt(recorded, i, rules) &&
+        (i == 0 || !IsSeparator(recorded[i - 1], rules))) {
+      found = WithoutLeadingDot(recorded.substr(i + 3), rules);
+      return true;
+    }
+  }
+  if (IsAbsolute(recorded, rules)) return false;
+  found = WithoutLeadingDot(recorded, rules);
+  return true;
+}
+
+// The lines tried for a line L: L, L+1, L-1, L+2, L-2, ..., leaving out
+// lines below 1, so they fill [low, low + kSyncTexNearLineTries - 1].
+std::int64_t WindowLow(std::int64_t asked) {
+  return asked - kBelow > 1 ? asked - kBelow : 1;
+}
+
+// The lowest page of the answers for one line. An empty vbox is a weak
+// answer: it counts only where the line has no other.
+struct LinePages {
+  std::int32_t strong = 0;  // 0: none
+  std::int32_t weak = 0;
+};
+
+void KeepLowest(std::int32_t& slot, std::int32_t page) {
+  if (slot == 0 || page < slot) slot = page;
+}
+
+void KeepLowest(LinePages& pages, std::int32_t page, bool weak) {
+  KeepLowest(weak ? pages.weak : pages.strong, page);
+}
+
+std::int32_t PageOf(const LinePages& pages) {
+  return pages.strong != 0 ? pages.strong : pages.weak;
+}
+
+// What one tag's records say: the pages of each line tried for the asked
+// one, and of the tag's last line, where a line past it is moved.
+struct TagLines {
+  int holders = 0;
+  std::int64_t lastLine = -1;
+  LinePages atLast;
+  std::array<LinePages, kNearSize> near{};
+};
+
+// Every record of a tag extends its lines, whether or not it answers.
+void NoteExtent(TagLines& lines, std::int64_t line) {
+  if (line > lines.lastLine) {
+    lines.lastLine = line;
+    lines.atLast = LinePages();
+  }
+}
+
+void NoteAnswer(TagLines& lines, std::int64_t low, std::int64_t line,
+                std::int32_t page, bool weak) {
+  if (line >= low && line - low < std::int64_t{kNearSize}) {
+    KeepLowest(lines.near[static_cast<std::size_t>(line - low)], page, weak);
+  }
+  if (line == lines.lastLine) KeepLowest(lines.atLast, page, weak);
+}
+
+// The page for `asked`, or 0. A line past the tag's last one is moved back
+// to it; the search gives up at the first line past the last one.
+std::int32_t PageNear(const TagLines& lines, std::int64_t asked) {
+  if (asked > lines.lastLine) return PageOf(lines.atLast);
+  const std::int64_t low = WindowLow(asked);
+  std::size_t tries = 0;
+  for (std::int64_t step = 0; tries < kSyncTexNearLineTries; ++step) {
+    const std::int64_t offset = (step % 2 == 1) ? (step + 1) / 2 : -(step / 2);
+    const std::int64_t line = asked + offset;
+    if (line > lines.lastLine) return 0;
+    if (line < 1) continue;
+    ++tries;
+    const std::int32_t page =
+        PageOf(lines.near[static_cast<std::size_t>(line - low)]);
+    if (page != 0) return page;
+  }
+  return 0;
+}
+
+// One way of matching the source; the last input that matches it counts.
+struct Candidate {
+  bool found = false;
+  bool ambiguous = false;  // matched by inputs of different names
+  std::int32_t tag = 0;
+  std::string name;
+  std::string otherName;
+};
+
+struct SourceQuery {
+  std::string_view source;
+  SyncTexNameRules rules;
+  bool absolute = false;
+  std::string plain;             // without "/./"
+  std::string_view relative;     // without a leading "./"
+  bool hasFolderForm = false;    // source starts with the PDF's folder
+  std::string_view inPdfFolder;  // the rest after it
+};
+
+struct Search {
+  SourceQuery query;
+  Candidate plain;                          // the same name without "/./"
+  Candidate relative;                       // relative source: name as found
+  std::map<std::size_t, Candidate> byTail;  // absolute source: its tails
+  std::unordered_map<std::int32_t, TagLines> lines;
+  // The last tag looked up, kept or not: records come in runs of a tag.
+  std::int32_t cachedTag = -1;
+  TagLines* cachedLines = nullptr;
+};
+
+void Hold(Search& search, std::int32_t tag) {
+  ++search.lines[tag].holders;
+  search.cachedTag = -1;
+}
+
+void Release(Search& search, std::int32_t tag) {
+  auto it = search.lines.find(tag);
+  if (it == search.lines.end() || --it->second.holders > 0) return;
+  search.lines.erase(it);
+  search.cachedTag = -1;
+}
+
+void TakeLast(Search& search, Candidate& candidate, std::int32_t tag) {
+  if (candidate.found && candidate.tag == tag) return;
+  Hold(search, tag);
+  if (candidate.found) Release(search, candidate.tag);
+  candidate.found = true;
+  candidate.tag = tag;
+}
+
+// Names as TeX found them are matched only while one name matches.
+void TakeUnambiguous(Search& search, Candidate& candidate, std::int32_t tag,
+                     std::string_view recorded) {
+  if (candidate.ambiguous) return;
+  if (!candidate.found) {
+    candidate.name = std::string(recorded);
+  } else if (!SameText(candidate.name, recorded, search.query.rules)) {
+    candidate.ambiguous = true;
+    candidate.otherName = std::string(recorded);
+    Release(search, candidate.tag);
+    return;
+  }
+  TakeLast(search, candidate, tag);
+}
+
+void DropWeakerCandidates(Search& search) {
+  if (search.relative.found && !search.relative.ambiguous) {
+    Release(search, search.relative.tag);
+  }
+  search.relative = Candidate();
+  for (auto& entry : search.byTail) {
+    if (entry.second.found && !entry.second.ambiguous) {
+      Release(search, entry.second.tag);
+    }
+  }
+  search.byTail.clear();
+}
+
+void MatchInput(Search& search, std::int32_t tag, std::string_view recorded) {
+  const SourceQuery& q = search.query;
+  if (SameText(WithoutDotSegments(recorded, q.rules), q.plain, q.rules)) {
+    const bool first = !search.plain.found;
+    TakeLast(search, search.plain, tag);
+    if (first) DropWeakerCandidates(search);
+    return;
+  }
+  if (search.plain.found) return;
+  std::string_view asFound;
+  if (!NameAsFound(recorded, q.rules, asFound) || asFound.empty()) return;
+  if (!q.absolute) {
+    if (SameText(asFound, q.relative, q.rules) ||
+        (q.hasFolderForm && SameText(asFound, q.inPdfFolder, q.rules))) {
+      TakeUnambiguous(search, search.relative, tag, recorded);
+    }
+    return;
+  }
+  const std::size_t n = asFound.size();
+  if (q.source.size() > n &&
+      IsSeparator(q.source[q.source.size() - n - 1], q.rules) &&
+      SameText(q.source.substr(q.source.size() - n), asFound, q.rules)) {
+    TakeUnambiguous(search, search.byTail[n], tag, recorded);
+  }
+}
+
+bool ReadNumber(const char*& p, const char* end, std::int64_t max,
+                std::int64_t& value) {
+  if (p == end || *p < '0' || *p > '9') return false;
+  value = 0;
+  while (p != end && *p >= '0' && *p <= '9') {
+    value = value * 10 + (*p - '0');
+    if (value > max) return false;
+    ++p;
+  }
+  return true;
+}
+
+bool StartsWith(const char* s, std::size_t n, const char* prefix) {
+  const std::size_t length = std::strlen(prefix);
+  return n >= length && std::memcmp(s, prefix, length) == 0;
+}
+
+constexpr std::int64_t kNoLine = -1;
+
+// Leading current records of one tag in an hbox: they answer only if
+// nothing but current records follows them there.
+struct LeadingCurrents {
+  TagLines* lines = nullptr;
+  std::bitset<kNearSize> near;
+  std::int64_t top = kNoLine;  // the highest line among them
+};
+
+// A record whose answer waits for what follows it in its hbox.
+struct HeldRecord {
+  bool held = false;
+  TagLines* lines = nullptr;  // null: nothing to note when it answers
+  std::int64_t line = kNoLine;
+};
+
+// A box that is open in the sheet being read.
+struct OpenBox {
+  bool horizontal = false;
+  bool hasChild = false;
+  bool promoted = false;  // answers whatever it holds
+  std::int64_t line = 0;
+  TagLines* lines = nullptr;  // null: no tag the search keeps
+  // hboxes: what decides their children's answers and their own.
+  bool sawOther = false;  // a child other than a current record
+  std::int64_t firstCurrentLine = kNoLine;
+  std::int64_t firstOtherLine = kNoLine;
+  std::vector<LeadingCurrents> leading;
+  HeldRecord kern;  // the last kern, followed by glue only since
+  HeldRecord glue;  // the last of that glue
+};
+
+struct Reader {
+  Search search;
+  std::int64_t windowLow = 1;
+  std::uint64_t lineNumber = 0;
+  bool sawHeader = false;
+  bool sawPostamble = false;
+  bool inSheet = false;
+  std::int32_t page = 0;
+  std::uint64_t formDepth = 0;
+  std::size_t inputs = 0;
+  std::vector<OpenBox> boxes;
+  std::string damage;  // set: the file is damaged, reading stops
+};
+
+void Damage(Reader& reader, const std::string& what) {
+  reader.damage = "line " + std::to_string(reader.lineNumber) + ": " + what;
+}
+
+void CloseSheet(Reader& reader) { reader.boxes.clear(); }
+
+// The lines the search keeps for `tag`, or null.
+TagLines* KeptLines(Search& search, std::int32_t tag) {
+  if (tag != search.cachedTag) {
+    auto it = search.lines.find(tag);
+    search.cachedTag = tag;
+    search.cachedLines = it == search.lines.end() ? nullptr : &it->second;
+  }
+  return search.cachedLines;
+}
+
+bool ReadLink(Reader& reader, const char* s, std::size_t n, std::int32_t& tag,
+              std::int64_t& line) {
+  const char* p = s + 1;
+  const char* end = s + n;
+  std::int64_t tag64 = 0;
+  if (!ReadNumber(p, end, INT32_MAX, tag64) || p == end || *p != ',' ||
+      !ReadNumber(++p, end, INT32_MAX, line) || p == end ||
+      (*p != ':' && *p != ',')) {
+    Damage(reader, "a record whose tag and line are not numbers in range");
+    return false;
+  }
+  tag = static_cast<std::int32_t>(tag64);
+  return true;
+}
+
+void Answer(Reader& reader, TagLines* lines, std::int64_t line,
+            bool weak = false) {
+  if (lines != nullptr) {
+    NoteAnswer(*lines, reader.windowLow, line, reader.page, weak);
+  }
+}
+
+void Answer(Reader& reader, const HeldRecord& record) {
+  if (record.held) Answer(reader, record.lines, record.line);
+}
+
+void HoldLeadingCurrent(Reader& reader, OpenBox& box, TagLines& lines,
+                        std::int64_t line) {
+  LeadingCurrents* held = nullptr;
+  for (LeadingCurrents& leading : box.leading) {
+    if (leading.lines == &lines) held = &leading;
+  }
+  if (held == nullptr) {
+    box.leading.emplace_back();
+    held = &box.leading.back();
+    held->lines = &lines;
+  }
+  const std::int64_t index = line - reader.windowLow;
+  if (index >= 0 && index < std::int64_t{kNearSize}) {
+    held->near.set(static_cast<std::size_t>(index));
+  }
+  if (line > held->top) held->top = line;
+}
+
+void AnswerLeadingCurrents(Reader& reader, const OpenBox& box) {
+  for (const LeadingCurrents& leading : box.leading) {
+    for (std::size_t i = 0; i < kNearSize; ++i) {
+      if (leading.near.test(i)) {
+        Answer(reader, leading.lines,
+               reader.windowLow + static_cast<std::int64_t>(i));
+      }
+    }
+    Answer(reader, leading.lines, leading.top);
+  }
+}
+
+// Something other than glue follows a held kern and glue: both answer.
+void ReleaseHeld(Reader& reader, OpenBox& box) {
+  Answer(reader, box.kern);
+  Answer(reader, box.glue);
+  box.kern = HeldRecord();
+  box.glue = HeldRecord();
+}
+
+// The children of an hbox answer for their lines as TeX's synctex tool
+// reads them:
+// - current records before the first other child do not, unless nothing
+//   else follows them; that first other child then answers, even a void
+//   box, and so does a box there whatever it holds;
+// - a kern followed by glue only, to the end of the box, does not, nor
+//   does the last of that glue, unless the kern is the first other child;
+// - void boxes do not; everything else does.
+// Returns whether a box opened as this child is promoted.
+bool ReadHboxChild(Reader& reader, OpenBox& box, char kind, TagLines* lines,
+                   std::int64_t line) {
+  if (kind == 'x') {
+    if (!box.sawOther) {
+      if (box.firstCurrentLine == kNoLine) box.firstCurrentLine = line;
+      if (lines != nullptr) HoldLeadingCurrent(reader, box, *lines, line);
+      return false;
+    }
+    ReleaseHeld(reader, box);
+    Answer(reader, lines, line);
+    return false;
+  }
+  bool first = false;
+  bool promoted = false;
+  if (!box.sawOther) {
+    first = true;
+    promoted = box.firstCurrentLine != kNoLine;
+    box.sawOther = true;
+    box.firstOtherLine = line;
+    box.leading.clear();
+  }
+  if (kind == 'g' && box.kern.held) {
+    Answer(reader, box.glue);
+    box.glue = HeldRecord{true, lines, line};
+    return false;
+  }
+  ReleaseHeld(reader, box);
+  if (kind == 'k') {
+    // The first other child answers whatever follows it.
+    if (first) Answer(reader, lines, line);
+    box.kern = HeldRecord{true, first ? nullptr : lines, line};
+    return false;
+  }
+  if (kind == '(' || kind == '[') return promoted;
+  if (promoted || (kind != 'h' && kind != 'v')) Answer(reader, lines, line);
+  return false;
+}
+
+// An hbox answers for its own line when it is empty or when its first
+// child that answers for its place, of any tag, is of that line; a vbox
+// only when it is empty.
+bool BoxAnswers(const OpenBox& box) {
+  if (box.promoted || !box.hasChild) return true;
+  if (!box.horizontal) return false;
+  const std::int64_t first =
+      box.sawOther ? box.firstOtherLine : box.firstCurrentLine;
+  return first == box.line;
+}
+
+void CloseBox(Reader& reader) {
+  if (reader.boxes.empty()) return;
+  OpenBox& box = reader.boxes.back();
+  if (box.horizontal) {
+    if (!box.sawOther) AnswerLeadingCurrents(reader, box);
+    // A kern that ends the box answers; followed by glue only, it does
+    // not, and neither does the last glue.
+    if (box.kern.held && !box.glue.held) Answer(reader, box.kern);
+  }
+  if (BoxAnswers(box)) {
+    Answer(reader, box.lines, box.line,
+           !box.horizontal && !box.hasChild && !box.promoted);
+  }
+  reader.boxes.pop_back();
+}
+
+// Every record extends its tag's lines, whether or not it answers.
+void ReadRecord(Reader& reader, const char* s, std::size_t n) {
+  const char kind = s[0];
+  if (kind == ')' || kind == ']') {
+    CloseBox(reader);
+    return;
+  }
+  OpenBox* parent = reader.boxes.empty() ? nullptr : &reader.boxes.back();
+  if (parent != nullptr) parent->hasChild = true;
+  // Form references neither answer nor change their neighbours' answers.
+  if (kind == 'f') return;
+  std::int32_t tag = 0;
+  std::int64_t line = 0;
+  if (!ReadLink(reader, s, n, tag, line)) return;
+  TagLines* lines = KeptLines(reader.search, tag);
+  if (lines != nullptr) NoteExtent(*lines, line);
+  bool promoted = false;
+  if (parent != nullptr && parent->horizontal) {
+    promoted = ReadHboxChild(reader, *parent, kind, lines, line);
+  } else if (kind != '(' && kind != '[' && kind != 'h' && kind != 'v') {
+    Answer(reader, lines, line);
+  }
+  if (kind != '(' && kind != '[') return;
+  if (reader.boxes.size() >= kSyncTexMaxBoxDepth) {
+    Damage(reader,
+           "boxes nested deeper than " + std::to_string(kSyncTexMaxBoxDepth));
+    return;
+  }
+  reader.boxes.emplace_back();
+  OpenBox& box = reader.boxes.back();
+  box.horizontal = kind == '(';
+  box.promoted = promoted;
+  box.line = line;
+  box.lines = lines;
+}
+
+void ReadInput(Reader& reader, const char* s, std::size_t n) {
+  if (++reader.inputs > kSyncTexMaxInputs) {
+    Damage(reader,
+           "more than " + std::to_string(kSyncTexMaxInputs) + " Input lines");
+    return;
+  }
+  const char* p = s + 6;
+  const char* end = s + n;
+  std::int64_t tag = 0;
+  if (!ReadNumber(p, end, INT32_MAX, tag) || p == end || *p != ':') {
+    Damage(reader, "an Input line whose tag is not a number in range");
+    return;
+  }
+  ++p;
+  if (reader.search.query.rules == SyncTexNamesWindows && end != p &&
+      end[-1] == '\r') {
+    --end;
+  }
+  MatchInput(reader.search, static_cast<std::int32_t>(tag),
+             std::string_view(p, static_cast<std::size_t>(end - p)));
+}
+
+void ReadLine(Reader& reader, const char* s, std::size_t n) {
+  ++reader.lineNumber;
+  if (!reader.sawHeader) {
+    if (!StartsWith(s, n, "SyncTeX Version:")) {
+      reader.damage = kNotSyncTex;
+      return;
+    }
+    reader.sawHeader = true;
+    return;
+  }
+  if (n == 0) return;
+  switch (s[0]) {
+    case '[':
+    case '(':
+    case ')':
+    case ']':
+    case 'v':
+    case 'h':
+    case 'x':
+    case 'k':
+    case 'g':
+    case '$':
+    case 'r':
+    case 'f':
+      // Form contents are placed by reference only; outside a sheet, no
+      // page.
+      if (reader.inSheet && reader.formDepth == 0) ReadRecord(reader, s, n);
+      return;
+    case '{': {
+      const char* p = s + 1;
+      const char* end = s + n;
+      if (end != p && end[-1] == '\r') --end;
+      std::int64_t page = 0;
+      if (!ReadNumber(p, end, INT32_MAX, page) || p != end || page < 1) {
+        Damage(reader, "a page number that is not a number from 1 in range");
+        return;
+      }
+      CloseSheet(reader);
+      reader.inSheet = true;
+      reader.page = static_cast<std::int32_t>(page);
+      return;
+    }
+    case '}':
+      CloseSheet(reader);
+      reader.inSheet = false;
+      return;
+    case '<':
+      ++reader.formDepth;
+      return;
+    case '>':
+      if (reader.formDepth > 0) --reader.formDepth;
+      return;
+    case 'I':
+      // Inside a sheet an Input line is nothing TeX writes.
+      if (!reader.inSheet && reader.formDepth == 0 &&
+          StartsWith(s, n, "Input:")) {
+        ReadInput(reader, s, n);
+      }
+      return;
+    case 'P':
+      if (StartsWith(s, n, "Postamble:")) reader.sawPostamble = true;
+      return;
+    default:
+      return;
+  }
+}
+
+std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
+// The tag whose lines answer, or a refusal in `answer`.
+bool ChooseTag(const Search& search, SyncTexAnswer& answer, std::int32_t& tag) {
+  const std::string source = Quoted(std::string(search.query.source));
+  if (search.plain.found) {
+    tag = search.plain.tag;
+    return true;
+  }
+  const Candidate* ambiguous = nullptr;
+  if (search.relative.found) {
+    if (!search.relative.ambiguous) {
+      tag = search.relative.tag;
+      return true;
+    }
+    ambiguous = &search.relative;
+  }
+  for (const auto& entry : search.byTail) {
+    if (!entry.second.ambiguous) {
+      tag = entry.second.tag;
+      return true;
+    }
+    if (ambiguous == nullptr) ambiguous = &entry.second;
+  }
+  answer.outcome = SyncTexNoSource;
+  if (ambiguous != nullptr) {
+    answer.detail = source +
+                    " matches more than one input: " + ambiguous->name +
+                    " and " + ambiguous->otherName;
+  } else {
+    answer.detail = source + " is not among the inputs";
+  }
+  return false;
+}
+
+}  // namespace
+
+std::string SyncTexFolderOf(const std::string& path, SyncTexNameRules rules) {
+  for (std::size_t i = path.size(); i > 0; --i) {
+    if (IsSeparator(path[i - 1], rules)) return path.substr(0, i - 1);
+  }
+  return std::string();
+}
+
+SyncTexAnswer FindSyncTexPage(const SyncTexByteSource& bytes,
+                              const std::string& pdfFolder,
+                              const std::string& source, std::int32_t line,
+                              SyncTexNameRules rules) {
+  SyncTexAnswer answer;
+  if (source.empty()) {
+    answer.outcome = SyncTexNoSource;
+    answer.detail = "no source file was named";
+    return answer;
+  }
+  if (line < 1) {
+    answer.outcome = SyncTexNoRecord;
+    answer.detail = "line numbers start at 1, not " + std::to_string(line);
+    return answer;
+  }
+  Reader reader;
+  SourceQuery& q = reader.search.query;
+  q.source = source;
+  q.rules = rules;
+  q.absolute = IsAbsolute(source, rules);
+  q.plain = WithoutDotSegments(source, rules);
+  q.relative = WithoutLeadingDot(source, rules);
+  const std::string_view folder = pdfFolder;
+  if (!folder.empty() && source.size() > folder.size() &&
+      SameText(std::string_view(source).substr(0, folder.size()), folder,
+               rules) &&
+      IsSeparator(source[folder.size()], rules)) {
+    q.hasFolderForm = true;
+    q.inPdfFolder = std::string_view(source).substr(folder.size() + 1);
+  }
+  reader.windowLow = WindowLow(line);
+
+  // Room for one whole line and a full read after it.
+  std::vector<char> buffer(kSyncTexMaxLineBytes + 1 + kReadBytes);
+  std::size_t begin = 0;
+  std::size_t end = 0;
+  std::size_t scanned = 0;  // no line feed in [begin, scanned)
+  std::uint64_t total = 0;
+  bool atEnd = false;
+  while (reader.damage.empty() && !reader.sawPostamble) {
+    const void* found =
+        std::memchr(buffer.data() + scanned, '\n', end - scanned);
+    const std::size_t lineEnd =
+        found != nullptr ? static_cast<std::size_t>(
+                               static_cast<const char*>(found) - buffer.data())
+                         : end;
+    if (lineEnd - begin > kSyncTexMaxLineBytes) {
+      reader.damage = "line " + std::to_string(reader.lineNumber + 1) +
+                      " is longer than " +
+                      std::to_string(kSyncTexMaxLineBytes) + " bytes";
+      break;
+    }
+    if (found != nullptr) {
+      ReadLine(reader, buffer.data() + begin, lineEnd - begin);
+      begin = lineEnd + 1;
+      scanned = begin;
+      continue;
+    }
+    scanned = end;
+    if (atEnd) {
+      // A last line without its line feed counts only as the postamble;
+      // anything else there was cut short.
+      if (StartsWith(buffer.data() + begin, end - begin, "Postamble:")) {
+        reader.sawPostamble = true;
+      }
+      break;
+    }
+    std::memmove(buffer.data(), buffer.data() + begin, end - begin);
+    end -= begin;
+    scanned -= begin;
+    begin = 0;
+    const SyncTexChunk chunk = bytes(buffer.data() + end, buffer.size() - end);
+    if (chunk.failed) {
+      reader.damage = chunk.reason;
+      break;
+    }
+    if (chunk.size > buffer.size() - end) {
+      reader.damage = "the reader gave more bytes than asked for";
+      break;
+    }
+    if (chunk.size == 0) atEnd = true;
+    end += chunk.size;
+    total += chunk.size;
+    if (total > kSyncTexMaxTotalBytes) {
+      reader.damage = "it inflates to more than " +
+                      std::to_string(kSyncTexMaxTotalBytes) + " bytes";
+      break;
+    }
+  }
+  if (reader.damage.empty()) {
+    if (total == 0) {
+      reader.damage = "it is empty";
+    } else if (!reader.sawHeader) {
+      reader.damage = kNotSyncTex;
+    } else if (!reader.sawPostamble) {
+      reader.damage = "it ends before its postamble";
+    }
+  }
+  if (!reader.damage.empty()) {
+    answer.outcome = SyncTexDamaged;
+    answer.detail = reader.damage;
+    return answer;
+  }
+
+  std::int32_t tag = 0;
+  if (!ChooseTag(reader.search, answer, tag)) return answer;
+  const auto it = reader.search.lines.find(tag);
+  const std::string which = Quoted(source);
+  if (it == reader.search.lines.end() || it->second.lastLine < 0) {
+    answer.outcome = SyncTexNoRecord;
+    answer.detail = "no line of " + which + " has a record";
+    return answer;
+  }
+  answer.page = PageNear(it->second, line);
+  if (answer.page == 0) {
+    answer.outcome = SyncTexNoRecord;
+    answer.detail = "no record of line " + std::to_string(line) + " of " +
+                    which + " nor of the lines near it";
+    return answer;
+  }
+  answer.outcome = SyncTexFound;
+  return answer;
+}
+
+namespace {
+
+// Windows: a name that is not ASCII will need gzopen_w (and _wfopen for
+// the busy file below) at the platform edge.
+gzFile OpenSyncTexFile(const std::string& path, int& error) {
+  errno = 0;
+  gzFile file = gzopen(path.c_str(), "rb");
+  error = errno;
+  if (file != nullptr) gzbuffer(file, 128 * 1024);
+  return file;
+}
+
+bool FileExists(const std::string& path) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return false;
+  std::fclose(file);
+  return true;
+}
+
+SyncTexChunk ReadInflated(gzFile file, char* buffer, std::size_t capacity) {
+  SyncTexChunk chunk;
+  const auto want = static_cast<unsigned>(
+      capacity < std::size_t{1} << 30 ? capacity : std::size_t{1} << 30);
+  const int count = gzread(file, buffer, want);
+  int code = Z_OK;
+  if (count > 0) {
+    chunk.size = static_cast<std::size_t>(count);
+    return chunk;
+  }
+  const char* message = gzerror(file, &code);
+  if (count == 0 && code != Z_BUF_ERROR) return chunk;
+  chunk.failed = true;
+  if (code == Z_BUF_ERROR) {
+    chunk.reason = "its compressed data ends early";
+  } else if (code == Z_ERRNO) {
+    chunk.reason = std::string("it cannot be read: ") + std::strerror(errno);
+  } else {
+    chunk.reason = std::string("its compressed data is damaged: ") + message;
+  }
+  return chunk;
+}
+
+SyncTexAnswer Prefixed(SyncTexAnswer answer, const std::string& file) {
+  if (answer.outcome != SyncTexFound) {
+    answer.detail = file + ": " + answer.detail;
+  }
+  return answer;
+}
+
+}  // namespace
+
+SyncTexAnswer FindPageForLine(const std::string& pdfPath,
+                              const std::string& source, std::int32_t line,
+                              SyncTexNameRules rules) {
+  std::size_t nameStart = 0;
+  for (std::size_t i = pdfPath.size(); i > 0; --i) {
+    if (IsSeparator(pdfPath[i - 1], rules)) {
+      nameStart = i;
+      break;
+    }
+  }
+  const std::size_t dot = pdfPath.rfind('.');
+  const std::string base = (dot != std::string::npos && dot > nameStart)
+                               ? pdfPath.substr(0, dot)
+                               : pdfPath;
+  SyncTexAnswer answer;
+  const std::string busy = base + ".synctex(busy)";
+  if (FileExists(busy)) {
+    answer.outcome = SyncTexBusy;
+    answer.detail = busy + ": TeX is still writing it";
+    return answer;
+  }
+  const std::string names[] = {base + ".synctex.gz", base + ".synctex"};
+  for (const std::string& name : names) {
+    int error = 0;
+    gzFile file = OpenSyncTexFile(name, error);
+    if (file == nullptr) {
+      if (error == ENOENT) continue;
+      answer.outcome = SyncTexNoFile;
+      answer.detail = name + ": it cannot be opened: " +
+                      (error != 0 ? std::strerror(error) : "out of memory");
+      return answer;
+    }
+    answer = FindSyncTexPage(
+        [file](char* buffer, std::size_t capacity) {
+          return ReadInflated(file, buffer, capacity);
+        },
+        SyncTexFolderOf(pdfPath, rules), source, line, rules);
+    gzclose(file);
+    return Prefixed(answer, name);
+  }
+  answer.outcome = SyncTexNoFile;
+  answer.detail = "neither " + names[0] + " nor " + names[1] + " exists";
+  return answer;
+}

@@ -1,0 +1,46 @@
+"""What the programs print and send, as the tests expect it, and where the
+viewers they drive are installed on Windows."""
+
+USAGE = ("usage:\t{name} [options] [drive:]<pdfpath>\n"
+         "options:\n"
+         "\t-d destination (go to named dest. Surround in quotes if spaces "
+         "embedded)\n"
+         "\t-p page : (go to page)\n")
+# A path that names no document or has no viewer, on each platform.
+NOT_FOUND_WINDOWS = ("'{}' not found or Adobe Acrobat or Reader not "
+                     "installed.\n")
+NOT_FOUND_POSIX = "'{}' not found or no PDF viewer installed.\n"
+# A destination asked of a viewer that takes none; the name is the viewer's.
+NO_DESTINATION = "Jump to destination not supported by {}\n"
+
+# Install paths below drive C, each picking its family (and Acrobat's DDE
+# service) by the path alone.
+SUMATRA = "Program Files/SumatraPDF/SumatraPDF.exe"
+FOXIT = "Program Files/Foxit Software/Foxit Reader/FoxitReader.exe"
+XCHANGE = "Program Files/Tracker Software/Viewer/PDFXCview.exe"
+ACROBAT_DC = "Program Files/Adobe/Acrobat DC/Acrobat/Acrobat.exe"
+READER_10 = "Program Files/Adobe/Reader 10.0/Reader/AcroRd32.exe"
+READER_11 = "Program Files/Adobe/Reader 11.0/Reader/AcroRd32.exe"
+
+
+# Acrobat's DDE commands; `index` counts pages from 0.
+def open_cmd(path):
+    return f'[DocOpen("{path}")]'
+
+
+def goto_cmd(path, index):
+    return f'[DocGoTo("{path}",{index})]'
+
+
+def dest_cmd(path, destination):
+    return f'[DocGoToNameDest("{path}","{destination}")]'
+
+
+def echoed(commands):
+    """The lines by which a run shows the Acrobat commands it sends."""
+    return "".join(f"cmd: {c}\n" for c in commands)
+
+
+def crlf(text):
+    """`text` as the Windows C runtime writes it."""
+    return text.replace("\n", "\r\n").encode("latin-1")

@@ -1,0 +1,180 @@
+#!/usr/bin/env python3
+"""Forward search by the reader against `synctex view`, on the fixture
+document compiled afresh: for every line of every source file (and a few
+past the end), by every form of the file's name, the reader's page must be
+the first page that `synctex view` gives, or both must give none.
+
+    agreement_test.py PROBE WORKDIR
+
+PROBE is the synctex_probe program; WORKDIR is emptied and receives the
+compiled document.
+"""
+import concurrent.futures
+import gzip
+import os
+import re
+import shutil
+import subprocess
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+PAST_END = 3  # lines asked for after each file's last line
+
+
+def compile_fixture(work):
+    if os.path.exists(work):
+        shutil.rmtree(work)
+    os.makedirs(work)
+    for folder in ("doc", "shared"):
+        shutil.copytree(os.path.join(HERE, folder), os.path.join(work, folder))
+    doc = os.path.join(work, "doc")
+    # Twice, so that the second run reads the .aux files of the first.
+    for _ in range(2):
+        run = subprocess.run(
+            ["pdflatex", "-synctex=1", "-interaction=nonstopmode",
+             "-halt-on-error", "main.tex"],
+            cwd=doc, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+        if run.returncode != 0:
+            sys.exit("pdflatex failed:\n" + run.stdout.decode(errors="replace")[-3000:])
+    return doc
+
+
+def recorded_inputs(doc):
+    with gzip.open(os.path.join(doc, "main.synctex.gz"), "rb") as f:
+        names = re.findall(rb"^Input:\d+:(.*)$", f.read(), re.M)
+    return [n.decode("utf-8") for n in names]
+
+
+def source_files(work):
+    found = []
+    for root, _, files in os.walk(work):
+        for name in sorted(files):
+            if name.endswith(".tex"):
+                found.append(os.path.join(root, name))
+    return sorted(found)
+
+
+def name_forms(work, doc, path, recorded):
+    """(form, working directory, PDF argument, source argument) for one file."""
+    matches = [r for r in recorded
+               if os.path.normpath(r.replace("/./", "/")) == path]
+    if not matches:
+        sys.exit("not among the recorded inputs: " + path)
+    exact = matches[-1]
+    plain = exact.replace("/./", "/")
+    relative = os.path.relpath(path, doc)
+    pdf = os.path.join(doc, "main.pdf")
+    forms = [
+        ("recorded", doc, "main.pdf", exact),
+        ("without /./", "/", pdf, plain),
+        ("resolved", doc, pdf, path),
+        ("relative", doc, "main.pdf", relative),
+        ("./relative", doc, "./main.pdf", "./" + relative),
+        ("from the parent", work, "doc/main.pdf", "doc/" + relative),
+        ("tail of another tree", doc, pdf, "/elsewhere/project/" + relative),
+        ("bare name", doc, "main.pdf", os.path.basename(path)),
+        ("other case", doc, "main.pdf", relative.upper()),
+    ]
+    seen = set()
+    unique = []
+    for form in forms:
+        if form[3] not in seen:
+            seen.add(form[3])
+            unique.append(form)
+    return unique
+
+
+def tool_page(cwd, pdf, source, line):
+    out = subprocess.run(
+        ["synctex", "view", "-i", "%d:0:%s" % (line, source), "-o", pdf],
+        cwd=cwd, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL).stdout
+    m = re.search(rb"^Page:(-?\d+)$", out, re.M)
+    return int(m.group(1)) if m else None
+
+
+def tool_pages(cwd, pdf, source, line):
+    out = subprocess.run(
+        ["synctex", "view", "-i", "%d:0:%s" % (line, source), "-o", pdf],
+        cwd=cwd, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL).stdout
+    return [int(p) for p in re.findall(rb"^Page:(-?\d+)$", out, re.M)]
+
+
+def probe_pages(probe, cwd, pdf, source, lines):
+    queries = "".join("%d\t%s\n" % (line, source) for line in lines)
+    out = subprocess.run([probe, pdf, "-"], cwd=cwd, input=queries.encode(),
+                         stdout=subprocess.PIPE, check=True).stdout
+    answers = out.decode().splitlines()
+    if len(answers) != len(lines):
+        sys.exit("the probe gave %d answers to %d queries" % (len(answers), len(lines)))
+    pages = []
+    for answer in answers:
+        m = re.fullmatch(r"Page:(\d+)", answer)
+        pages.append(int(m.group(1)) if m else None)
+    return pages, answers
+
+
+def check_fixture_still_covers(doc, tool_at):
+    """The layout the table is meant to cover, read from the tool itself."""
+    problems = []
+    main = open(os.path.join(doc, "main.tex"), encoding="utf-8").read().splitlines()
+    include = main.index("\\include{chapter}") + 1
+    chapter = os.path.join(doc, "chapter.tex")
+    chapter_lines = len(open(chapter, encoding="utf-8").read().splitlines())
+    chapter_pages = {p for line in range(1, chapter_lines + 1)
+                     for p in tool_at(doc, "chapter.tex", line)}
+    include_pages = tool_at(doc, "main.tex", include)
+    if not include_pages or include_pages[0] != max(chapter_pages):
+        problems.append("the \\include line does not answer the chapter's last page")
+    long_line = next(i for i, text in enumerate(main, 1) if len(text) > 1000)
+    if len(set(tool_at(doc, "main.tex", long_line))) < 2:
+        problems.append("the long line no longer lands on two pages")
+    text = open(chapter, encoding="utf-8").read().splitlines()
+    closes = [i for i, t in enumerate(text, 1) if t.strip() == "\\]"]
+    if not any(tool_at(doc, "chapter.tex", i)[:1] and tool_at(doc, "chapter.tex", i - 1)[:1]
+               and tool_at(doc, "chapter.tex", i)[0] < tool_at(doc, "chapter.tex", i - 1)[0]
+               for i in closes):
+        problems.append("no display answers the page before its own")
+    return problems
+
+
+def main():
+    probe, work = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+    doc = compile_fixture(work)
+    recorded = recorded_inputs(doc)
+    jobs = []
+    for path in source_files(work):
+        count = len(open(path, encoding="utf-8").read().splitlines())
+        lines = list(range(1, count + 1 + PAST_END))
+        for form in name_forms(work, doc, path, recorded):
+            jobs.append((os.path.relpath(path, work), form, lines))
+
+    pool = concurrent.futures.ThreadPoolExecutor(max_workers=os.cpu_count() or 2)
+    failures = []
+    compared = 0
+    found = 0
+    print("%-28s %-22s %6s %6s %6s" % ("file", "name form", "lines", "pages", "agree"))
+    for name, (form, cwd, pdf, source), lines in jobs:
+        expected = list(pool.map(lambda l: tool_page(cwd, pdf, source, l), lines))
+        got, answers = probe_pages(probe, cwd, pdf, source, lines)
+        agree = sum(1 for e, g in zip(expected, got) if e == g)
+        compared += len(lines)
+        found += sum(1 for e in expected if e is not None)
+        print("%-28s %-22s %6d %6d %6d" % (name, form, len(lines),
+                                          sum(1 for e in expected if e), agree))
+        for line, e, g, a in zip(lines, expected, got, answers):
+            if e != g:
+                failures.append("%s line %d as %r (cwd %s, -o %s): synctex view %s, reader %s"
+                                % (name, line, source, cwd, pdf, e, a))
+    print("%d queries compared, %d of them with a page" % (compared, found))
+
+    tool_at = lambda cwd, source, line: tool_pages(cwd, "main.pdf", source, line)
+    failures += check_fixture_still_covers(doc, tool_at)
+    if found < compared // 2:
+        failures.append("fewer than half of the queries found a page")
+    for failure in failures:
+        print("FAIL:", failure)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
