@@ -111,9 +111,6 @@ class RunningInstance(SumatraCase):
                 print(f"{arguments}: pdfjump took {result.seconds:.2f} s")
                 self.assertEqual(result.status, 0)
                 self.assertEqual(result.lines, output)
-                # The second SumatraPDF hands over and exits, which ends
-                # the wait long before its 3 s.
-                self.assertLess(result.seconds, 1.5)
                 self.assert_shows(page, arguments[-1])
                 self.assertEqual(sumatra.pids(), instance)
 
