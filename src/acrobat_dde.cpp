@@ -12,6 +12,19 @@ std::string DocOpenText(const std::string& documentPath) {
   return "[DocOpen(\"" + documentPath + "\")]";
 }
 
+std::string FileOpenText(const std::string& documentPath) {
+  return "[FileOpen(\"" + documentPath + "\")]";
+}
+
+std::string DocCloseText(const std::string& documentPath) {
+  return "[DocClose(\"" + documentPath + "\")]";
+}
+
+// A path that the run accepts makes no closing command too long to send.
+static_assert(kMaxPathLength + sizeof "[FileOpen(\"\")]" - 1 <=
+                  kMaxCommandLength,
+              "closing commands fit the command limit");
+
 std::string DocGoToText(const std::string& documentPath, std::int32_t page) {
   return "[DocGoTo(\"" + documentPath + "\"," + std::to_string(page - 1) + ")]";
 }
@@ -89,6 +102,36 @@ void SendAcrobatCommands(const std::string& documentPath,
   if (answered) return;
   std::fputs(("No answer from DDE service '" + address.service + "': '" +
               documentPath + "'" + notShown)
+                 .c_str(),
+             out);
+}
+
+std::string CheckAcrobatClose(const std::string& documentPath) {
+  if (documentPath.find('"') != std::string::npos) {
+    return "Double quote in path cannot be sent to Acrobat: '" + documentPath +
+           "' not closed\n";
+  }
+  return std::string();
+}
+
+void SendAcrobatClose(const std::string& documentPath,
+                      const std::string& viewerName, const DdeAddress& address,
+                      std::FILE* out) {
+  // Nothing was started here, so no server is on its way up.
+  const StartedViewer none;
+  if (!SendCommand(DocOpenText(documentPath), address, none, out)) {
+    std::fputs(("'" + documentPath + "' is not open in " + viewerName +
+                " (no answer from DDE service '" + address.service + "')\n")
+                   .c_str(),
+               out);
+    return;
+  }
+  bool answered = SendCommand(FileOpenText(documentPath), address, none, out);
+  answered =
+      SendCommand(DocCloseText(documentPath), address, none, out) && answered;
+  if (answered) return;
+  std::fputs(("No answer from DDE service '" + address.service + "': '" +
+              documentPath + "' not closed\n")
                  .c_str(),
              out);
 }
