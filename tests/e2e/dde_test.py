@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Acrobat's DDE commands under Wine: the bytes that a stand-in Acrobat
-server receives, the service that each viewer path addresses, and what a run
-does when no server, the wrong one or a slow one is there."""
+server receives, the service that each viewer path addresses, what a run
+does when no server, the wrong one or a slow one is there, and -c letting go
+of a document that the viewer holds."""
 
 import statistics
 import subprocess
@@ -9,8 +10,8 @@ import unittest
 
 from standins import LIFE_MS, StandInAcrobat, as_sent, register_progid
 from texts import NOT_FOUND_WINDOWS as NOT_FOUND
-from texts import (ACROBAT_DC, READER_10, READER_11, crlf, dest_cmd, echoed,
-                   goto_cmd, open_cmd)
+from texts import (ACROBAT_DC, READER_10, READER_11, closing_cmds, crlf,
+                   dest_cmd, echoed, goto_cmd, not_open, open_cmd)
 from winebed import open_bed
 
 READER_DC = "Program Files (x86)/Adobe/Acrobat Reader DC/Reader/AcroRd32.exe"
@@ -38,7 +39,7 @@ def expected_output(echo, commands, after=""):
 def setUpModule():
     global bed, pdfjump, earlier, keeper, timings
     bed, pdfjump, earlier = open_bed("a.pdf", "b.pdf", "sub/b.pdf", PATH_519,
-                                     PATH_520)
+                                     PATH_520, "thesis.pdf")
     # Wine's desktop process ends a while after its last window and is
     # started again by the next one, which can take ten seconds here; one
     # window kept open for the whole module spares every case that wait.
@@ -409,6 +410,113 @@ class Registered(unittest.TestCase):
         self.run_with_others(pdfjump, server, "AcroViewA24")
 
 
+def rebuild(name):
+    """Writes C:\\docs\\`name` anew as a Windows program does (cmd's copy,
+    which opens it for writing), as the next pdflatex run would; gives whether
+    the file now holds the new bytes."""
+    rebuild.count = getattr(rebuild, "count", 0) + 1
+    content = f"%PDF-1.4\n% build {rebuild.count}\n%%EOF\n".encode()
+    bed.write("docs/rebuilt.pdf", content)
+    subprocess.run(["wine", "cmd", "/c", "copy", "/y", "C:\\docs\\rebuilt.pdf",
+                    "C:\\docs\\" + name], env=bed.env, cwd=bed.host("docs"),
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                   timeout=60)
+    return bed.host("docs/" + name).read_bytes() == content
+
+
+class Close(unittest.TestCase):
+    # Lives until the case has it finish.
+    LIFE_MS = 120000
+
+    def test_a_document_that_pdfjump_opened_is_let_go_for_the_build(self):
+        server = StandInAcrobat(bed, ACROBAT_DC,
+                                life_ms=self.LIFE_MS).associate()
+        self.addCleanup(server.finish)
+        shown = [open_cmd("thesis.pdf"), goto_cmd("thesis.pdf", 1)]
+        opened = bed.run(pdfjump, ["-p", "2", "thesis.pdf"])
+        self.assertEqual(opened.output, expected_output("Page: 2\n", shown))
+        server.check_ready_in_time()
+        # The user's problem: the viewer holds the document.
+        self.assertFalse(rebuild("thesis.pdf"))
+
+        # The editor's command before the build.
+        closed = bed.run(pdfjump, ["-c", "thesis.pdf"])
+        self.assertEqual(closed.output,
+                         expected_output("", closing_cmds("thesis.pdf")))
+        self.assertEqual(closed.status, 0)
+        self.assertTrue(rebuild("thesis.pdf"))
+        self.assertEqual(server.received(),
+                         as_sent(shown + closing_cmds("thesis.pdf")))
+        # Closing started nothing: the one viewer is the one of the opening.
+        self.assertEqual(len(server.of("start")), 1)
+
+        # And the one after it shows the new build, held again.
+        again = bed.run(pdfjump, ["-p", "2", "thesis.pdf"])
+        self.assertEqual(again.output, expected_output("Page: 2\n", shown))
+        self.assertFalse(rebuild("thesis.pdf"))
+        full = "c:\\docs\\thesis.pdf"
+        self.assertEqual(server.documents(),
+                         [("held", full, "dde"), ("released", full),
+                          ("held", full, "dde")])
+
+    def test_a_document_opened_by_hand_is_let_go_too(self):
+        # Reader DC as installed: the service comes from its ProgID.
+        path = "C:\\docs\\b.pdf"
+        server = StandInAcrobat(bed, READER_DC, service="AcroViewR15",
+                                life_ms=self.LIFE_MS,
+                                open_by_hand=[path]).associate(
+            progid="AcroExch.Document.DC", application="AcroViewR15",
+            topic="control")
+        self.addCleanup(server.finish)
+        server.start()
+        self.assertFalse(rebuild("b.pdf"))
+        closed = bed.run(pdfjump, ["-c", path])
+        self.assertEqual(closed.output, expected_output("", closing_cmds(path)))
+        self.assertEqual(closed.status, 0)
+        self.assertTrue(rebuild("b.pdf"))
+        self.assertEqual(server.received(), as_sent(closing_cmds(path)))
+        for conversation in server.conversations():
+            self.assertEqual(conversation["service"], b"AcroViewR15")
+        # DocClose alone would have been refused: DocOpen made it DDE's.
+        full = path.lower()
+        self.assertEqual(server.documents(),
+                         [("held", full, "hand"), ("adopted", full),
+                          ("released", full)])
+        self.assertEqual(len(server.of("start")), 1)
+
+    def test_no_server_starts_nothing_and_says_the_document_is_not_open(self):
+        # (case, viewer path, ProgID with its application or none, service)
+        cases = [
+            ("the table's name", ACROBAT_DC, None, "acroview"),
+            ("the registered name", READER_DC, "AcroViewR15", "AcroViewR15"),
+        ]
+        for case, path, application, service in cases:
+            with self.subTest(case):
+                server = StandInAcrobat(bed, path, service=service)
+                if application:
+                    server.associate(progid="AcroExch.Document.DC",
+                                     application=application, topic="control")
+                else:
+                    server.associate()
+                tries = len(keeper.of("initiate"))
+                result = bed.run(pdfjump, ["-c", "a.pdf", "-c", "b.pdf",
+                                           "-p", "3"])
+                self.assertEqual(result.lines,
+                                 f"cmd: {open_cmd('a.pdf')}\n"
+                                 + not_open("a.pdf", service)
+                                 + f"cmd: {open_cmd('b.pdf')}\n"
+                                 + not_open("b.pdf", service) + "Page: 3\n")
+                self.assertEqual(result.status, 0)
+                # Started, it would have logged at once.
+                self.assertFalse(server.log.exists())
+                # One try for each document: no wait for a cold start.
+                self.assertEqual(
+                    [(e["service"], e["topic"])
+                     for e in keeper.of("initiate")[tries:]],
+                    [(service.encode(), b"control")] * 2)
+                self.assertLess(result.seconds, 2.5)
+
+
 class Refusals(unittest.TestCase):
     def test_refused_before_the_viewer_starts(self):
         # (case, arguments, output, status)
@@ -427,6 +535,10 @@ class Refusals(unittest.TestCase):
             # No file can carry a quote, so the shell finds no viewer for
             # such a path and no command with one can be built.
             ("quote in the path", ['a".pdf'], NOT_FOUND.format('a".pdf'), 0),
+            ("quote in a path to close", ["-c", 'a".pdf', "-c", "a.pdf"],
+             NOT_FOUND.format('a".pdf') +
+             f"cmd: {open_cmd('a.pdf')}\n" + not_open("a.pdf", "acroview"),
+             0),
         ]
         for case, arguments, output, status in cases:
             with self.subTest(case):
