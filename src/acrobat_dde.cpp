@@ -20,11 +20,6 @@ std::string DocCloseText(const std::string& documentPath) {
   return "[DocClose(\"" + documentPath + "\")]";
 }
 
-// A path that the run accepts makes no closing command too long to send.
-static_assert(kMaxPathLength + sizeof "[FileOpen(\"\")]" - 1 <=
-                  kMaxCommandLength,
-              "closing commands fit the command limit");
-
 std::string DocGoToText(const std::string& documentPath, std::int32_t page) {
   return "[DocGoTo(\"" + documentPath + "\"," + std::to_string(page - 1) + ")]";
 }
@@ -106,29 +101,36 @@ void SendAcrobatCommands(const std::string& documentPath,
              out);
 }
 
-std::string CheckAcrobatClose(const std::string& documentPath) {
-  if (documentPath.find('"') != std::string::npos) {
+std::string CheckAcrobatClose(const std::string& documentPath,
+                              const std::string& fullPath) {
+  if (fullPath.find('"') != std::string::npos) {
     return "Double quote in path cannot be sent to Acrobat: '" + documentPath +
            "' not closed\n";
+  }
+  // FileOpen and DocClose are the longest.
+  if (DocCloseText(fullPath).size() > kMaxCommandLength) {
+    return "Acrobat command longer than " + std::to_string(kMaxCommandLength) +
+           " characters: '" + documentPath + "' not closed\n";
   }
   return std::string();
 }
 
 void SendAcrobatClose(const std::string& documentPath,
+                      const std::string& fullPath,
                       const std::string& viewerName, const DdeAddress& address,
                       std::FILE* out) {
   // Nothing was started here, so no server is on its way up.
   const StartedViewer none;
-  if (!SendCommand(DocOpenText(documentPath), address, none, out)) {
+  if (!SendCommand(DocOpenText(fullPath), address, none, out)) {
     std::fputs(("'" + documentPath + "' is not open in " + viewerName +
                 " (no answer from DDE service '" + address.service + "')\n")
                    .c_str(),
                out);
     return;
   }
-  bool answered = SendCommand(FileOpenText(documentPath), address, none, out);
+  bool answered = SendCommand(FileOpenText(fullPath), address, none, out);
   answered =
-      SendCommand(DocCloseText(documentPath), address, none, out) && answered;
+      SendCommand(DocCloseText(fullPath), address, none, out) && answered;
   if (answered) return;
   std::fputs(("No answer from DDE service '" + address.service + "': '" +
               documentPath + "' not closed\n")

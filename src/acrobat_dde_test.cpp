@@ -432,39 +432,34 @@ TEST(SendAcrobatClose, OpensByDdeThenClosesOnlyWhereAServerAnswers) {
   const std::string close = "[DocClose(\"C:\\tex\\thesis.pdf\")]";
   const std::string echoes =
       "cmd: " + open + "\ncmd: " + show + "\ncmd: " + close + "\n";
+  const std::string notOpen =
+      "cmd: " + open +
+      "\n'C:\\tex\\thesis.pdf' is not open in Acrobat or Reader (no answer "
+      "from DDE service 'acroview')\n";
+  const std::string notClosed =
+      "No answer from DDE service 'acroview': 'C:\\tex\\thesis.pdf' not "
+      "closed\n";
   const CloseCase cases[] = {
       {"a server answers",
        {"-c", "C:\\tex\\thesis.pdf"},
        "\x06",
        echoes,
        {open, show, close}},
-      {"no server",
-       {"-c", "C:\\tex\\thesis.pdf"},
-       "\x02",
-       "cmd: " + open +
-           "\n'C:\\tex\\thesis.pdf' is not open in Acrobat or Reader (no "
-           "answer from DDE service 'acroview')\n",
-       {}},
+      {"no server", {"-c", "C:\\tex\\thesis.pdf"}, "\x02", notOpen, {}},
       {"no DDE at all",
        {"-c", "C:\\tex\\thesis.pdf"},
        std::string("\x00", 1),
-       "cmd: " + open +
-           "\n'C:\\tex\\thesis.pdf' is not open in Acrobat or Reader (no "
-           "answer from DDE service 'acroview')\n",
+       notOpen,
        {}},
       {"the server went away after DocOpen",
        {"-c", "C:\\tex\\thesis.pdf"},
        std::string("\x06\x06\x02\x02\x02\x02", 6),
-       echoes +
-           "No answer from DDE service 'acroview': 'C:\\tex\\thesis.pdf' not "
-           "closed\n",
+       echoes + notClosed,
        {open}},
       {"only DocClose went unanswered",
        {"-c", "C:\\tex\\thesis.pdf"},
        std::string("\x06\x06\x06\x06\x02\x02", 6),
-       echoes +
-           "No answer from DDE service 'acroview': 'C:\\tex\\thesis.pdf' not "
-           "closed\n",
+       echoes + notClosed,
        {open, show}},
       // The options in effect are neither used nor changed by -c.
       {"between two documents",
@@ -476,19 +471,38 @@ TEST(SendAcrobatClose, OpensByDdeThenClosesOnlyWhereAServerAnswers) {
        {open, show, close, "[DocOpen(\"C:\\tex\\thesis.pdf\")]",
         "[DocGoTo(\"C:\\tex\\thesis.pdf\",3)]"},
        1},
-      {"a relative path goes as typed",
-       {"-c", "..\\out\\a b.pdf"},
+      // Named by its full path, whatever folder the viewer runs in; the
+      // lines name it as typed.
+      {"a relative path",
+       {"-c", "out\\a b.pdf"},
+       "\x02",
+       "cmd: [DocOpen(\"C:\\docs\\out\\a b.pdf\")]\n'out\\a b.pdf' is not open "
+       "in Acrobat or Reader (no answer from DDE service 'acroview')\n",
+       {}},
+      {"a relative path, answered",
+       {"-c", "out\\a b.pdf"},
        "\x06",
-       "cmd: [DocOpen(\"..\\out\\a b.pdf\")]\n"
-       "cmd: [FileOpen(\"..\\out\\a b.pdf\")]\n"
-       "cmd: [DocClose(\"..\\out\\a b.pdf\")]\n",
-       {"[DocOpen(\"..\\out\\a b.pdf\")]", "[FileOpen(\"..\\out\\a b.pdf\")]",
-        "[DocClose(\"..\\out\\a b.pdf\")]"}},
+       "cmd: [DocOpen(\"C:\\docs\\out\\a b.pdf\")]\n"
+       "cmd: [FileOpen(\"C:\\docs\\out\\a b.pdf\")]\n"
+       "cmd: [DocClose(\"C:\\docs\\out\\a b.pdf\")]\n",
+       {"[DocOpen(\"C:\\docs\\out\\a b.pdf\")]",
+        "[FileOpen(\"C:\\docs\\out\\a b.pdf\")]",
+        "[DocClose(\"C:\\docs\\out\\a b.pdf\")]"}},
+      {"a UNC path",
+       {"-c", "\\\\server\\share\\t.pdf"},
+       "\x06",
+       "cmd: [DocOpen(\"\\\\server\\share\\t.pdf\")]\n"
+       "cmd: [FileOpen(\"\\\\server\\share\\t.pdf\")]\n"
+       "cmd: [DocClose(\"\\\\server\\share\\t.pdf\")]\n",
+       {"[DocOpen(\"\\\\server\\share\\t.pdf\")]",
+        "[FileOpen(\"\\\\server\\share\\t.pdf\")]",
+        "[DocClose(\"\\\\server\\share\\t.pdf\")]"}},
   };
   for (const CloseCase& c : cases) {
     SCOPED_TRACE(c.name);
     fake::Reset();
     fake::Platform& platform = fake::State();
+    platform.workingDirectory = "C:\\docs\\";
     platform.outcomes = c.outcomes;
     for (const std::string& argument : c.arguments) {
       platform.associations[argument] = "C:\\Acro\\Acrobat.exe";
@@ -524,7 +538,7 @@ TEST(SendAcrobatClose, EachCommandIsOneWholeExchangeAfterItsEcho) {
                                              "[FileOpen(\"C:\\a.pdf\")]",
                                              "[DocClose(\"C:\\a.pdf\")]"};
   std::vector<std::string> expected = {
-      "FindAssociatedExecutable C:\\a.pdf",
+      "FindAssociatedExecutable C:\\a.pdf", "FullPathName C:\\a.pdf",
       "ReadRegistryText HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\"
       "Explorer\\FileExts\\.pdf\\UserChoice|ProgId",
       "ReadRegistryText HKCR\\.pdf|"};
@@ -563,6 +577,7 @@ TEST(SendAcrobatClose, GoesToTheRegisteredServiceOrTheTables) {
     SCOPED_TRACE(std::string(c.viewer) + (c.registered ? " registered" : ""));
     fake::Reset();
     fake::Platform& platform = fake::State();
+    platform.workingDirectory = "C:\\docs\\";
     platform.associations["a.pdf"] = c.viewer;
     if (c.registered) {
       platform.registry["HKCR\\.pdf|"] = "AcroExch.Document.DC";
@@ -574,8 +589,8 @@ TEST(SendAcrobatClose, GoesToTheRegisteredServiceOrTheTables) {
     const fake::RunResult result =
         fake::Run(*c.host, {"pdfjump", "-c", "a.pdf"});
     EXPECT_EQ(result.output,
-              "cmd: [DocOpen(\"a.pdf\")]\n'a.pdf' is not open in Acrobat or "
-              "Reader (no answer from DDE service '" +
+              "cmd: [DocOpen(\"C:\\docs\\a.pdf\")]\n'a.pdf' is not open in "
+              "Acrobat or Reader (no answer from DDE service '" +
                   std::string(c.service) + "')\n");
     platform.ddeServerAnswers = true;
     platform.executedServices.clear();
@@ -585,16 +600,56 @@ TEST(SendAcrobatClose, GoesToTheRegisteredServiceOrTheTables) {
   }
 }
 
-TEST(SendAcrobatClose, RefusesAQuoteInThePathAndEndsTheRun) {
-  fake::Reset();
-  fake::State().associations["a\".pdf"] = "C:\\Acro\\Acrobat.exe";
-  fake::State().associations["b.pdf"] = "C:\\Acro\\Acrobat.exe";
-  const fake::RunResult result = fake::Run(
-      kWindowsHost, {"pdfjump", "-c", "a\".pdf", "-c", "b.pdf", "b.pdf"});
-  EXPECT_EQ(result.output,
-            "Double quote in path cannot be sent to Acrobat: 'a\".pdf' not "
-            "closed\n");
-  EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(fake::State().calls,
-            std::vector<std::string>{"FindAssociatedExecutable a\".pdf"});
+struct CloseRefusalCase {
+  const char* name;
+  std::string workingDirectory;
+  std::string path;
+  bool absolutePath;  // the platform makes one
+  std::string refusal;
+};
+
+// Refused before anything is sent, and the run ends; a full path that
+// makes the longest command exactly 519 characters goes through.
+TEST(SendAcrobatClose, RefusesWhatCannotBeSentSafelyOrWhole) {
+  const std::string folder = "C:\\" + std::string(243, 'f') + "\\";
+  const std::string name259 = std::string(255, 'n') + ".pdf";
+  const CloseRefusalCase cases[] = {
+      {"a quote", "C:\\docs\\", "a\".pdf", true,
+       "Double quote in path cannot be sent to Acrobat: 'a\".pdf' not "
+       "closed\n"},
+      {"a quote in the folder", "C:\\d\"x\\", "a.pdf", true,
+       "Double quote in path cannot be sent to Acrobat: 'a.pdf' not "
+       "closed\n"},
+      {"no absolute path", "C:\\docs\\", "a.pdf", false,
+       "No absolute path for 'a.pdf': not closed\n"},
+      // DocClose and FileOpen: 14 + 247 + 259 characters.
+      {"a full path of 506 characters", folder, name259, true,
+       "Acrobat command longer than 519 characters: '" + name259 +
+           "' not closed\n"},
+      {"a full path of 505 characters", folder, name259.substr(1), true, ""},
+  };
+  for (const CloseRefusalCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    fake::Reset();
+    fake::Platform& platform = fake::State();
+    platform.workingDirectory = c.workingDirectory;
+    platform.absolutePathSucceeds = c.absolutePath;
+    platform.associations[c.path] = "C:\\Acro\\Acrobat.exe";
+    platform.associations["b.pdf"] = "C:\\Acro\\Acrobat.exe";
+    const fake::RunResult result =
+        fake::Run(kWindowsHost, {"pdfjump", "-c", c.path, "b.pdf"});
+    if (c.refusal.empty()) {
+      EXPECT_EQ(result.status, 0);
+      ASSERT_EQ(platform.executed.size(), 4u);
+      EXPECT_EQ(platform.executed[2],
+                "[DocClose(\"" + folder + name259.substr(1) + "\")]" + '\0');
+      EXPECT_EQ(platform.executed[2].size(), 520u);
+      continue;
+    }
+    EXPECT_EQ(result.output, c.refusal);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(platform.calls,
+              (std::vector<std::string>{"FindAssociatedExecutable " + c.path,
+                                        "FullPathName " + c.path}));
+  }
 }

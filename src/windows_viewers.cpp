@@ -158,13 +158,21 @@ bool CloseDocument(const std::string& documentPath,
     std::fputs(ClosingLine(viewer, documentPath).c_str(), out);
     return true;
   }
-  const std::string refusal = CheckAcrobatClose(documentPath);
+  // Acrobat's commands name a document by its full path, and the viewer
+  // that holds it may run in any folder.
+  const std::string fullPath = platform::FullPathName(documentPath.c_str());
+  if (fullPath.empty()) {
+    std::fprintf(out, "No absolute path for '%s': not closed\n",
+                 documentPath.c_str());
+    return false;
+  }
+  const std::string refusal = CheckAcrobatClose(documentPath, fullPath);
   if (!refusal.empty()) {
     std::fputs(refusal.c_str(), out);
     return false;
   }
-  SendAcrobatClose(documentPath, viewer.name, ChooseDdeAddress(viewer, release),
-                   out);
+  SendAcrobatClose(documentPath, fullPath, viewer.name,
+                   ChooseDdeAddress(viewer, release), out);
   return true;
 }
 

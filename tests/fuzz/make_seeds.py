@@ -77,6 +77,8 @@ seeds = {
  "close_quote": (ctl([0, 8, 0, 7]), ["pdfjump", "-c", 'a"b.pdf', "-c", "b.pdf"]),
  "close_registered": (ctl([0, 6, 0, 5], registered=True, user_choice=True), ["pdfjump", "-c", "a.pdf", "-p", "2", "b.pdf"]),
  "close_registered_earlier": (ctl([0, 6], earlier=True, registered=True), ["pdfjump", "-c", "a.pdf"]),
+ "close_full_paths": (ctl([0, 7, 0, 7, 0, 7, 0, 7], unc=True), ["pdfjump", "-c", "C:\\t\\a.pdf", "-c", "\\\\s\\h\\b.pdf", "-c", "c/d.pdf", "-c", "e" * 240 + ".pdf", "-c", "f" * 255 + ".pdf"]),
+ "close_no_absolute_path": (ctl([0, 7, 0, 1], no_absolute=True), ["pdfjump", "-c", "b.pdf", "-c", "a.pdf"]),
  "close_lookups": (ctl([0, 1, 0, 0, 0, 0, 0]), ["pdfjump", "-c", "r" * 256 + ".pdf", "-c", "missing.pdf", "-p", "2", "-c"]),
  "close_posix": (ctl([0, 1, 0, 11, 0, 14, 0, 0, 0, 13], posix=True), ["pdfjump", "-c", "a.pdf", "-c", "b.pdf", "-c", "c.pdf", "-c", "missing.pdf", "-c", "notes.txt"]),
 }

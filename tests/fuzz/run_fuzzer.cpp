@@ -1055,8 +1055,26 @@ bool CheckClose(Check& check, const std::string& path, const Setting& setting,
                path + "'\n");
     return true;
   }
-  if (Has(path, '"')) {
+  // The commands name the document by its full path: the fake's folder
+  // before a relative one.
+  if (setting.noAbsolutePath) {
+    check.Line("No absolute path for '" + path + "': not closed\n");
+    return false;
+  }
+  const bool absolute = (path.size() >= 3 && path[1] == ':' &&
+                         (path[2] == '\\' || path[2] == '/')) ||
+                        path.compare(0, 2, "\\\\") == 0;
+  const std::string full =
+      absolute
+          ? path
+          : (setting.uncDirectory ? kUncDirectory : kWindowsDirectory) + path;
+  if (Has(full, '"')) {
     check.Line("Double quote in path cannot be sent to Acrobat: '" + path +
+               "' not closed\n");
+    return false;
+  }
+  if (full.size() + 14 > 519) {
+    check.Line("Acrobat command longer than 519 characters: '" + path +
                "' not closed\n");
     return false;
   }
@@ -1064,7 +1082,7 @@ bool CheckClose(Check& check, const std::string& path, const Setting& setting,
   std::int64_t t = 0;
   bool all = true;
   for (const char* command : {"DocOpen", "FileOpen", "DocClose"}) {
-    const std::string text = std::string("[") + command + "(\"" + path + "\")]";
+    const std::string text = std::string("[") + command + "(\"" + full + "\")]";
     Require(text.size() <= 519, "DDE command over 519 characters", text);
     check.Line("cmd: " + text + "\n");
     const bool delivered = Delivered(check, setting, false, t);
