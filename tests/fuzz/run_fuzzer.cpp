@@ -1118,11 +1118,23 @@ bool CheckDocument(Check& check, const std::string& path,
         separator == std::string::npos ? 0 : separator + 1;
     const std::string name =
         path.size() - 4 > nameStart ? path.substr(0, path.size() - 4) : path;
+    // The reader asks the real file system, where no part of a path may
+    // be longer than 255 bytes.
+    const std::string compressed = name + ".synctex.gz";
+    bool tooLong = false;
+    for (std::size_t from = 0; from <= compressed.size();) {
+      const std::size_t slash = compressed.find('/', from);
+      const std::size_t end =
+          slash == std::string::npos ? compressed.size() : slash;
+      tooLong = tooLong || end - from > 255;
+      from = end + 1;
+    }
+    const std::string why =
+        tooLong ? compressed + ": it cannot be opened: File name too long"
+                : "neither " + compressed + " nor " + name + ".synctex exists";
     check.Line("SyncTeX: " + request.sourceLine.source + ":" +
-               std::to_string(request.sourceLine.line) +
-               ": no SyncTeX file (neither " + name + ".synctex.gz nor " +
-               name + ".synctex exists); opening '" + path +
-               "' without a page\n");
+               std::to_string(request.sourceLine.line) + ": no SyncTeX file (" +
+               why + "); opening '" + path + "' without a page\n");
   }
   if (setting.posix) {
     return CheckPosixDocument(check, path, viewerPath, request, setting);
