@@ -25,6 +25,8 @@ USER_CHOICE = ("HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer"
 PATH_519 = "q" * 232 + ".pdf"
 PATH_520 = "q" * 233 + ".pdf"
 DEST_259 = "d" * 259
+# Where open_bed puts the documents, and where the programs run.
+DOCS = "C:\\docs\\"
 
 
 def no_answer(service, document, what=" at the page"):
@@ -417,8 +419,8 @@ def rebuild(name):
     rebuild.count = getattr(rebuild, "count", 0) + 1
     content = f"%PDF-1.4\n% build {rebuild.count}\n%%EOF\n".encode()
     bed.write("docs/rebuilt.pdf", content)
-    subprocess.run(["wine", "cmd", "/c", "copy", "/y", "C:\\docs\\rebuilt.pdf",
-                    "C:\\docs\\" + name], env=bed.env, cwd=bed.host("docs"),
+    subprocess.run(["wine", "cmd", "/c", "copy", "/y", DOCS + "rebuilt.pdf",
+                    DOCS + name], env=bed.env, cwd=bed.host("docs"),
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                    timeout=60)
     return bed.host("docs/" + name).read_bytes() == content
@@ -439,14 +441,14 @@ class Close(unittest.TestCase):
         # The user's problem: the viewer holds the document.
         self.assertFalse(rebuild("thesis.pdf"))
 
-        # The editor's command before the build.
+        # The editor's command before the build; the commands name the
+        # document by its full path.
         closed = bed.run(pdfjump, ["-c", "thesis.pdf"])
-        self.assertEqual(closed.output,
-                         expected_output("", closing_cmds("thesis.pdf")))
+        closing = closing_cmds(DOCS + "thesis.pdf")
+        self.assertEqual(closed.output, expected_output("", closing))
         self.assertEqual(closed.status, 0)
         self.assertTrue(rebuild("thesis.pdf"))
-        self.assertEqual(server.received(),
-                         as_sent(shown + closing_cmds("thesis.pdf")))
+        self.assertEqual(server.received(), as_sent(shown + closing))
         # Closing started nothing: the one viewer is the one of the opening.
         self.assertEqual(len(server.of("start")), 1)
 
@@ -454,23 +456,24 @@ class Close(unittest.TestCase):
         again = bed.run(pdfjump, ["-p", "2", "thesis.pdf"])
         self.assertEqual(again.output, expected_output("Page: 2\n", shown))
         self.assertFalse(rebuild("thesis.pdf"))
-        full = "c:\\docs\\thesis.pdf"
+        full = (DOCS + "thesis.pdf").lower()
         self.assertEqual(server.documents(),
                          [("held", full, "dde"), ("released", full),
                           ("held", full, "dde")])
 
     def test_a_document_opened_by_hand_is_let_go_too(self):
         # Reader DC as installed: the service comes from its ProgID.
-        path = "C:\\docs\\b.pdf"
+        path = DOCS + "b.pdf"
         server = StandInAcrobat(bed, READER_DC, service="AcroViewR15",
                                 life_ms=self.LIFE_MS,
                                 open_by_hand=[path]).associate(
             progid="AcroExch.Document.DC", application="AcroViewR15",
             topic="control")
         self.addCleanup(server.finish)
+        # In a folder of its own: the relative path is made whole here.
         server.start()
         self.assertFalse(rebuild("b.pdf"))
-        closed = bed.run(pdfjump, ["-c", path])
+        closed = bed.run(pdfjump, ["-c", "b.pdf"])
         self.assertEqual(closed.output, expected_output("", closing_cmds(path)))
         self.assertEqual(closed.status, 0)
         self.assertTrue(rebuild("b.pdf"))
@@ -499,13 +502,14 @@ class Close(unittest.TestCase):
                 else:
                     server.associate()
                 tries = len(keeper.of("initiate"))
-                result = bed.run(pdfjump, ["-c", "a.pdf", "-c", "b.pdf",
-                                           "-p", "3"])
-                self.assertEqual(result.lines,
-                                 f"cmd: {open_cmd('a.pdf')}\n"
-                                 + not_open("a.pdf", service)
-                                 + f"cmd: {open_cmd('b.pdf')}\n"
-                                 + not_open("b.pdf", service) + "Page: 3\n")
+                result = bed.run(pdfjump, ["-c", "a.pdf", "-c",
+                                           "sub\\..\\b.pdf", "-p", "3"])
+                self.assertEqual(
+                    result.lines,
+                    echoed([open_cmd(DOCS + "a.pdf")])
+                    + not_open("a.pdf", service)
+                    + echoed([open_cmd(DOCS + "b.pdf")])
+                    + not_open("sub\\..\\b.pdf", service) + "Page: 3\n")
                 self.assertEqual(result.status, 0)
                 # Started, it would have logged at once.
                 self.assertFalse(server.log.exists())
@@ -537,7 +541,8 @@ class Refusals(unittest.TestCase):
             ("quote in the path", ['a".pdf'], NOT_FOUND.format('a".pdf'), 0),
             ("quote in a path to close", ["-c", 'a".pdf', "-c", "a.pdf"],
              NOT_FOUND.format('a".pdf') +
-             f"cmd: {open_cmd('a.pdf')}\n" + not_open("a.pdf", "acroview"),
+             echoed([open_cmd(DOCS + "a.pdf")]) +
+             not_open("a.pdf", "acroview"),
              0),
         ]
         for case, arguments, output, status in cases:
