@@ -8,6 +8,7 @@ import statistics
 import subprocess
 import unittest
 
+import sample_synctex
 from standins import LIFE_MS, StandInAcrobat, as_sent, register_progid
 from texts import NOT_FOUND_WINDOWS as NOT_FOUND
 from texts import (ACROBAT_DC, READER_10, READER_11, closing_cmds, crlf,
@@ -519,6 +520,64 @@ class Close(unittest.TestCase):
                      for e in keeper.of("initiate")[tries:]],
                     [(service.encode(), b"control")] * 2)
                 self.assertLess(result.seconds, 2.5)
+
+
+class SourceLines(unittest.TestCase):
+    # As pdflatex on Windows records a run in C:\docs.
+    RECORDED = "C:\\docs\\./main.tex"
+
+    @classmethod
+    def setUpClass(cls):
+        bed.write("docs/synced.pdf")
+        sample_synctex.write(bed.host("docs/synced.synctex.gz"), cls.RECORDED)
+
+    def test_the_page_of_the_line_is_sent_as_a_page(self):
+        found = "SyncTeX: {0}:{1} -> page {2}\n"
+        none = ("SyncTeX: {0}:{1}: no SyncTeX file (neither {2}.synctex.gz "
+                "nor {2}.synctex exists); opening '{2}.pdf' without a page\n")
+        # (case, arguments, the option's echo lines, and for each document
+        # its SyncTeX line and its commands)
+        absolute = "C:\\docs\\synced.pdf"
+        cases = [
+            ("relative source, a line on page 3",
+             ["-s", "32:main.tex", "synced.pdf"], "Source line: main.tex:32\n",
+             [(found.format("main.tex", 32, 3),
+               [open_cmd("synced.pdf"), goto_cmd("synced.pdf", 2)])]),
+            # Names compare without regard to case or to / and \.
+            ("absolute document and source, with a column",
+             ["-s", "41:7:c:/DOCS/Main.TEX", absolute],
+             "Source line: c:/DOCS/Main.TEX:41\n",
+             [(found.format("c:/DOCS/Main.TEX", 41, 4),
+               [open_cmd(absolute), goto_cmd(absolute, 3)])]),
+            ("-s after -p", ["-p", "2", "-s", "52:C:\\docs\\main.tex",
+                             "synced.pdf"],
+             "Page: 2\nSource line: C:\\docs\\main.tex:52\n",
+             [(found.format("C:\\docs\\main.tex", 52, 5),
+               [open_cmd("synced.pdf"), goto_cmd("synced.pdf", 4)])]),
+            # Each document asks its own file; the -p before no longer counts.
+            ("a document without a SyncTeX file opens without a page",
+             ["-p", "4", "-s", "32:main.tex", "synced.pdf", "a.pdf"],
+             "Page: 4\nSource line: main.tex:32\n",
+             [(found.format("main.tex", 32, 3),
+               [open_cmd("synced.pdf"), goto_cmd("synced.pdf", 2)]),
+              (none.format("main.tex", 32, "a"), [open_cmd("a.pdf")])]),
+        ]
+        # The file is valid: synctex view finds these pages by the recorded
+        # name (it knows no Windows rules for other forms of it).
+        for line, page in ((32, 3), (41, 4), (52, 5)):
+            self.assertEqual(sample_synctex.view_page(
+                bed.host("docs"), "synced.pdf", self.RECORDED, line), page)
+        for case, arguments, echo, documents in cases:
+            with self.subTest(case):
+                server = StandInAcrobat(bed, ACROBAT_DC).associate()
+                result = bed.run(pdfjump, arguments)
+                server.wait_until_ended()
+                server.check_ready_in_time()
+                commands = [c for _, cs in documents for c in cs]
+                self.assertEqual(result.output, crlf(echo + "".join(
+                    line + echoed(cs) for line, cs in documents)))
+                self.assertEqual(result.status, 0)
+                self.assertEqual(server.received(), as_sent(commands))
 
 
 class Refusals(unittest.TestCase):

@@ -2,16 +2,24 @@
 """pdfjump against the real SumatraPDF: the page it shows, read off the
 screen by colour, on a fresh start and when a running instance takes over."""
 
+import concurrent.futures
 import os
+import time
 import unittest
 
 import sample_pdf
+import sample_synctex
 import screen
 from sumatra import Sumatra, check_service_manager
 from winebed import open_bed
 
 SAMPLE = "sample.pdf"
 OTHER = "my docs\\sample copy.pdf"
+# The sample with a SyncTeX file beside it, as pdflatex on Windows records
+# a run in C:\docs.
+SYNCED = "synced.pdf"
+RECORDED = "C:\\docs\\./main.tex"
+TIMES = []  # (arguments, seconds from pdfjump's start to the page)
 
 
 def setUpModule():
@@ -22,10 +30,16 @@ def setUpModule():
     document = sample_pdf.build()
     bed.write("docs/" + SAMPLE, document)
     bed.write("docs/" + OTHER.replace("\\", "/"), document)
+    bed.write("docs/" + SYNCED, document)
+    sample_synctex.write(bed.host("docs/synced.synctex"), RECORDED)
 
 
 def tearDownModule():
     sumatra.stop()
+    if TIMES:
+        print("\nstart to the page SyncTeX gives:")
+        for arguments, seconds in TIMES:
+            print(f"  {' '.join(arguments):42} {seconds:.2f} s")
 
 
 class SumatraCase(unittest.TestCase):
@@ -102,6 +116,73 @@ class RunningInstance(SumatraCase):
                 self.assertLess(result.seconds, 1.5)
                 self.assert_shows(page, arguments[-1])
                 self.assertEqual(sumatra.pids(), instance)
+
+
+class SourceLines(SumatraCase):
+    def run_watching(self, arguments, page):
+        """Runs pdfjump while watching the screen for `page`; gives the run
+        and records the seconds from its start until the page was shown."""
+        with concurrent.futures.ThreadPoolExecutor(1) as pool:
+            started = time.monotonic()
+            running = pool.submit(bed.run, pdfjump, arguments)
+            seen = screen.first_seen(bed.display, sample_pdf.PAGE_COLOURS,
+                                     page)
+            result = running.result()
+        if seen is not None:
+            TIMES.append((arguments, seen - started))
+        print(f"{arguments}: pdfjump took {result.seconds:.2f} s")
+        return result
+
+    def test_the_page_of_the_line_is_shown(self):
+        # The file is valid: synctex view finds these pages by the recorded
+        # name (it knows no Windows rules for other forms of it).
+        for line, page in ((32, 3), (41, 4), (52, 5), (64, 6)):
+            self.assertEqual(sample_synctex.view_page(
+                bed.host("docs"), SYNCED, RECORDED, line), page)
+        # (arguments, pdfjump's output, the page shown); the first starts
+        # SumatraPDF, the others go to the running one.
+        cases = [
+            (["-s", "32:main.tex", SYNCED],
+             "Source line: main.tex:32\nSyncTeX: main.tex:32 -> page 3\n", 3),
+            (["-s", "52:7:C:\\Docs\\Main.tex", SYNCED],
+             "Source line: C:\\Docs\\Main.tex:52\n"
+             "SyncTeX: C:\\Docs\\Main.tex:52 -> page 5\n", 5),
+            (["-p", "2", "-s", "41:main.tex", SYNCED],
+             "Page: 2\nSource line: main.tex:41\n"
+             "SyncTeX: main.tex:41 -> page 4\n", 4),
+            (["-s", "64:c:/docs/main.tex", "C:\\docs\\" + SYNCED],
+             "Source line: c:/docs/main.tex:64\n"
+             "SyncTeX: c:/docs/main.tex:64 -> page 6\n", 6),
+        ]
+        sumatra.install_fresh()
+        instance = None
+        for arguments, output, page in cases:
+            with self.subTest(arguments=arguments):
+                result = self.run_watching(arguments, page)
+                self.assertEqual(result.status, 0)
+                self.assertEqual(result.lines, output)
+                self.assert_shows(page, SYNCED)
+                if instance is None:
+                    instance = sumatra.pids()
+                    self.assertEqual(len(instance), 1)
+                    self.assertGreaterEqual(result.seconds, 3.0)
+                else:
+                    self.assertEqual(sumatra.pids(), instance)
+                    self.assertLess(result.seconds, 1.5)
+
+    def test_without_a_synctex_file_the_document_opens_at_its_start(self):
+        # The -p before -s no longer counts.
+        sumatra.install_fresh()
+        result = self.run_watching(["-p", "4", "-s", "32:main.tex", SAMPLE],
+                                   1)
+        self.assertEqual(result.status, 0)
+        self.assertEqual(
+            result.lines,
+            "Page: 4\nSource line: main.tex:32\n"
+            "SyncTeX: main.tex:32: no SyncTeX file (neither sample.synctex.gz"
+            " nor sample.synctex exists); opening 'sample.pdf' without a "
+            "page\n")
+        self.assert_shows(1, SAMPLE)
 
 
 if __name__ == "__main__":
