@@ -420,10 +420,7 @@ def rebuild(name):
     rebuild.count = getattr(rebuild, "count", 0) + 1
     content = f"%PDF-1.4\n% build {rebuild.count}\n%%EOF\n".encode()
     bed.write("docs/rebuilt.pdf", content)
-    subprocess.run(["wine", "cmd", "/c", "copy", "/y", DOCS + "rebuilt.pdf",
-                    DOCS + name], env=bed.env, cwd=bed.host("docs"),
-                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                   timeout=60)
+    bed.copy_as_windows(DOCS + "rebuilt.pdf", DOCS + name)
     return bed.host("docs/" + name).read_bytes() == content
 
 
