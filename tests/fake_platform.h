@@ -23,7 +23,8 @@ struct Platform {
   bool ddeInitializeSucceeds = true;
   bool ddeServerAnswers = true;
   // AbsolutePath gives this followed by a relative path (a POSIX path from
-  // the root as it is), or nothing when it fails.
+  // the root as it is), or nothing when it fails; so does FullPathName, which
+  // gives a drive's path from its root and a UNC path as they are.
   std::string workingDirectory = "/home/me/docs/";
   bool absolutePathSucceeds = true;
   // Paths that IsExecutableFile answers true for.

@@ -182,5 +182,27 @@ class SourceLines(SumatraCase):
         self.assert_shows(1, SAMPLE)
 
 
+
+class BeforeABuild(SumatraCase):
+    def test_a_shown_document_can_be_written_and_c_says_so(self):
+        bed.write("docs/built.pdf", sample_pdf.build())
+        sumatra.install_fresh()
+        shown = bed.run(pdfjump, ["-p", "3", "built.pdf"])
+        self.assertEqual(shown.status, 0)
+        self.assert_shows(3, "built.pdf")
+        instance = sumatra.pids()
+        closed = bed.run(pdfjump, ["-c", "built.pdf"])
+        self.assertEqual(closed.status, 0)
+        self.assertEqual(closed.lines, "SumatraPDF does not lock documents: "
+                         "nothing to close for 'built.pdf'\n")
+        # Nothing was started or ended, and the next build can write it.
+        self.assertEqual(sumatra.pids(), instance)
+        rebuilt = sample_pdf.build() + b"% rebuilt\n"
+        bed.write("docs/rebuilt.pdf", rebuilt)
+        bed.copy_as_windows("C:\\docs\\rebuilt.pdf", "C:\\docs\\built.pdf")
+        self.assertEqual(bed.host("docs/built.pdf").read_bytes(), rebuilt)
+        self.assertEqual(sumatra.pids(), instance)
+
+
 if __name__ == "__main__":
     unittest.main()
