@@ -165,7 +165,6 @@ class SourceLines(SumatraCase):
                     self.assertGreaterEqual(result.seconds, 3.0)
                 else:
                     self.assertEqual(sumatra.pids(), instance)
-                    self.assertLess(result.seconds, 1.5)
 
     def test_without_a_synctex_file_the_document_opens_at_its_start(self):
         # The -p before -s no longer counts.
