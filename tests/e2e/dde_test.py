@@ -66,6 +66,20 @@ def tearDownModule():
                   f"range {min(values)}-{max(values)} ms over {len(values)}")
 
 
+def check_only_server_got(test, result, commands, server, others, service):
+    """`server` alone got `commands` of a -p 2 run, at `service`; the
+    `others` saw every initiate, none for their name."""
+    test.assertEqual(result.output, expected_output("Page: 2\n", commands))
+    test.assertEqual(result.status, 0)
+    test.assertEqual(server.received(), as_sent(commands))
+    asked = [(service.encode(), b"control")] * len(commands)
+    test.assertEqual(server.asked(), asked)
+    for other in others:
+        test.assertEqual(other.conversations(), [])
+        test.assertEqual(other.of("execute"), [])
+        test.assertEqual(other.asked(), asked)
+
+
 def keeper_initiates(since):
     """The ticks of every initiate broadcast from `since` on: the keeper's
     window sees them all, also while no stand-in runs."""
@@ -177,17 +191,8 @@ class Services(unittest.TestCase):
                 for other in others:
                     other.wait_until_ended()
                 server.check_ready_in_time()
-                self.assertEqual(result.output,
-                                 expected_output("Page: 2\n", commands))
-                self.assertEqual(result.status, 0)
-                self.assertEqual(server.received(), as_sent(commands))
-                asked = [(service.encode(), b"control")] * len(commands)
-                self.assertEqual(server.asked(), asked)
-                for other in others:
-                    self.assertEqual(other.conversations(), [])
-                    self.assertEqual(other.of("execute"), [])
-                    # They saw every initiate: none was for their name.
-                    self.assertEqual(other.asked(), asked)
+                check_only_server_got(self, result, commands, server, others,
+                                      service)
 
     def test_a_server_under_another_name_receives_nothing(self):
         # Acrobat DC's path means "acroview"; this one answers to another.
@@ -360,16 +365,9 @@ class Registered(unittest.TestCase):
         for other in others:
             other.stop()
         server.check_ready_in_time()
-        commands = [open_cmd("a.pdf"), goto_cmd("a.pdf", 1)]
-        self.assertEqual(result.output, expected_output("Page: 2\n", commands))
-        self.assertEqual(result.status, 0)
-        self.assertEqual(server.received(), as_sent(commands))
-        asked = [(service.encode(), b"control")] * len(commands)
-        self.assertEqual(server.asked(), asked)
-        for other in others:
-            self.assertEqual(other.conversations(), [])
-            self.assertEqual(other.of("execute"), [])
-            self.assertEqual(other.asked(), asked)
+        check_only_server_got(self, result,
+                              [open_cmd("a.pdf"), goto_cmd("a.pdf", 1)],
+                              server, others, service)
 
     def test_each_install_is_addressed_at_the_name_it_registers(self):
         # (case, program, viewer path, ProgID, its registered application or
