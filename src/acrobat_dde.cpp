@@ -12,6 +12,14 @@ std::string DocOpenText(const std::string& documentPath) {
   return "[DocOpen(\"" + documentPath + "\")]";
 }
 
+std::string FileOpenText(const std::string& documentPath) {
+  return "[FileOpen(\"" + documentPath + "\")]";
+}
+
+std::string DocCloseText(const std::string& documentPath) {
+  return "[DocClose(\"" + documentPath + "\")]";
+}
+
 std::string DocGoToText(const std::string& documentPath, std::int32_t page) {
   return "[DocGoTo(\"" + documentPath + "\"," + std::to_string(page - 1) + ")]";
 }
@@ -89,6 +97,43 @@ void SendAcrobatCommands(const std::string& documentPath,
   if (answered) return;
   std::fputs(("No answer from DDE service '" + address.service + "': '" +
               documentPath + "'" + notShown)
+                 .c_str(),
+             out);
+}
+
+std::string CheckAcrobatClose(const std::string& documentPath,
+                              const std::string& fullPath) {
+  if (fullPath.find('"') != std::string::npos) {
+    return "Double quote in path cannot be sent to Acrobat: '" + documentPath +
+           "' not closed\n";
+  }
+  // FileOpen and DocClose are the longest.
+  if (DocCloseText(fullPath).size() > kMaxCommandLength) {
+    return "Acrobat command longer than " + std::to_string(kMaxCommandLength) +
+           " characters: '" + documentPath + "' not closed\n";
+  }
+  return std::string();
+}
+
+void SendAcrobatClose(const std::string& documentPath,
+                      const std::string& fullPath,
+                      const std::string& viewerName, const DdeAddress& address,
+                      std::FILE* out) {
+  // Nothing was started here, so no server is on its way up.
+  const StartedViewer none;
+  if (!SendCommand(DocOpenText(fullPath), address, none, out)) {
+    std::fputs(("'" + documentPath + "' is not open in " + viewerName +
+                " (no answer from DDE service '" + address.service + "')\n")
+                   .c_str(),
+               out);
+    return;
+  }
+  bool answered = SendCommand(FileOpenText(fullPath), address, none, out);
+  answered =
+      SendCommand(DocCloseText(fullPath), address, none, out) && answered;
+  if (answered) return;
+  std::fputs(("No answer from DDE service '" + address.service + "': '" +
+              documentPath + "' not closed\n")
                  .c_str(),
              out);
 }

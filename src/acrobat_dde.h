@@ -40,6 +40,19 @@ std::string CheckAcrobatCommands(const std::string& documentPath,
 void SendAcrobatCommands(const std::string& documentPath,
                          const OpenRequest& request, const DdeAddress& address,
                          const StartedViewer& viewer, std::FILE* out);
+// The refusal message when the commands that close this document, which
+// name it by `fullPath`, cannot be sent safely or whole; empty when they can.
+std::string CheckAcrobatClose(const std::string& documentPath,
+                              const std::string& fullPath);
+// Has a running server let go of the document, named by its full path as
+// Acrobat's commands want it: DocOpen (DocClose closes only what DDE opened),
+// FileOpen, DocClose, each echoed as a "cmd:" line. Nothing waits for a
+// server to come up: when none answers the first command, a line says that
+// the document is not open in `viewerName` and nothing more is sent.
+void SendAcrobatClose(const std::string& documentPath,
+                      const std::string& fullPath,
+                      const std::string& viewerName, const DdeAddress& address,
+                      std::FILE* out);
 // How an execute text goes: as the ANSI bytes in an ANSI conversation, or
 // from UTF-8 to UTF-16 in a Unicode one.
 enum DdeTextForm { DdeTextAnsi, DdeTextUnicode };

@@ -416,3 +416,244 @@ TEST(SendAcrobatCommands, NamedDestinationOfExactly519Characters) {
 }
 
 }  // namespace
+
+// Closing talks to a server that is already running: every exchange is one
+// connect, nothing is started and nothing waits for a cold start.
+struct CloseCase {
+  const char* name;
+  std::vector<std::string> arguments;  // after the program's name
+  // Per DDE initialisation, connect and execute in turn, cycling: bit 1 DDE
+  // starts, bit 2 a server answers (or accepts the execute).
+  std::string outcomes;
+  std::string output;
+  std::vector<std::string> sent;
+  std::size_t starts = 0;  // of the viewer, for the documents opened
+};
+
+TEST(SendAcrobatClose, OpensByDdeThenClosesOnlyWhereAServerAnswers) {
+  const std::string open = "[DocOpen(\"C:\\tex\\thesis.pdf\")]";
+  const std::string show = "[FileOpen(\"C:\\tex\\thesis.pdf\")]";
+  const std::string close = "[DocClose(\"C:\\tex\\thesis.pdf\")]";
+  const std::string echoes =
+      "cmd: " + open + "\ncmd: " + show + "\ncmd: " + close + "\n";
+  const std::string notOpen =
+      "cmd: " + open +
+      "\n'C:\\tex\\thesis.pdf' is not open in Acrobat or Reader (no answer "
+      "from DDE service 'acroview')\n";
+  const std::string notClosed =
+      "No answer from DDE service 'acroview': 'C:\\tex\\thesis.pdf' not "
+      "closed\n";
+  const CloseCase cases[] = {
+      {"a server answers",
+       {"-c", "C:\\tex\\thesis.pdf"},
+       "\x06",
+       echoes,
+       {open, show, close}},
+      {"no server", {"-c", "C:\\tex\\thesis.pdf"}, "\x02", notOpen, {}},
+      {"no DDE at all",
+       {"-c", "C:\\tex\\thesis.pdf"},
+       std::string("\x00", 1),
+       notOpen,
+       {}},
+      {"the server went away after DocOpen",
+       {"-c", "C:\\tex\\thesis.pdf"},
+       std::string("\x06\x06\x06\x02\x02\x02\x02", 7),
+       echoes + notClosed,
+       {open}},
+      {"only DocClose went unanswered",
+       {"-c", "C:\\tex\\thesis.pdf"},
+       std::string("\x06\x06\x06\x06\x06\x06\x02\x02", 8),
+       echoes + notClosed,
+       {open, show}},
+      // The options in effect are neither used nor changed by -c.
+      {"between two documents",
+       {"-p", "4", "-c", "C:\\tex\\thesis.pdf", "C:\\tex\\thesis.pdf"},
+       "\x06",
+       "Page: 4\n" + echoes +
+           "cmd: [DocOpen(\"C:\\tex\\thesis.pdf\")]\n"
+           "cmd: [DocGoTo(\"C:\\tex\\thesis.pdf\",3)]\n",
+       {open, show, close, "[DocOpen(\"C:\\tex\\thesis.pdf\")]",
+        "[DocGoTo(\"C:\\tex\\thesis.pdf\",3)]"},
+       1},
+      // Named by its full path, whatever folder the viewer runs in; the
+      // lines name it as typed.
+      {"a relative path",
+       {"-c", "out\\a b.pdf"},
+       "\x02",
+       "cmd: [DocOpen(\"C:\\docs\\out\\a b.pdf\")]\n'out\\a b.pdf' is not open "
+       "in Acrobat or Reader (no answer from DDE service 'acroview')\n",
+       {}},
+      {"a relative path, answered",
+       {"-c", "out\\a b.pdf"},
+       "\x06",
+       "cmd: [DocOpen(\"C:\\docs\\out\\a b.pdf\")]\n"
+       "cmd: [FileOpen(\"C:\\docs\\out\\a b.pdf\")]\n"
+       "cmd: [DocClose(\"C:\\docs\\out\\a b.pdf\")]\n",
+       {"[DocOpen(\"C:\\docs\\out\\a b.pdf\")]",
+        "[FileOpen(\"C:\\docs\\out\\a b.pdf\")]",
+        "[DocClose(\"C:\\docs\\out\\a b.pdf\")]"}},
+      {"a UNC path",
+       {"-c", "\\\\server\\share\\t.pdf"},
+       "\x06",
+       "cmd: [DocOpen(\"\\\\server\\share\\t.pdf\")]\n"
+       "cmd: [FileOpen(\"\\\\server\\share\\t.pdf\")]\n"
+       "cmd: [DocClose(\"\\\\server\\share\\t.pdf\")]\n",
+       {"[DocOpen(\"\\\\server\\share\\t.pdf\")]",
+        "[FileOpen(\"\\\\server\\share\\t.pdf\")]",
+        "[DocClose(\"\\\\server\\share\\t.pdf\")]"}},
+  };
+  for (const CloseCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    fake::Reset();
+    fake::Platform& platform = fake::State();
+    platform.workingDirectory = "C:\\docs\\";
+    platform.outcomes = c.outcomes;
+    for (const std::string& argument : c.arguments) {
+      platform.associations[argument] = "C:\\Acro\\Acrobat.exe";
+    }
+    std::vector<std::string> arguments = {"pdfjump"};
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+    const fake::RunResult result = fake::Run(kWindowsHost, arguments);
+    EXPECT_EQ(result.output, c.output);
+    EXPECT_EQ(result.status, 0);
+    std::vector<std::string> sent;
+    for (const std::string& bytes : platform.executed) {
+      sent.push_back(bytes.substr(0, bytes.size() - 1));
+      EXPECT_EQ(bytes.back(), '\0');
+    }
+    EXPECT_EQ(sent, c.sent);
+    std::size_t starts = 0;
+    for (const std::string& call : platform.calls) {
+      if (call.rfind("StartViewer", 0) == 0) ++starts;
+      // A server that does not answer at once is not waited for.
+      EXPECT_NE(call.rfind("Pause", 0), 0u) << call;
+      EXPECT_NE(call.rfind("IsProcessRunning", 0), 0u) << call;
+    }
+    EXPECT_EQ(starts, c.starts);
+  }
+}
+
+TEST(SendAcrobatClose, EachCommandIsOneWholeExchangeAfterItsEcho) {
+  fake::Reset();
+  fake::State().associations["C:\\a.pdf"] = "C:\\Acro\\Acrobat.exe";
+  const fake::RunResult result =
+      fake::Run(kWindowsHost, {"pdfjump", "-c", "C:\\a.pdf"});
+  const std::vector<std::string> commands = {"[DocOpen(\"C:\\a.pdf\")]",
+                                             "[FileOpen(\"C:\\a.pdf\")]",
+                                             "[DocClose(\"C:\\a.pdf\")]"};
+  std::vector<std::string> expected = {
+      "FindAssociatedExecutable C:\\a.pdf", "FullPathName C:\\a.pdf",
+      "ReadRegistryText HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\"
+      "Explorer\\FileExts\\.pdf\\UserChoice|ProgId",
+      "ReadRegistryText HKCR\\.pdf|"};
+  std::string echoes;
+  std::vector<std::string> printedBefore;
+  for (const std::string& command : commands) {
+    const std::vector<std::string> exchange =
+        Exchange("acroview", command.size());
+    expected.insert(expected.end(), exchange.begin(), exchange.end());
+    echoes += "cmd: " + command + "\n";
+    printedBefore.push_back(echoes);
+  }
+  EXPECT_EQ(fake::State().calls, expected);
+  EXPECT_EQ(fake::State().outputAtDdeInitialize, printedBefore);
+  EXPECT_EQ(result.output, echoes);
+}
+
+TEST(SendAcrobatClose, GoesToTheRegisteredServiceOrTheTables) {
+  struct ServiceCase {
+    const Host* host;
+    const char* viewer;
+    bool registered;
+    const char* service;
+  };
+  const ServiceCase cases[] = {
+      {&kWindowsHost, "C:\\Adobe\\Reader 11.0\\Reader\\AcroRd32.exe", false,
+       "acroviewR11"},
+      {&kEarlierWindowsHost, "C:\\Adobe\\Reader 11.0\\Reader\\AcroRd32.exe",
+       false, "acroview"},
+      {&kWindowsHost, "C:\\Adobe\\Reader 10.0\\Reader\\AcroRd32.exe", true,
+       "AcroViewR15"},
+      {&kEarlierWindowsHost, "C:\\Adobe\\Reader 10.0\\Reader\\AcroRd32.exe",
+       true, "acroviewR10"},
+  };
+  for (const ServiceCase& c : cases) {
+    SCOPED_TRACE(std::string(c.viewer) + (c.registered ? " registered" : ""));
+    fake::Reset();
+    fake::Platform& platform = fake::State();
+    platform.workingDirectory = "C:\\docs\\";
+    platform.associations["a.pdf"] = c.viewer;
+    if (c.registered) {
+      platform.registry["HKCR\\.pdf|"] = "AcroExch.Document.DC";
+      platform.registry
+          ["HKCR\\AcroExch.Document.DC\\shell\\open\\ddeexec\\application|"] =
+          "AcroViewR15";
+    }
+    platform.ddeServerAnswers = false;
+    const fake::RunResult result =
+        fake::Run(*c.host, {"pdfjump", "-c", "a.pdf"});
+    EXPECT_EQ(result.output,
+              "cmd: [DocOpen(\"C:\\docs\\a.pdf\")]\n'a.pdf' is not open in "
+              "Acrobat or Reader (no answer from DDE service '" +
+                  std::string(c.service) + "')\n");
+    platform.ddeServerAnswers = true;
+    platform.executedServices.clear();
+    fake::Run(*c.host, {"pdfjump", "-c", "a.pdf"});
+    EXPECT_EQ(platform.executedServices,
+              std::vector<std::string>(3, c.service));
+  }
+}
+
+struct CloseRefusalCase {
+  const char* name;
+  std::string workingDirectory;
+  std::string path;
+  bool absolutePath;  // the platform makes one
+  std::string refusal;
+};
+
+// Refused before anything is sent, and the run ends; a full path that
+// makes the longest command exactly 519 characters goes through.
+TEST(SendAcrobatClose, RefusesWhatCannotBeSentSafelyOrWhole) {
+  const std::string folder = "C:\\" + std::string(243, 'f') + "\\";
+  const std::string name259 = std::string(255, 'n') + ".pdf";
+  const CloseRefusalCase cases[] = {
+      {"a quote", "C:\\docs\\", "a\".pdf", true,
+       "Double quote in path cannot be sent to Acrobat: 'a\".pdf' not "
+       "closed\n"},
+      {"a quote in the folder", "C:\\d\"x\\", "a.pdf", true,
+       "Double quote in path cannot be sent to Acrobat: 'a.pdf' not "
+       "closed\n"},
+      {"no absolute path", "C:\\docs\\", "a.pdf", false,
+       "No absolute path for 'a.pdf': not closed\n"},
+      // DocClose and FileOpen: 14 + 247 + 259 characters.
+      {"a full path of 506 characters", folder, name259, true,
+       "Acrobat command longer than 519 characters: '" + name259 +
+           "' not closed\n"},
+      {"a full path of 505 characters", folder, name259.substr(1), true, ""},
+  };
+  for (const CloseRefusalCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    fake::Reset();
+    fake::Platform& platform = fake::State();
+    platform.workingDirectory = c.workingDirectory;
+    platform.absolutePathSucceeds = c.absolutePath;
+    platform.associations[c.path] = "C:\\Acro\\Acrobat.exe";
+    platform.associations["b.pdf"] = "C:\\Acro\\Acrobat.exe";
+    const fake::RunResult result =
+        fake::Run(kWindowsHost, {"pdfjump", "-c", c.path, "b.pdf"});
+    if (c.refusal.empty()) {
+      EXPECT_EQ(result.status, 0);
+      ASSERT_EQ(platform.executed.size(), 4u);
+      EXPECT_EQ(platform.executed[2],
+                "[DocClose(\"" + folder + name259.substr(1) + "\")]" + '\0');
+      EXPECT_EQ(platform.executed[2].size(), 520u);
+      continue;
+    }
+    EXPECT_EQ(result.output, c.refusal);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(platform.calls,
+              (std::vector<std::string>{"FindAssociatedExecutable " + c.path,
+                                        "FullPathName " + c.path}));
+  }
+}

@@ -75,6 +75,10 @@ void FindAssociatedExecutable(const char* documentPath, char* result,
 }
 
 std::string AbsolutePath(const char* path) {
+  return AnsiToUtf8(FullPathName(path));
+}
+
+std::string FullPathName(const char* path) {
   // Asked for the size first, so that the result is never cut.
   const DWORD size = GetFullPathNameA(path, 0, nullptr, nullptr);
   if (size == 0) return std::string();
@@ -83,7 +87,7 @@ std::string AbsolutePath(const char* path) {
   // A length of `size` or more: the current directory changed in between.
   if (length == 0 || length >= size) return std::string();
   full.resize(length);
-  return AnsiToUtf8(full);
+  return full;
 }
 
 ProcessHandle StartViewer(const char* executable, const char* parameters) {

@@ -23,6 +23,10 @@ void CloseProcess(ProcessHandle process);
 // False once the process has ended.
 bool IsProcessRunning(ProcessHandle process);
 
+// `path` made absolute against the current directory, in the ANSI code page
+// as the program's other texts; empty when it cannot be made.
+std::string FullPathName(const char* path);
+
 enum RegistryRoot {
   RegistryClassesRoot,
   RegistryCurrentUser,

@@ -385,10 +385,24 @@ bool OpenDocument(const std::string& documentPath, const std::string& desktopId,
   return true;
 }
 
+// Nothing on Linux keeps a document from being written while it is shown,
+// so there is nothing to let go of.
+bool CloseDocument(const std::string& documentPath,
+                   const std::string& desktopId, std::FILE* out) {
+  const platform::DesktopEntry entry =
+      platform::ReadDesktopEntry(desktopId.c_str());
+  const std::string entryName = entry.name.empty() ? desktopId : entry.name;
+  std::fputs((entryName + " does not lock documents: nothing to close for '" +
+              documentPath + "'\n")
+                 .c_str(),
+             out);
+  return true;
+}
+
 }  // namespace
 
 const Host kPosixHost = {"no PDF viewer installed.", SyncTexNamesPosix,
-                         OpenDocument};
+                         OpenDocument, CloseDocument};
 
 std::string ViewerBaseName(const std::string& viewerPath) {
   const std::size_t slash = viewerPath.rfind('/');

@@ -980,3 +980,30 @@ TEST_F(PosixRunTest, WaitsOnAStartedViewerOnly) {
 }
 
 }  // namespace
+
+namespace {
+
+// Nothing on Linux keeps a shown document from being written: each entry,
+// driven or not, gets the same line, and nothing is started or opened.
+TEST_F(PosixRunTest, CloseNamesTheEntryAndSendsNothing) {
+  const fake::RunResult result =
+      fake::Run(kPosixHost, {"pdfjump", "-d", "intro", "-c", "a.pdf", "-c",
+                             "d.pdf", "-c", "g.pdf", "-c", "h.pdf", "-c",
+                             "nothing.pdf", "-c", "notes.txt", "-c", "a.pdf"});
+  EXPECT_EQ(result.output,
+            "Dest: intro\n"
+            "Document Viewer does not lock documents: nothing to close for "
+            "'a.pdf'\n"
+            "myviewer.desktop does not lock documents: nothing to close for "
+            "'d.pdf'\n"
+            "Runs It does not lock documents: nothing to close for 'g.pdf'\n"
+            "Adobe Reader does not lock documents: nothing to close for "
+            "'h.pdf'\n"
+            "'nothing.pdf' not found or no PDF viewer installed.\n"
+            "Not a PDF file: 'notes.txt'\n");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_TRUE(fake::State().startedArguments.empty());
+  EXPECT_TRUE(EntryOpens().empty());
+}
+
+}  // namespace

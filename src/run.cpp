@@ -50,35 +50,60 @@ OpenRequest PageFromSyncTex(const std::string& documentPath,
   return found;
 }
 
+enum Lookup {
+  LookupFound,    // `viewerPath` holds the viewer
+  LookupSkipped,  // a line said why; the next argument follows
+  LookupRefused,  // a line said why; the run ends
+};
+
+// What the association gives for a path argument, or the line that says why
+// nothing is done with it.
+Lookup LookUpPathArgument(const char* pathArgument, const Host& host,
+                          std::FILE* out, std::string& viewerPath) {
+  if (std::strlen(pathArgument) > kMaxPathLength) {
+    std::fprintf(out, "Path longer than %s characters, skipped: '%s'\n",
+                 std::to_string(kMaxPathLength).c_str(), pathArgument);
+    return LookupSkipped;
+  }
+  char found[kPathBufferSize] = {};
+  platform::FindAssociatedExecutable(pathArgument, found, sizeof found);
+  found[sizeof found - 1] = '\0';
+  if (found[0] == '\0') {
+    std::fprintf(out, "'%s' not found or %s\n", pathArgument, host.noViewer);
+    return LookupSkipped;
+  }
+  if (!HasPdfExtension(pathArgument)) {
+    std::fprintf(out, "Not a PDF file: '%s'\n", pathArgument);
+    return LookupRefused;
+  }
+  viewerPath = found;
+  return LookupFound;
+}
+
 // Looks up and opens one path argument. False when the document is refused
 // and the run must end.
 bool OpenPathArgument(const char* pathArgument, const OpenRequest& request,
                       const Host& host, std::FILE* out) {
-  if (std::strlen(pathArgument) > kMaxPathLength) {
-    std::fprintf(out, "Path longer than %s characters, skipped: '%s'\n",
-                 std::to_string(kMaxPathLength).c_str(), pathArgument);
-    return true;
-  }
+  std::string viewerPath;
+  const Lookup lookup = LookUpPathArgument(pathArgument, host, out, viewerPath);
+  if (lookup != LookupFound) return lookup == LookupSkipped;
   const std::string documentPath = pathArgument;
-  char viewerPath[kPathBufferSize] = {};
-  platform::FindAssociatedExecutable(documentPath.c_str(), viewerPath,
-                                     sizeof viewerPath);
-  viewerPath[sizeof viewerPath - 1] = '\0';
-  if (viewerPath[0] == '\0') {
-    std::fprintf(out, "'%s' not found or %s\n", documentPath.c_str(),
-                 host.noViewer);
-    return true;
-  }
-  if (!HasPdfExtension(documentPath)) {
-    std::fprintf(out, "Not a PDF file: '%s'\n", documentPath.c_str());
-    return false;
-  }
   if (request.sourceLine.line > 0) {
     return host.openDocument(documentPath, viewerPath,
                              PageFromSyncTex(documentPath, request, host, out),
                              out);
   }
   return host.openDocument(documentPath, viewerPath, request, out);
+}
+
+// Looks up a -c value as a path argument and has its viewer let go of it.
+// False when the document is refused and the run must end.
+bool ClosePathArgument(const char* pathArgument, const Host& host,
+                       std::FILE* out) {
+  std::string viewerPath;
+  const Lookup lookup = LookUpPathArgument(pathArgument, host, out, viewerPath);
+  if (lookup != LookupFound) return lookup == LookupSkipped;
+  return host.closeDocument(pathArgument, viewerPath, out);
 }
 
 int Finish(int status, std::FILE* out) {
@@ -208,6 +233,10 @@ int RunPdfJump(int argc, const char* const* argv, const Host& host,
       } else {
         std::fprintf(out, "Invalid Page: %s\n", value);
       }
+    } else if (argument[1] == 'c') {
+      // Acts here, between the documents around it, and leaves the request
+      // as it is for those after it.
+      if (!ClosePathArgument(value, host, out)) return Finish(1, out);
     } else if (argument[1] == 's') {
       SourceLine sourceLine;
       if (ParseSourceLine(value, sourceLine)) {

@@ -44,6 +44,11 @@ struct Host {
   bool (*openDocument)(const std::string& documentPath,
                        const std::string& viewerPath,
                        const OpenRequest& request, std::FILE* out);
+  // Asks the viewer that the association gave to let go of a document, so
+  // that it can be written again; never starts one. False when the document
+  // is refused and the run must end.
+  bool (*closeDocument)(const std::string& documentPath,
+                        const std::string& viewerPath, std::FILE* out);
 };
 
 // Runs the whole program on an argument vector and returns the exit status.

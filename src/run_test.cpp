@@ -191,6 +191,58 @@ TEST_F(RunLoopTest, PathOfTheLimitIsLookedUpAndLongerIsSkipped) {
   EXPECT_EQ(Lookups(), (std::vector<std::string>{longest, "a.pdf"}));
 }
 
+TEST_F(RunLoopTest, CloseValueIsLookedUpAsAPathArgument) {
+  const std::string tooLong = std::string(256, 'p') + ".pdf";
+  struct LookupCase {
+    std::vector<std::string> arguments;  // after the program's name
+    std::string output;
+    int status;
+    std::vector<std::string> lookups;
+  };
+  const LookupCase cases[] = {
+      {{"-c", "missing.pdf", "-c", "a.pdf"},
+       "'missing.pdf' not found or Adobe Acrobat or Reader not installed.\n"
+       "SumatraPDF does not lock documents: nothing to close for 'a.pdf'\n",
+       0,
+       {"missing.pdf", "a.pdf"}},
+      {{"-c", tooLong, "-c", "a.pdf"},
+       "Path longer than 259 characters, skipped: '" + tooLong +
+           "'\nSumatraPDF does not lock documents: nothing to close for "
+           "'a.pdf'\n",
+       0,
+       {"a.pdf"}},
+      {{"-c", "notes.txt", "-c", "a.pdf"},
+       "Not a PDF file: 'notes.txt'\n",
+       1,
+       {"notes.txt"}},
+      // Without its value, -c is an option at the end: the usage.
+      {{"-c", "a.pdf", "-c"},
+       std::string("SumatraPDF does not lock documents: nothing to close for "
+                   "'a.pdf'\n") +
+           kUsage,
+       0,
+       {"a.pdf"}},
+      // Its value is taken whatever it looks like, as for -d and -p.
+      {{"-c", "-p", "3"},
+       "'-p' not found or Adobe Acrobat or Reader not installed.\n"
+       "'3' not found or Adobe Acrobat or Reader not installed.\n",
+       0,
+       {"-p", "3"}},
+  };
+  for (const LookupCase& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.arguments));
+    SetUp();
+    fake::State().associations[tooLong] = kSumatra;
+    std::vector<std::string> arguments = {"pdfjump"};
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+    const fake::RunResult result = fake::Run(kWindowsHost, arguments);
+    EXPECT_EQ(result.output, c.output);
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_EQ(Lookups(), c.lookups);
+    EXPECT_EQ(Launches(), std::vector<std::string>{});
+  }
+}
+
 struct ExtensionCase {
   const char* path;
   bool pdf;

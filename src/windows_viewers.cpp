@@ -19,26 +19,40 @@ struct ViewerRow {
   const char* otherSpelling;  // null when the row has one
   ViewerFamily family;
   const char* ddeServiceName;
+  const char* name;
+  ClosingKind closing;
   RowMatch how = MatchAnywhere;
   bool inEarlierRelease = true;
 };
 
+constexpr const char* kAcrobatName = "Acrobat or Reader";
+
 // Order decides ties: the first row that matches wins.
 constexpr ViewerRow kViewerTable[] = {
-    {"Sumatra", "SUMATRA", ViewerSumatra, "acroview"},
-    {"Foxit", "FOXIT", ViewerFoxit, "acroview"},
-    {"PDFXC", nullptr, ViewerXChange, "acroview"},
+    {"Sumatra", "SUMATRA", ViewerSumatra, "acroview", "SumatraPDF",
+     ClosingNotLocked},
+    {"Foxit", "FOXIT", ViewerFoxit, "acroview", "Foxit Reader",
+     ClosingNotOffered},
+    {"PDFXC", nullptr, ViewerXChange, "acroview", "PDF-XChange Viewer",
+     ClosingNotOffered},
     // PDF-XChange Editor, the Viewer's successor, takes the same switches.
-    {"PDFXEdit", "PDF-XChange", ViewerXChange, "acroview"},
-    {"Reader 10.0", nullptr, ViewerAcrobat, "acroviewR10"},
+    {"PDFXEdit", "PDF-XChange", ViewerXChange, "acroview", "PDF-XChange Editor",
+     ClosingNotOffered},
+    {"Reader 10.0", nullptr, ViewerAcrobat, "acroviewR10", kAcrobatName,
+     ClosingByDde},
     // Not in the earlier release.
-    {"Reader 11.0", nullptr, ViewerAcrobat, "acroviewR11", MatchAnywhere,
-     false},
-    {"msedge.exe", nullptr, ViewerBrowser, "acroview", MatchFileName},
-    {"chrome.exe", nullptr, ViewerBrowser, "acroview", MatchFileName},
-    {"firefox.exe", nullptr, ViewerBrowser, "acroview", MatchFileName},
-    {"brave.exe", nullptr, ViewerBrowser, "acroview", MatchFileName},
-    {"vivaldi.exe", nullptr, ViewerBrowser, "acroview", MatchFileName},
+    {"Reader 11.0", nullptr, ViewerAcrobat, "acroviewR11", kAcrobatName,
+     ClosingByDde, MatchAnywhere, false},
+    {"msedge.exe", nullptr, ViewerBrowser, "acroview", "Microsoft Edge",
+     ClosingNotOffered, MatchFileName},
+    {"chrome.exe", nullptr, ViewerBrowser, "acroview", "Google Chrome",
+     ClosingNotOffered, MatchFileName},
+    {"firefox.exe", nullptr, ViewerBrowser, "acroview", "Firefox",
+     ClosingNotOffered, MatchFileName},
+    {"brave.exe", nullptr, ViewerBrowser, "acroview", "Brave",
+     ClosingNotOffered, MatchFileName},
+    {"vivaldi.exe", nullptr, ViewerBrowser, "acroview", "Vivaldi",
+     ClosingNotOffered, MatchFileName},
 };
 
 char AsciiLower(char c) {
@@ -126,6 +140,59 @@ bool OpenEarlier(const std::string& documentPath, const std::string& viewerPath,
   return OpenDocument(documentPath, viewerPath, request, ReleaseEarlier, out);
 }
 
+// What -c says of a viewer that is not sent Acrobat's commands.
+std::string ClosingLine(const ViewerClass& viewer,
+                        const std::string& documentPath) {
+  const std::string name = viewer.name;
+  switch (viewer.closing) {
+    case ClosingNotLocked:
+      return name + " does not lock documents: nothing to close for '" +
+             documentPath + "'\n";
+    case ClosingNotOffered:
+      return name + " cannot be told to close a document: nothing sent for '" +
+             documentPath + "'\n";
+    case ClosingByDde:
+      break;
+  }
+  return std::string();
+}
+
+bool CloseDocument(const std::string& documentPath,
+                   const std::string& viewerPath, ViewerRelease release,
+                   std::FILE* out) {
+  const ViewerClass viewer = ClassifyViewerPath(viewerPath, release);
+  if (viewer.closing != ClosingByDde) {
+    std::fputs(ClosingLine(viewer, documentPath).c_str(), out);
+    return true;
+  }
+  // Acrobat's commands name a document by its full path, and the viewer
+  // that holds it may run in any folder.
+  const std::string fullPath = platform::FullPathName(documentPath.c_str());
+  if (fullPath.empty()) {
+    std::fprintf(out, "No absolute path for '%s': not closed\n",
+                 documentPath.c_str());
+    return false;
+  }
+  const std::string refusal = CheckAcrobatClose(documentPath, fullPath);
+  if (!refusal.empty()) {
+    std::fputs(refusal.c_str(), out);
+    return false;
+  }
+  SendAcrobatClose(documentPath, fullPath, viewer.name,
+                   ChooseDdeAddress(viewer, release), out);
+  return true;
+}
+
+bool CloseCurrent(const std::string& documentPath,
+                  const std::string& viewerPath, std::FILE* out) {
+  return CloseDocument(documentPath, viewerPath, ReleaseCurrent, out);
+}
+
+bool CloseEarlier(const std::string& documentPath,
+                  const std::string& viewerPath, std::FILE* out) {
+  return CloseDocument(documentPath, viewerPath, ReleaseEarlier, out);
+}
+
 // Where Windows records the program the user chose for .pdf files.
 constexpr const char* kUserChoiceKey =
     "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\FileExts\\.pdf"
@@ -136,16 +203,17 @@ constexpr const char* kNoWindowsViewer =
 
 }  // namespace
 
-const Host kWindowsHost = {kNoWindowsViewer, SyncTexNamesWindows, OpenCurrent};
+const Host kWindowsHost = {kNoWindowsViewer, SyncTexNamesWindows, OpenCurrent,
+                           CloseCurrent};
 const Host kEarlierWindowsHost = {kNoWindowsViewer, SyncTexNamesWindows,
-                                  OpenEarlier};
+                                  OpenEarlier, CloseEarlier};
 
 ViewerClass ClassifyViewerPath(const std::string& viewerPath,
                                ViewerRelease release) {
   for (const ViewerRow& row : kViewerTable) {
     if (release == ReleaseEarlier && !row.inEarlierRelease) continue;
     if (RowMatches(row, viewerPath)) {
-      return ViewerClass{row.family, row.ddeServiceName};
+      return ViewerClass{row.family, row.ddeServiceName, row.name, row.closing};
     }
   }
   return ViewerClass{};

@@ -24,9 +24,18 @@ enum ViewerRelease {
   ReleaseEarlier,
 };
 
+// What -c can ask of a viewer.
+enum ClosingKind {
+  ClosingByDde,       // Acrobat's commands let go of the document
+  ClosingNotLocked,   // the viewer never keeps a document from being written
+  ClosingNotOffered,  // the viewer cannot be told to close a document
+};
+
 struct ViewerClass {
   ViewerFamily family = ViewerAcrobat;
   const char* ddeServiceName = "acroview";
+  const char* name = "Acrobat or Reader";  // as the lines name it
+  ClosingKind closing = ClosingByDde;
 };
 
 enum ParametersKind {

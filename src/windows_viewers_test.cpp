@@ -556,3 +556,75 @@ TEST(LaunchViewer, FailedLaunchLeavesTheRunGoing) {
 }
 
 }  // namespace
+
+namespace {
+
+struct ClosingCase {
+  const char* viewerPath;
+  const char* line;  // with %s for the document
+};
+
+// Only Acrobat is sent anything; every other viewer gets a line of its own
+// and the documents after it are opened as ever.
+TEST(CloseDocument, EveryOtherViewerSaysWhyNothingIsSent) {
+  const ClosingCase cases[] = {
+      {"C:\\Program Files\\SumatraPDF\\SumatraPDF.exe",
+       "SumatraPDF does not lock documents: nothing to close for '%s'\n"},
+      {"C:\\Foxit Software\\Foxit Reader\\FoxitReader.exe",
+       "Foxit Reader cannot be told to close a document: nothing sent for "
+       "'%s'\n"},
+      {"C:\\Tracker\\PDFXCview.exe",
+       "PDF-XChange Viewer cannot be told to close a document: nothing sent "
+       "for '%s'\n"},
+      {"C:\\Program Files\\Tracker Software\\PDF Editor\\PDFXEdit.exe",
+       "PDF-XChange Editor cannot be told to close a document: nothing sent "
+       "for '%s'\n"},
+      {"C:\\Program Files (x86)\\Microsoft\\Edge\\Application\\msedge.exe",
+       "Microsoft Edge cannot be told to close a document: nothing sent for "
+       "'%s'\n"},
+      {"C:\\Program Files\\Google\\Chrome\\Application\\chrome.exe",
+       "Google Chrome cannot be told to close a document: nothing sent for "
+       "'%s'\n"},
+      {"C:\\Program Files\\Mozilla Firefox\\FIREFOX.EXE",
+       "Firefox cannot be told to close a document: nothing sent for '%s'\n"},
+      {"C:\\BraveSoftware\\brave.exe",
+       "Brave cannot be told to close a document: nothing sent for '%s'\n"},
+      {"C:\\Vivaldi\\Application\\vivaldi.exe",
+       "Vivaldi cannot be told to close a document: nothing sent for '%s'\n"},
+  };
+  for (const Host* host : {&kWindowsHost, &kEarlierWindowsHost}) {
+    for (const ClosingCase& c : cases) {
+      SCOPED_TRACE(c.viewerPath);
+      fake::Reset();
+      fake::State().associations["my thesis.pdf"] = c.viewerPath;
+      fake::State().associations["b.pdf"] = "C:\\SumatraPDF\\SumatraPDF.exe";
+      const fake::RunResult result = fake::Run(
+          *host, {"pdfjump", "-p", "2", "-c", "my thesis.pdf", "b.pdf"});
+      std::string line = c.line;
+      line.replace(line.find("%s"), 2, "my thesis.pdf");
+      EXPECT_EQ(result.output, "Page: 2\n" + line);
+      EXPECT_EQ(result.status, 0);
+      EXPECT_EQ(fake::State().calls,
+                (std::vector<std::string>{
+                    "FindAssociatedExecutable my thesis.pdf",
+                    "FindAssociatedExecutable b.pdf",
+                    // The fake's SumatraPDF runs and takes the next document.
+                    "AbsolutePath b.pdf",
+                    "DdeInitializeUnicode 0",
+                    "DdeCreateString 7 SUMATRA",
+                    "DdeCreateString 7 control",
+                    "DdeConnect 7 SUMATRA control",
+                    "DdeFreeString 7 SUMATRA",
+                    "DdeFreeString 7 control",
+                    "DdeCreateUnicodeData 7 "
+                    "[Open(\"/home/me/docs/b.pdf\",0,1,0)]"
+                    "[GotoPage(\"/home/me/docs/b.pdf\",2)]",
+                    "DdeExecute 55 89 10000",
+                    "DdeDisconnect 55",
+                    "DdeUninitialize 7",
+                }));
+    }
+  }
+}
+
+}  // namespace

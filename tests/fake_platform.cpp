@@ -131,6 +131,16 @@ std::string AbsolutePath(const char* path) {
   return directory + path;
 }
 
+std::string FullPathName(const char* path) {
+  fake::Note(std::string("FullPathName ") + path);
+  if (!fake::Instance().absolutePathSucceeds) return std::string();
+  // A drive's path from its root, or a UNC path, is absolute already.
+  const bool drive = std::strlen(path) >= 3 && path[1] == ':' &&
+                     (path[2] == '\\' || path[2] == '/');
+  if (drive || (path[0] == '\\' && path[1] == '\\')) return path;
+  return fake::Instance().workingDirectory + path;
+}
+
 ProcessHandle StartViewer(const char* executable, const char* parameters) {
   fake::Note(std::string("StartViewer ") + executable + " | " +
              (parameters ? parameters : "(none)"));

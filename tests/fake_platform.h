@@ -26,7 +26,8 @@ struct Platform {
   // False: no text converts for a Unicode conversation.
   bool unicodeConversionSucceeds = true;
   // AbsolutePath gives this followed by a relative path (a POSIX path from
-  // the root as it is), or nothing when it fails.
+  // the root as it is), or nothing when it fails; so does FullPathName, which
+  // gives a drive's path from its root and a UNC path as they are.
   std::string workingDirectory = "/home/me/docs/";
   bool absolutePathSucceeds = true;
   // Paths that IsExecutableFile answers true for.

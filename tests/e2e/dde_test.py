@@ -1,16 +1,18 @@
 #!/usr/bin/env python3
 """Acrobat's DDE commands under Wine: the bytes that a stand-in Acrobat
-server receives, the service that each viewer path addresses, and what a run
-does when no server, the wrong one or a slow one is there."""
+server receives, the service that each viewer path addresses, what a run
+does when no server, the wrong one or a slow one is there, and -c letting go
+of a document that the viewer holds."""
 
 import statistics
 import subprocess
 import unittest
 
+import sample_synctex
 from standins import LIFE_MS, StandInAcrobat, as_sent, register_progid
 from texts import NOT_FOUND_WINDOWS as NOT_FOUND
-from texts import (ACROBAT_DC, READER_10, READER_11, crlf, dest_cmd, echoed,
-                   goto_cmd, open_cmd)
+from texts import (ACROBAT_DC, READER_10, READER_11, closing_cmds, crlf,
+                   dest_cmd, echoed, goto_cmd, not_open, open_cmd)
 from winebed import open_bed
 
 READER_DC = "Program Files (x86)/Adobe/Acrobat Reader DC/Reader/AcroRd32.exe"
@@ -24,6 +26,8 @@ USER_CHOICE = ("HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer"
 PATH_519 = "q" * 232 + ".pdf"
 PATH_520 = "q" * 233 + ".pdf"
 DEST_259 = "d" * 259
+# Where open_bed puts the documents, and where the programs run.
+DOCS = "C:\\docs\\"
 
 
 def no_answer(service, document, what=" at the page"):
@@ -38,7 +42,7 @@ def expected_output(echo, commands, after=""):
 def setUpModule():
     global bed, pdfjump, earlier, keeper, timings
     bed, pdfjump, earlier = open_bed("a.pdf", "b.pdf", "sub/b.pdf", PATH_519,
-                                     PATH_520)
+                                     PATH_520, "thesis.pdf")
     # Wine's desktop process ends a while after its last window and is
     # started again by the next one, which can take ten seconds here; one
     # window kept open for the whole module spares every case that wait.
@@ -60,6 +64,20 @@ def tearDownModule():
         if values:
             print(f"{name}: median {statistics.median(values)} ms, "
                   f"range {min(values)}-{max(values)} ms over {len(values)}")
+
+
+def check_only_server_got(test, result, commands, server, others, service):
+    """`server` alone got `commands` of a -p 2 run, at `service`; the
+    `others` saw every initiate, none for their name."""
+    test.assertEqual(result.output, expected_output("Page: 2\n", commands))
+    test.assertEqual(result.status, 0)
+    test.assertEqual(server.received(), as_sent(commands))
+    asked = [(service.encode(), b"control")] * len(commands)
+    test.assertEqual(server.asked(), asked)
+    for other in others:
+        test.assertEqual(other.conversations(), [])
+        test.assertEqual(other.of("execute"), [])
+        test.assertEqual(other.asked(), asked)
 
 
 def keeper_initiates(since):
@@ -173,17 +191,8 @@ class Services(unittest.TestCase):
                 for other in others:
                     other.wait_until_ended()
                 server.check_ready_in_time()
-                self.assertEqual(result.output,
-                                 expected_output("Page: 2\n", commands))
-                self.assertEqual(result.status, 0)
-                self.assertEqual(server.received(), as_sent(commands))
-                asked = [(service.encode(), b"control")] * len(commands)
-                self.assertEqual(server.asked(), asked)
-                for other in others:
-                    self.assertEqual(other.conversations(), [])
-                    self.assertEqual(other.of("execute"), [])
-                    # They saw every initiate: none was for their name.
-                    self.assertEqual(other.asked(), asked)
+                check_only_server_got(self, result, commands, server, others,
+                                      service)
 
     def test_a_server_under_another_name_receives_nothing(self):
         # Acrobat DC's path means "acroview"; this one answers to another.
@@ -356,16 +365,9 @@ class Registered(unittest.TestCase):
         for other in others:
             other.stop()
         server.check_ready_in_time()
-        commands = [open_cmd("a.pdf"), goto_cmd("a.pdf", 1)]
-        self.assertEqual(result.output, expected_output("Page: 2\n", commands))
-        self.assertEqual(result.status, 0)
-        self.assertEqual(server.received(), as_sent(commands))
-        asked = [(service.encode(), b"control")] * len(commands)
-        self.assertEqual(server.asked(), asked)
-        for other in others:
-            self.assertEqual(other.conversations(), [])
-            self.assertEqual(other.of("execute"), [])
-            self.assertEqual(other.asked(), asked)
+        check_only_server_got(self, result,
+                              [open_cmd("a.pdf"), goto_cmd("a.pdf", 1)],
+                              server, others, service)
 
     def test_each_install_is_addressed_at_the_name_it_registers(self):
         # (case, program, viewer path, ProgID, its registered application or
@@ -409,6 +411,170 @@ class Registered(unittest.TestCase):
         self.run_with_others(pdfjump, server, "AcroViewA24")
 
 
+def rebuild(name):
+    """Writes C:\\docs\\`name` anew as a Windows program does (cmd's copy,
+    which opens it for writing), as the next pdflatex run would; gives whether
+    the file now holds the new bytes."""
+    rebuild.count = getattr(rebuild, "count", 0) + 1
+    content = f"%PDF-1.4\n% build {rebuild.count}\n%%EOF\n".encode()
+    bed.write("docs/rebuilt.pdf", content)
+    bed.copy_as_windows(DOCS + "rebuilt.pdf", DOCS + name)
+    return bed.host("docs/" + name).read_bytes() == content
+
+
+class Close(unittest.TestCase):
+    # Lives until the case has it finish.
+    LIFE_MS = 120000
+
+    def test_a_document_that_pdfjump_opened_is_let_go_for_the_build(self):
+        server = StandInAcrobat(bed, ACROBAT_DC,
+                                life_ms=self.LIFE_MS).associate()
+        self.addCleanup(server.finish)
+        shown = [open_cmd("thesis.pdf"), goto_cmd("thesis.pdf", 1)]
+        opened = bed.run(pdfjump, ["-p", "2", "thesis.pdf"])
+        self.assertEqual(opened.output, expected_output("Page: 2\n", shown))
+        server.check_ready_in_time()
+        # The user's problem: the viewer holds the document.
+        self.assertFalse(rebuild("thesis.pdf"))
+
+        # The editor's command before the build; the commands name the
+        # document by its full path.
+        closed = bed.run(pdfjump, ["-c", "thesis.pdf"])
+        closing = closing_cmds(DOCS + "thesis.pdf")
+        self.assertEqual(closed.output, expected_output("", closing))
+        self.assertEqual(closed.status, 0)
+        self.assertTrue(rebuild("thesis.pdf"))
+        self.assertEqual(server.received(), as_sent(shown + closing))
+        # Closing started nothing: the one viewer is the one of the opening.
+        self.assertEqual(len(server.of("start")), 1)
+
+        # And the one after it shows the new build, held again.
+        again = bed.run(pdfjump, ["-p", "2", "thesis.pdf"])
+        self.assertEqual(again.output, expected_output("Page: 2\n", shown))
+        self.assertFalse(rebuild("thesis.pdf"))
+        full = (DOCS + "thesis.pdf").lower()
+        self.assertEqual(server.documents(),
+                         [("held", full, "dde"), ("released", full),
+                          ("held", full, "dde")])
+
+    def test_a_document_opened_by_hand_is_let_go_too(self):
+        # Reader DC as installed: the service comes from its ProgID.
+        path = DOCS + "b.pdf"
+        server = StandInAcrobat(bed, READER_DC, service="AcroViewR15",
+                                life_ms=self.LIFE_MS,
+                                open_by_hand=[path]).associate(
+            progid="AcroExch.Document.DC", application="AcroViewR15",
+            topic="control")
+        self.addCleanup(server.finish)
+        # In a folder of its own: the relative path is made whole here.
+        server.start()
+        self.assertFalse(rebuild("b.pdf"))
+        closed = bed.run(pdfjump, ["-c", "b.pdf"])
+        self.assertEqual(closed.output, expected_output("", closing_cmds(path)))
+        self.assertEqual(closed.status, 0)
+        self.assertTrue(rebuild("b.pdf"))
+        self.assertEqual(server.received(), as_sent(closing_cmds(path)))
+        for conversation in server.conversations():
+            self.assertEqual(conversation["service"], b"AcroViewR15")
+        # DocClose alone would have been refused: DocOpen made it DDE's.
+        full = path.lower()
+        self.assertEqual(server.documents(),
+                         [("held", full, "hand"), ("adopted", full),
+                          ("released", full)])
+        self.assertEqual(len(server.of("start")), 1)
+
+    def test_no_server_starts_nothing_and_says_the_document_is_not_open(self):
+        # (case, viewer path, ProgID with its application or none, service)
+        cases = [
+            ("the table's name", ACROBAT_DC, None, "acroview"),
+            ("the registered name", READER_DC, "AcroViewR15", "AcroViewR15"),
+        ]
+        for case, path, application, service in cases:
+            with self.subTest(case):
+                server = StandInAcrobat(bed, path, service=service)
+                if application:
+                    server.associate(progid="AcroExch.Document.DC",
+                                     application=application, topic="control")
+                else:
+                    server.associate()
+                tries = len(keeper.of("initiate"))
+                result = bed.run(pdfjump, ["-c", "a.pdf", "-c",
+                                           "sub\\..\\b.pdf", "-p", "3"])
+                self.assertEqual(
+                    result.lines,
+                    echoed([open_cmd(DOCS + "a.pdf")])
+                    + not_open("a.pdf", service)
+                    + echoed([open_cmd(DOCS + "b.pdf")])
+                    + not_open("sub\\..\\b.pdf", service) + "Page: 3\n")
+                self.assertEqual(result.status, 0)
+                # Started, it would have logged at once.
+                self.assertFalse(server.log.exists())
+                # One try for each document: no wait for a cold start.
+                self.assertEqual(
+                    [(e["service"], e["topic"])
+                     for e in keeper.of("initiate")[tries:]],
+                    [(service.encode(), b"control")] * 2)
+                self.assertLess(result.seconds, 2.5)
+
+
+class SourceLines(unittest.TestCase):
+    # As pdflatex on Windows records a run in C:\docs.
+    RECORDED = "C:\\docs\\./main.tex"
+
+    @classmethod
+    def setUpClass(cls):
+        bed.write("docs/synced.pdf")
+        sample_synctex.write(bed.host("docs/synced.synctex.gz"), cls.RECORDED)
+
+    def test_the_page_of_the_line_is_sent_as_a_page(self):
+        found = "SyncTeX: {0}:{1} -> page {2}\n"
+        none = ("SyncTeX: {0}:{1}: no SyncTeX file (neither {2}.synctex.gz "
+                "nor {2}.synctex exists); opening '{2}.pdf' without a page\n")
+        # (case, arguments, the option's echo lines, and for each document
+        # its SyncTeX line and its commands)
+        absolute = "C:\\docs\\synced.pdf"
+        cases = [
+            ("relative source, a line on page 3",
+             ["-s", "32:main.tex", "synced.pdf"], "Source line: main.tex:32\n",
+             [(found.format("main.tex", 32, 3),
+               [open_cmd("synced.pdf"), goto_cmd("synced.pdf", 2)])]),
+            # Names compare without regard to case or to / and \.
+            ("absolute document and source, with a column",
+             ["-s", "41:7:c:/DOCS/Main.TEX", absolute],
+             "Source line: c:/DOCS/Main.TEX:41\n",
+             [(found.format("c:/DOCS/Main.TEX", 41, 4),
+               [open_cmd(absolute), goto_cmd(absolute, 3)])]),
+            ("-s after -p", ["-p", "2", "-s", "52:C:\\docs\\main.tex",
+                             "synced.pdf"],
+             "Page: 2\nSource line: C:\\docs\\main.tex:52\n",
+             [(found.format("C:\\docs\\main.tex", 52, 5),
+               [open_cmd("synced.pdf"), goto_cmd("synced.pdf", 4)])]),
+            # Each document asks its own file; the -p before no longer counts.
+            ("a document without a SyncTeX file opens without a page",
+             ["-p", "4", "-s", "32:main.tex", "synced.pdf", "a.pdf"],
+             "Page: 4\nSource line: main.tex:32\n",
+             [(found.format("main.tex", 32, 3),
+               [open_cmd("synced.pdf"), goto_cmd("synced.pdf", 2)]),
+              (none.format("main.tex", 32, "a"), [open_cmd("a.pdf")])]),
+        ]
+        # The file is valid: synctex view finds these pages by the recorded
+        # name (it knows no Windows rules for other forms of it).
+        for line, page in ((32, 3), (41, 4), (52, 5)):
+            self.assertEqual(sample_synctex.view_page(
+                bed.host("docs"), "synced.pdf", self.RECORDED, line), page)
+        for case, arguments, echo, documents in cases:
+            with self.subTest(case):
+                server = StandInAcrobat(bed, ACROBAT_DC).associate()
+                result = bed.run(pdfjump, arguments)
+                server.wait_until_ended()
+                server.check_ready_in_time()
+                commands = [c for _, cs in documents for c in cs]
+                self.assertEqual(result.output, crlf(echo + "".join(
+                    line + echoed(cs) for line, cs in documents)))
+                self.assertEqual(result.status, 0)
+                self.assertEqual(server.received(), as_sent(commands))
+
+
 class Refusals(unittest.TestCase):
     def test_refused_before_the_viewer_starts(self):
         # (case, arguments, output, status)
@@ -427,6 +593,11 @@ class Refusals(unittest.TestCase):
             # No file can carry a quote, so the shell finds no viewer for
             # such a path and no command with one can be built.
             ("quote in the path", ['a".pdf'], NOT_FOUND.format('a".pdf'), 0),
+            ("quote in a path to close", ["-c", 'a".pdf', "-c", "a.pdf"],
+             NOT_FOUND.format('a".pdf') +
+             echoed([open_cmd(DOCS + "a.pdf")]) +
+             not_open("a.pdf", "acroview"),
+             0),
         ]
         for case, arguments, output, status in cases:
             with self.subTest(case):

@@ -3,10 +3,13 @@
 screen by colour, on a fresh start and when a running instance takes the
 document by DDE; the processes that each run starts, counted."""
 
+import concurrent.futures
 import os
+import time
 import unittest
 
 import sample_pdf
+import sample_synctex
 import screen
 from sumatra import Sumatra, check_service_manager
 from winebed import open_bed, wine_loader
@@ -16,6 +19,12 @@ OTHER = "my docs\\sample copy.pdf"
 # Documents that only a running viewer is asked to open, one each.
 THIRD = "C:\\docs\\third.pdf"
 CAFE = "caf\u00e9.pdf"
+
+# The sample with a SyncTeX file beside it, as pdflatex on Windows records
+# a run in C:\docs.
+SYNCED = "synced.pdf"
+RECORDED = "C:\\docs\\./main.tex"
+TIMES = []  # (arguments, seconds from pdfjump's start to the page)
 
 
 def run_counting(arguments):
@@ -35,10 +44,16 @@ def setUpModule():
     bed.write("docs/" + OTHER.replace("\\", "/"), document)
     bed.write("docs/third.pdf", document)
     bed.write("docs/" + CAFE, document)
+    bed.write("docs/" + SYNCED, document)
+    sample_synctex.write(bed.host("docs/synced.synctex"), RECORDED)
 
 
 def tearDownModule():
     sumatra.stop()
+    if TIMES:
+        print("\nstart to the page SyncTeX gives:")
+        for arguments, seconds in TIMES:
+            print(f"  {' '.join(arguments):42} {seconds:.2f} s")
 
 
 class SumatraCase(unittest.TestCase):
@@ -145,6 +160,93 @@ class RunningInstance(SumatraCase):
         # cannot carry the quote either, so the page stays.
         self.assertEqual(started, ["SumatraPDF.exe"])
         self.assert_shows(3, SAMPLE)
+        self.assertEqual(sumatra.pids(), instance)
+
+
+class SourceLines(SumatraCase):
+    def run_watching(self, arguments, page):
+        """Runs pdfjump while watching the screen for `page`; gives the run
+        and records the seconds from its start until the page was shown."""
+        with concurrent.futures.ThreadPoolExecutor(1) as pool:
+            started = time.monotonic()
+            running = pool.submit(bed.run, pdfjump, arguments)
+            seen = screen.first_seen(bed.display, sample_pdf.PAGE_COLOURS,
+                                     page)
+            result = running.result()
+        if seen is not None:
+            TIMES.append((arguments, seen - started))
+        print(f"{arguments}: pdfjump took {result.seconds:.2f} s")
+        return result
+
+    def test_the_page_of_the_line_is_shown(self):
+        # The file is valid: synctex view finds these pages by the recorded
+        # name (it knows no Windows rules for other forms of it).
+        for line, page in ((32, 3), (41, 4), (52, 5), (64, 6)):
+            self.assertEqual(sample_synctex.view_page(
+                bed.host("docs"), SYNCED, RECORDED, line), page)
+        # (arguments, pdfjump's output, the page shown); the first starts
+        # SumatraPDF, the others go to the running one.
+        cases = [
+            (["-s", "32:main.tex", SYNCED],
+             "Source line: main.tex:32\nSyncTeX: main.tex:32 -> page 3\n", 3),
+            (["-s", "52:7:C:\\Docs\\Main.tex", SYNCED],
+             "Source line: C:\\Docs\\Main.tex:52\n"
+             "SyncTeX: C:\\Docs\\Main.tex:52 -> page 5\n", 5),
+            (["-p", "2", "-s", "41:main.tex", SYNCED],
+             "Page: 2\nSource line: main.tex:41\n"
+             "SyncTeX: main.tex:41 -> page 4\n", 4),
+            (["-s", "64:c:/docs/main.tex", "C:\\docs\\" + SYNCED],
+             "Source line: c:/docs/main.tex:64\n"
+             "SyncTeX: c:/docs/main.tex:64 -> page 6\n", 6),
+        ]
+        sumatra.install_fresh()
+        instance = None
+        for arguments, output, page in cases:
+            with self.subTest(arguments=arguments):
+                result = self.run_watching(arguments, page)
+                self.assertEqual(result.status, 0)
+                self.assertEqual(result.lines, output)
+                self.assert_shows(page, SYNCED)
+                if instance is None:
+                    instance = sumatra.pids()
+                    self.assertEqual(len(instance), 1)
+                    self.assertGreaterEqual(result.seconds, 3.0)
+                else:
+                    self.assertEqual(sumatra.pids(), instance)
+
+    def test_without_a_synctex_file_the_document_opens_at_its_start(self):
+        # The -p before -s no longer counts.
+        sumatra.install_fresh()
+        result = self.run_watching(["-p", "4", "-s", "32:main.tex", SAMPLE],
+                                   1)
+        self.assertEqual(result.status, 0)
+        self.assertEqual(
+            result.lines,
+            "Page: 4\nSource line: main.tex:32\n"
+            "SyncTeX: main.tex:32: no SyncTeX file (neither sample.synctex.gz"
+            " nor sample.synctex exists); opening 'sample.pdf' without a "
+            "page\n")
+        self.assert_shows(1, SAMPLE)
+
+
+class BeforeABuild(SumatraCase):
+    def test_a_shown_document_can_be_written_and_c_says_so(self):
+        bed.write("docs/built.pdf", sample_pdf.build())
+        sumatra.install_fresh()
+        shown = bed.run(pdfjump, ["-p", "3", "built.pdf"])
+        self.assertEqual(shown.status, 0)
+        self.assert_shows(3, "built.pdf")
+        instance = sumatra.pids()
+        closed = bed.run(pdfjump, ["-c", "built.pdf"])
+        self.assertEqual(closed.status, 0)
+        self.assertEqual(closed.lines, "SumatraPDF does not lock documents: "
+                         "nothing to close for 'built.pdf'\n")
+        # Nothing was started or ended, and the next build can write it.
+        self.assertEqual(sumatra.pids(), instance)
+        rebuilt = sample_pdf.build() + b"% rebuilt\n"
+        bed.write("docs/rebuilt.pdf", rebuilt)
+        bed.copy_as_windows("C:\\docs\\rebuilt.pdf", "C:\\docs\\built.pdf")
+        self.assertEqual(bed.host("docs/built.pdf").read_bytes(), rebuilt)
         self.assertEqual(sumatra.pids(), instance)
 
 

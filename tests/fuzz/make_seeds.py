@@ -76,6 +76,17 @@ seeds = {
  "registered_user_choice": (ctl([7, 6], registered=True, user_choice=True, outcomes=[7, 7, 3, 7]), ["pdfjump", "-d", "x", "a.pdf", "b.pdf"]),
  "registered_earlier": (ctl([6, 7], earlier=True, registered=True, user_choice=True), ["pdfjump", "-p", "9", "a.pdf", "b.pdf"]),
  "xchange_editor": (ctl([14, 15, 14]), ["pdfjump", "-p", "4", "a.pdf", "b.pdf", "-p", "0", "-d", "x", "c.pdf"]),
+ # -c: each value's choice is at its own place among the arguments.
+ "close_every_family": (ctl([0, 0, 0, 7, 7, 0, 1, 0, 3, 0, 10, 0, 15, 0, 4]), ["pdfjump", "-p", "3", "-c", "a.pdf", "a.pdf", "-c", "b.pdf", "-c", "c.pdf", "-c", "d.pdf", "-c", "e.pdf", "-c", "f.pdf"]),
+ "close_no_server": (ctl([0, 6, 0, 5, 0, 8], outcomes=[3] * 6), ["pdfjump", "-c", "a.pdf", "-c", "b.pdf", "-d", "x", "c.pdf"]),
+ "close_server_goes": (ctl([0, 7, 0, 7], outcomes=[7, 7, 3, 3, 2, 0]), ["pdfjump", "-c", "a.pdf", "-c", "b.pdf"]),
+ "close_quote": (ctl([0, 8, 0, 7]), ["pdfjump", "-c", 'a"b.pdf', "-c", "b.pdf"]),
+ "close_registered": (ctl([0, 6, 0, 5], registered=True, user_choice=True), ["pdfjump", "-c", "a.pdf", "-p", "2", "b.pdf"]),
+ "close_registered_earlier": (ctl([0, 6], earlier=True, registered=True), ["pdfjump", "-c", "a.pdf"]),
+ "close_full_paths": (ctl([0, 7, 0, 7, 0, 7, 0, 7], unc=True), ["pdfjump", "-c", "C:\\t\\a.pdf", "-c", "\\\\s\\h\\b.pdf", "-c", "c/d.pdf", "-c", "e" * 240 + ".pdf", "-c", "f" * 255 + ".pdf"]),
+ "close_no_absolute_path": (ctl([0, 7, 0, 1], no_absolute=True), ["pdfjump", "-c", "b.pdf", "-c", "a.pdf"]),
+ "close_lookups": (ctl([0, 1, 0, 0, 0, 0, 0]), ["pdfjump", "-c", "r" * 256 + ".pdf", "-c", "missing.pdf", "-p", "2", "-c"]),
+ "close_posix": (ctl([0, 1, 0, 11, 0, 14, 0, 0, 0, 13], posix=True), ["pdfjump", "-c", "a.pdf", "-c", "b.pdf", "-c", "c.pdf", "-c", "missing.pdf", "-c", "notes.txt"]),
 }
 for name, (control, args) in seeds.items():
     open(sys.argv[1] + "/" + name, "wb").write(b"\0".join([control] + [a.encode("latin-1") for a in args]))

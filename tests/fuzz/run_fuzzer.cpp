@@ -67,38 +67,42 @@ struct Viewer {
   ViewerFamily family;
   const char* service;         // current release
   const char* earlierService;  // earlier release
+  const char* name;            // as -c names it
 };
 
 const std::vector<Viewer>& Viewers() {
   static const std::vector<Viewer> viewers = {
-      {"", ViewerAcrobat, "", ""},
-      {"C:\\Program Files\\SumatraPDF\\SumatraPDF.exe", ViewerSumatra, "", ""},
-      {"C:\\PROGRAMS\\SUMATRA.EXE", ViewerSumatra, "", ""},
+      {"", ViewerAcrobat, "", "", ""},
+      {"C:\\Program Files\\SumatraPDF\\SumatraPDF.exe", ViewerSumatra, "", "",
+       "SumatraPDF"},
+      {"C:\\PROGRAMS\\SUMATRA.EXE", ViewerSumatra, "", "", "SumatraPDF"},
       {"C:\\Program Files\\Foxit Software\\Foxit Reader\\FoxitReader.exe",
-       ViewerFoxit, "", ""},
+       ViewerFoxit, "", "", "Foxit Reader"},
       {"C:\\Program Files\\Tracker Software\\PDF Viewer\\PDFXCview.exe",
-       ViewerXChange, "", ""},
+       ViewerXChange, "", "", "PDF-XChange Viewer"},
       {"C:\\Program Files\\Adobe\\Reader 10.0\\Reader\\AcroRd32.exe",
-       ViewerAcrobat, "acroviewR10", "acroviewR10"},
+       ViewerAcrobat, "acroviewR10", "acroviewR10", "Acrobat or Reader"},
       {"C:\\Program Files\\Adobe\\Reader 11.0\\Reader\\AcroRd32.exe",
-       ViewerAcrobat, "acroviewR11", "acroview"},
+       ViewerAcrobat, "acroviewR11", "acroview", "Acrobat or Reader"},
       {"C:\\Program Files\\Adobe\\Acrobat DC\\Acrobat\\Acrobat.exe",
-       ViewerAcrobat, "acroview", "acroview"},
-      {"C:\\Viewers\\viewer.exe", ViewerAcrobat, "acroview", "acroview"},
+       ViewerAcrobat, "acroview", "acroview", "Acrobat or Reader"},
+      {"C:\\Viewers\\viewer.exe", ViewerAcrobat, "acroview", "acroview",
+       "Acrobat or Reader"},
       // As long as an association result can be.
-      {"C:\\" + std::string(240, 'v') + "\\Foxit\\FR.exe", ViewerFoxit, "", ""},
+      {"C:\\" + std::string(240, 'v') + "\\Foxit\\FR.exe", ViewerFoxit, "", "",
+       "Foxit Reader"},
       {"C:\\Program Files (x86)\\Microsoft\\Edge\\Application\\msedge.exe",
-       ViewerBrowser, "", ""},
-      {"C:\\Program Files\\Mozilla Firefox\\FIREFOX.EXE", ViewerBrowser, "",
-       ""},
+       ViewerBrowser, "", "", "Microsoft Edge"},
+      {"C:\\Program Files\\Mozilla Firefox\\FIREFOX.EXE", ViewerBrowser, "", "",
+       "Firefox"},
       // An earlier row wins the tie.
-      {"C:\\Sumatra\\chrome.exe", ViewerSumatra, "", ""},
+      {"C:\\Sumatra\\chrome.exe", ViewerSumatra, "", "", "SumatraPDF"},
       {"C:/Users/ana/AppData/Local/Vivaldi/Application/vivaldi.exe",
-       ViewerBrowser, "", ""},
+       ViewerBrowser, "", "", "Vivaldi"},
       {"C:\\Program Files\\Tracker Software\\PDF Editor\\PDFXEdit.exe",
-       ViewerXChange, "", ""},
+       ViewerXChange, "", "", "PDF-XChange Editor"},
       {"C:\\Programs\\PDF-XChange\\Reader 10.0\\AcroRd32.exe", ViewerXChange,
-       "", ""},
+       "", "", "PDF-XChange Editor"},
   };
   return viewers;
 }
@@ -938,16 +942,38 @@ bool Delivered(Check& check, const Setting& setting, bool waitForServer,
   }
 }
 
+// The service that Acrobat's commands go to: the registration's, else the
+// table's.
+std::string ExpectedService(const Setting& setting, const Viewer& viewer) {
+  if (!setting.earlier && setting.userChoice) return kUserService;
+  if (!setting.earlier && setting.registered) return kMachineService;
+  return setting.earlier ? viewer.earlierService : viewer.service;
+}
+
+// A command that reached its server: sent once, whole, to the service and
+// topic chosen.
+void RequireSent(Check& check, const std::string& command,
+                 const std::string& service) {
+  check.Take(2);  // whether the server accepted it, which goes unread
+  const fake::Platform& platform = check.platform;
+  Require(check.executed < platform.executed.size() &&
+              platform.executed[check.executed] == command + '\0',
+          "command not sent, or not whole", command);
+  Require(platform.executedServices[check.executed] == service,
+          "command sent to another service",
+          platform.executedServices[check.executed]);
+  Require(platform.executedTopics[check.executed] == "control",
+          "command sent on another topic",
+          platform.executedTopics[check.executed]);
+  Require(!platform.executedUnicode[check.executed], "command sent as UTF-16",
+          command);
+  ++check.executed;
+}
+
 void CheckAcrobatCommands(Check& check, const std::string& path,
                           const OpenRequest& request, const Setting& setting,
                           const Viewer& viewer, bool process) {
-  std::string service =
-      setting.earlier ? viewer.earlierService : viewer.service;
-  if (!setting.earlier && setting.userChoice) {
-    service = kUserService;
-  } else if (!setting.earlier && setting.registered) {
-    service = kMachineService;
-  }
+  const std::string service = ExpectedService(setting, viewer);
   // The launch wait ends when the viewer does, at the latest after 3 s.
   std::int64_t t = 0;
   if (process) {
@@ -962,22 +988,7 @@ void CheckAcrobatCommands(Check& check, const std::string& path,
     const bool delivered = Delivered(check, setting, first && process, t);
     first = false;
     all = all && delivered;
-    if (!delivered) continue;
-    check.Take(2);  // whether the server accepted it, which goes unread
-    // Sent once, whole, to the service and topic chosen.
-    const fake::Platform& platform = check.platform;
-    Require(check.executed < platform.executed.size() &&
-                platform.executed[check.executed] == command + '\0',
-            "command not sent, or not whole", command);
-    Require(platform.executedServices[check.executed] == service,
-            "command sent to another service",
-            platform.executedServices[check.executed]);
-    Require(platform.executedTopics[check.executed] == "control",
-            "command sent on another topic",
-            platform.executedTopics[check.executed]);
-    Require(!platform.executedUnicode[check.executed], "command sent as UTF-16",
-            command);
-    ++check.executed;
+    if (delivered) RequireSent(check, command, service);
   }
   if (all) return;
   const char* what = request.pageNumber > 0         ? " at the page"
@@ -1052,31 +1063,129 @@ bool CheckHandOver(Check& check, const std::string& path,
   return accepted;
 }
 
-// Checks one document; false when the run must have ended with it.
-bool CheckDocument(Check& check, const std::string& path,
-                   const OpenRequest& request, const Setting& setting,
-                   const std::vector<std::string>& lookups) {
+enum ModelLookup { Found, Skipped, Refused };
+
+// The lookup of a path argument or -c value: the viewer, or the line that
+// says why there is none.
+ModelLookup CheckLookup(Check& check, const std::string& path,
+                        const Setting& setting,
+                        const std::vector<std::string>& lookups,
+                        std::string& viewerPath) {
   if (path.size() > 259) {
     check.Line("Path longer than 259 characters, skipped: '" + path + "'\n");
-    return true;
+    return Skipped;
   }
   Require(check.lookups < lookups.size() && lookups[check.lookups] == path,
           "document not looked up in turn", path);
   ++check.lookups;
   const auto association = check.platform.associations.find(path);
-  const std::string viewerPath =
-      association == check.platform.associations.end() ? std::string()
-                                                       : association->second;
+  viewerPath = association == check.platform.associations.end()
+                   ? std::string()
+                   : association->second;
   if (viewerPath.empty()) {
     check.Line("'" + path + "' not found or " +
                (setting.posix ? "no PDF viewer installed.\n"
                               : "Adobe Acrobat or Reader not installed.\n"));
-    return true;
+    return Skipped;
   }
   if (!EndsInDotPdf(path)) {
     check.Line("Not a PDF file: '" + path + "'\n");
+    return Refused;
+  }
+  return Found;
+}
+
+const Viewer& WindowsViewer(const std::string& viewerPath) {
+  const Viewer* viewer = nullptr;
+  for (const Viewer& candidate : Viewers()) {
+    if (candidate.path == viewerPath) viewer = &candidate;
+  }
+  Require(viewer != nullptr, "association outside the table", viewerPath);
+  return *viewer;
+}
+
+// Checks one -c value; false when the run must have ended with it. Nothing
+// is ever started for it, and Acrobat's server is tried once per command.
+bool CheckClose(Check& check, const std::string& path, const Setting& setting,
+                const std::vector<std::string>& lookups) {
+  std::string viewerPath;
+  const ModelLookup lookup =
+      CheckLookup(check, path, setting, lookups, viewerPath);
+  if (lookup != Found) return lookup == Skipped;
+  if (setting.posix) {
+    std::string name = viewerPath;
+    for (const PosixEntry& entry : PosixEntries()) {
+      if (entry.id == viewerPath && !entry.name.empty()) name = entry.name;
+    }
+    check.Line(name + " does not lock documents: nothing to close for '" +
+               path + "'\n");
+    return true;
+  }
+  const Viewer& viewer = WindowsViewer(viewerPath);
+  const std::string name = viewer.name;
+  if (viewer.family == ViewerSumatra) {
+    check.Line(name + " does not lock documents: nothing to close for '" +
+               path + "'\n");
+    return true;
+  }
+  if (viewer.family != ViewerAcrobat) {
+    check.Line(name +
+               " cannot be told to close a document: nothing sent for '" +
+               path + "'\n");
+    return true;
+  }
+  // The commands name the document by its full path: the fake's folder
+  // before a relative one.
+  if (setting.noAbsolutePath) {
+    check.Line("No absolute path for '" + path + "': not closed\n");
     return false;
   }
+  const bool absolute = (path.size() >= 3 && path[1] == ':' &&
+                         (path[2] == '\\' || path[2] == '/')) ||
+                        path.compare(0, 2, "\\\\") == 0;
+  const std::string full =
+      absolute ? path : WindowsDirectory(setting) + path;
+  if (Has(full, '"')) {
+    check.Line("Double quote in path cannot be sent to Acrobat: '" + path +
+               "' not closed\n");
+    return false;
+  }
+  if (full.size() + 14 > 519) {
+    check.Line("Acrobat command longer than 519 characters: '" + path +
+               "' not closed\n");
+    return false;
+  }
+  const std::string service = ExpectedService(setting, viewer);
+  std::int64_t t = 0;
+  bool all = true;
+  for (const char* command : {"DocOpen", "FileOpen", "DocClose"}) {
+    const std::string text = std::string("[") + command + "(\"" + full + "\")]";
+    Require(text.size() <= 519, "DDE command over 519 characters", text);
+    check.Line("cmd: " + text + "\n");
+    const bool delivered = Delivered(check, setting, false, t);
+    if (delivered) RequireSent(check, text, service);
+    if (!delivered && text.compare(0, 9, "[DocOpen(") == 0) {
+      check.Line("'" + path + "' is not open in " + name +
+                 " (no answer from DDE service '" + service + "')\n");
+      return true;
+    }
+    all = all && delivered;
+  }
+  if (!all) {
+    check.Line("No answer from DDE service '" + service + "': '" + path +
+               "' not closed\n");
+  }
+  return true;
+}
+
+// Checks one document; false when the run must have ended with it.
+bool CheckDocument(Check& check, const std::string& path,
+                   const OpenRequest& request, const Setting& setting,
+                   const std::vector<std::string>& lookups) {
+  std::string viewerPath;
+  const ModelLookup lookup =
+      CheckLookup(check, path, setting, lookups, viewerPath);
+  if (lookup != Found) return lookup == Skipped;
   // No document of the fuzzer has a SyncTeX file: each opens without a page.
   if (request.sourceLine.line > 0) {
     // A name that is only its extension keeps it.
@@ -1107,11 +1216,7 @@ bool CheckDocument(Check& check, const std::string& path,
   if (setting.posix) {
     return CheckPosixDocument(check, path, viewerPath, request, setting);
   }
-  const Viewer* viewer = nullptr;
-  for (const Viewer& candidate : Viewers()) {
-    if (candidate.path == viewerPath) viewer = &candidate;
-  }
-  Require(viewer != nullptr, "association outside the table", viewerPath);
+  const Viewer* viewer = &WindowsViewer(viewerPath);
   if (viewer->family == ViewerBrowser) {
     return CheckBrowserDocument(check, path, viewerPath, request, setting);
   }
@@ -1212,6 +1317,11 @@ void CheckRun(const std::vector<std::string>& argv, const Setting& setting,
         check.Line("Page: " + std::to_string(request.pageNumber) + "\n");
       } else {
         check.Line("Invalid Page: " + value + "\n");
+      }
+    } else if (argument.size() > 1 && argument[1] == 'c') {
+      if (!CheckClose(check, value, setting, lookups)) {
+        expectedStatus = 1;
+        break;
       }
     } else if (argument.size() > 1 && argument[1] == 's') {
       const SourceLine sourceLine = ModelSourceLine(value);

@@ -135,3 +135,14 @@ def wait_for(display, palette, expected=None, timeout=15.0, settle=0.8):
         if now >= deadline:
             return current, image
         time.sleep(0.15)
+
+
+def first_seen(display, palette, expected, timeout=15.0):
+    """Polls the screen until it shows palette key `expected`. Gives the
+    monotonic time it was first seen, or None after `timeout` seconds."""
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        if shown(grab(display), palette) == expected:
+            return time.monotonic()
+        time.sleep(0.05)
+    return None

@@ -92,11 +92,17 @@ class StandInAcrobat:
         "execute": ("conv", "posted", "data"),
         "answer": ("conv",),
         "disconnect": ("conv", "posted"),
+        "held": ("path", "by"),
+        "adopted": ("path",),
+        "released": ("path",),
+        "refused": ("path",),
+        "missing": ("path",),
     }
-    HEX = ("service", "topic", "data")
+    HEX = ("service", "topic", "data", "path")
 
     def __init__(self, bed, rel, service="acroview", mode="answer",
-                 late_ms=0, life_ms=LIFE_MS, register_ms=0, source=None):
+                 late_ms=0, life_ms=LIFE_MS, register_ms=0, source=None,
+                 open_by_hand=()):
         self.bed = bed
         self.rel = rel
         self.exe = bed.host(rel)
@@ -109,9 +115,12 @@ class StandInAcrobat:
         self.windows_path = bed.win(rel)
         self.log = bed.host(rel + ".log")
         self.log.unlink(missing_ok=True)
+        self.stop_file = bed.host(rel + ".stop")
+        self.stop_file.unlink(missing_ok=True)
         bed.host(rel + ".conf").write_text(
             f"service={service}\nmode={mode}\nlate_ms={late_ms}\n"
-            f"life_ms={life_ms}\nregister_ms={register_ms}\n")
+            f"life_ms={life_ms}\nregister_ms={register_ms}\n" +
+            "".join(f"open={path}\n" for path in open_by_hand))
         self.process = None
 
     def associate(self, progid=None, application=None, topic=None,
@@ -141,6 +150,24 @@ class StandInAcrobat:
             self.process.terminate()
             self.process.wait(timeout=20)
 
+    def finish(self):
+        """Has every start of it exit now, however it was started, and waits
+        until they have."""
+        self.stop_file.touch()
+        try:
+            self.wait_until_ended()
+        finally:
+            self.stop_file.unlink(missing_ok=True)
+
+    def documents(self):
+        """What it did with its documents, in order: (event, full path in
+        lower case) for adopted, released, refused and missing, (event, full
+        path, "dde" or "hand") for held."""
+        kinds = ("held", "adopted", "released", "refused", "missing")
+        return [(e["event"], e["path"].decode("latin-1"))
+                + ((e["by"],) if "by" in e else ())
+                for e in self.events() if e["event"] in kinds]
+
     def events(self):
         records = []
         for line in whole_lines(self.log):
@@ -151,6 +178,8 @@ class StandInAcrobat:
                     record[name] = b"" if value == "-" else bytes.fromhex(value)
                 elif name == "accepted":
                     record[name] = value == "yes"
+                elif name == "by":
+                    record[name] = value
                 else:
                     record[name] = int(value)
             records.append(record)

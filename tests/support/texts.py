@@ -36,6 +36,26 @@ def dest_cmd(path, destination):
     return f'[DocGoToNameDest("{path}","{destination}")]'
 
 
+def fileopen_cmd(path):
+    return f'[FileOpen("{path}")]'
+
+
+def close_cmd(path):
+    return f'[DocClose("{path}")]'
+
+
+def closing_cmds(path):
+    """What -c sends Acrobat: DocClose closes only what DDE opened, so the
+    document is opened by DDE first."""
+    return [open_cmd(path), fileopen_cmd(path), close_cmd(path)]
+
+
+def not_open(path, service):
+    """The line of -c when no Acrobat server answers."""
+    return (f"'{path}' is not open in Acrobat or Reader (no answer from DDE "
+            f"service '{service}')\n")
+
+
 def echoed(commands):
     """The lines by which a run shows the Acrobat commands it sends."""
     return "".join(f"cmd: {c}\n" for c in commands)

@@ -164,6 +164,15 @@ class Bed:
         path.write_bytes(data if isinstance(data, bytes) else data.encode())
         return path
 
+    def copy_as_windows(self, source, target):
+        """Copies the Windows path `source` over `target` with cmd's copy,
+        which opens the target for writing as a Windows program does: Wine
+        refuses it while another process holds the file against writing."""
+        subprocess.run(["wine", "cmd", "/c", "copy", "/y", source, target],
+                       env=self.env, cwd=self.host("docs"),
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                       timeout=60)
+
     def run(self, exe, args, cwd="docs", stdout_file=None, timeout=120,
             extra_env=None, loader="wine", before=()):
         """Runs a Windows program (host path, or a name on the prefix's
