@@ -1143,8 +1143,7 @@ bool CheckClose(Check& check, const std::string& path, const Setting& setting,
   const bool absolute = (path.size() >= 3 && path[1] == ':' &&
                          (path[2] == '\\' || path[2] == '/')) ||
                         path.compare(0, 2, "\\\\") == 0;
-  const std::string full =
-      absolute ? path : WindowsDirectory(setting) + path;
+  const std::string full = absolute ? path : WindowsDirectory(setting) + path;
   if (Has(full, '"')) {
     check.Line("Double quote in path cannot be sent to Acrobat: '" + path +
                "' not closed\n");
