@@ -75,11 +75,13 @@ std::string CheckAcrobatCommands(const std::string& documentPath,
   return std::string();
 }
 
-void SendAcrobatCommands(const std::string& documentPath,
-                         const OpenRequest& request, const DdeAddress& address,
-                         const StartedViewer& viewer, std::FILE* out) {
-  bool answered = SendCommand(DocOpenText(documentPath), address, viewer, out);
-  // Only the first connect after the launch waits for the server.
+namespace {
+
+// The commands after DocOpen, to a server that is up by now, and the line
+// when any command went unanswered.
+void SendRestOfCommands(const std::string& documentPath,
+                        const OpenRequest& request, const DdeAddress& address,
+                        bool answered, std::FILE* out) {
   const StartedViewer none;
   const char* notShown = " not shown\n";
   if (request.pageNumber > 0) {
@@ -99,6 +101,32 @@ void SendAcrobatCommands(const std::string& documentPath,
               documentPath + "'" + notShown)
                  .c_str(),
              out);
+}
+
+}  // namespace
+
+void SendAcrobatCommands(const std::string& documentPath,
+                         const OpenRequest& request, const DdeAddress& address,
+                         const StartedViewer& viewer, std::FILE* out) {
+  // Only the first connect after the launch waits for the server.
+  const bool answered =
+      SendCommand(DocOpenText(documentPath), address, viewer, out);
+  SendRestOfCommands(documentPath, request, address, answered, out);
+}
+
+bool SendAcrobatCommandsToRunning(const std::string& documentPath,
+                                  const OpenRequest& request,
+                                  const DdeAddress& address, std::FILE* out) {
+  const std::string first = DocOpenText(documentPath);
+  if (first.size() > kMaxCommandLength) return false;
+  // Echoed only once a server answers, so that a run that starts the viewer
+  // after all prints each command once.
+  if (SendDdeExecute(first, address, StartedViewer{}, DdeTextAnsi, out) ==
+      DdeNoServer) {
+    return false;
+  }
+  SendRestOfCommands(documentPath, request, address, true, out);
+  return true;
 }
 
 std::string CheckAcrobatClose(const std::string& documentPath,
@@ -140,8 +168,8 @@ void SendAcrobatClose(const std::string& documentPath,
 
 DdeExchangeOutcome SendDdeExecute(const std::string& commandText,
                                   const DdeAddress& address,
-                                  const StartedViewer& viewer,
-                                  DdeTextForm form) {
+                                  const StartedViewer& viewer, DdeTextForm form,
+                                  std::FILE* echoOnceConnected) {
   const bool unicode = form == DdeTextUnicode;
   platform::DdeInstance instance = 0;
   if (!(unicode ? platform::DdeInitializeUnicodeClient(instance)
@@ -162,6 +190,9 @@ DdeExchangeOutcome SendDdeExecute(const std::string& commandText,
   if (conversation == 0) {
     platform::DdeUninitializeClient(instance);
     return DdeNoServer;
+  }
+  if (echoOnceConnected != nullptr) {
+    std::fprintf(echoOnceConnected, "cmd: %s\n", commandText.c_str());
   }
   // The terminator goes too: the server reads the text up to it.
   const platform::DdeData data =

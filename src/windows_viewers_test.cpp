@@ -485,8 +485,10 @@ TEST(ChooseDdeAddress, RegisteredNameIsWhereTheRunSendsAndWhatItNames) {
     fake::State().associations["a.pdf"] =
         "C:\\Program Files\\Adobe\\Acrobat DC\\Acrobat\\Acrobat.exe";
     fake::State().processLifeMs = 0;
-    // Launch, DDE, answer, accepted; DDE, no answer.
-    fake::State().outcomes = std::string("\x07\x07\x07\x07\x07\x03", 6);
+    // DDE, answer, accepted; DDE, no answer. The registered server is
+    // asked before any start; the earlier release starts the viewer first.
+    fake::State().outcomes = std::string("\x07\x07\x07\x07\x03", 5);
+    if (earlier) fake::State().outcomes.insert(0, "\x07");
     const fake::RunResult result =
         fake::Run(earlier ? kEarlierWindowsHost : kWindowsHost,
                   {"pdfjump", "-p", "4", "a.pdf"});
@@ -500,6 +502,7 @@ TEST(ChooseDdeAddress, RegisteredNameIsWhereTheRunSendsAndWhatItNames) {
         "Page: 4\ncmd: [DocOpen(\"a.pdf\")]\ncmd: [DocGoTo(\"a.pdf\",3)]\n"
         "No answer from DDE service '" +
             service + "': 'a.pdf' not shown at the page\n");
+    EXPECT_EQ(fake::State().launches.size(), earlier ? 1u : 0u);
   }
 }
 

@@ -292,6 +292,10 @@ bool DdeExecute(DdeConversation conversation, DdeData data,
                 std::uint32_t timeoutMs) {
   fake::Note("DdeExecute " + std::to_string(conversation) + " " +
              std::to_string(data) + " " + std::to_string(timeoutMs));
+  if (fake::Instance().output != nullptr) {
+    fake::Instance().outputAtDdeExecute.push_back(
+        fake::ReadAll(fake::Instance().output));
+  }
   const bool accepted = fake::Outcome(2, fake::Instance().ddeExecuteAccepted);
   fake::Instance().executeAccepted.push_back(accepted);
   return accepted;

@@ -91,6 +91,7 @@ struct Platform {
   // printed before it.
   std::FILE* output = nullptr;
   std::vector<std::string> outputAtDdeInitialize;
+  std::vector<std::string> outputAtDdeExecute;
 };
 
 // A request as the run loop would hold it; without a page text, the page

@@ -970,9 +970,10 @@ void RequireSent(Check& check, const std::string& command,
   ++check.executed;
 }
 
+// `running`: the first command's server answered before any start.
 void CheckAcrobatCommands(Check& check, const std::string& path,
                           const OpenRequest& request, const Setting& setting,
-                          const Viewer& viewer, bool process) {
+                          const Viewer& viewer, bool process, bool running) {
   const std::string service = ExpectedService(setting, viewer);
   // The launch wait ends when the viewer does, at the latest after 3 s.
   std::int64_t t = 0;
@@ -985,7 +986,8 @@ void CheckAcrobatCommands(Check& check, const std::string& path,
   for (const std::string& command : AcrobatCommands(request, path)) {
     Require(command.size() <= 519, "DDE command over 519 characters", command);
     check.Line("cmd: " + command + "\n");
-    const bool delivered = Delivered(check, setting, first && process, t);
+    const bool delivered =
+        (first && running) || Delivered(check, setting, first && process, t);
     first = false;
     all = all && delivered;
     if (delivered) RequireSent(check, command, service);
@@ -996,10 +998,6 @@ void CheckAcrobatCommands(Check& check, const std::string& path,
                                                     : "";
   check.Line("No answer from DDE service '" + service + "': '" + path +
              "' not shown" + what + "\n");
-}
-
-bool StartsWith(const std::string& text, const char* prefix) {
-  return text.rfind(prefix, 0) == 0;
 }
 
 // What a running SumatraPDF is sent; empty when a quote would have to go
@@ -1019,24 +1017,65 @@ std::string SumatraText(const std::string& absolute,
   return text.size() > 519 ? std::string() : text;
 }
 
+// Where this document's calls end: at the next lookup.
+std::size_t DocumentCallsEnd(const Check& check) {
+  return check.lookups < check.lookupAt.size() ? check.lookupAt[check.lookups]
+                                               : check.platform.calls.size();
+}
+
+// The first of this document's calls that starts with `prefix`, or the end.
+std::size_t FirstDocumentCall(const Check& check, const char* prefix) {
+  const std::vector<std::string>& calls = check.platform.calls;
+  const std::size_t end = DocumentCallsEnd(check);
+  for (std::size_t i = check.lookupAt[check.lookups - 1]; i < end; ++i) {
+    if (StartsWith(calls[i], prefix)) return i;
+  }
+  return end;
+}
+
+// The service on which only the viewer itself answers: the registered one,
+// or a Reader release's own; empty when neither is known.
+std::string OwnService(const Setting& setting, const Viewer& viewer) {
+  if (!setting.earlier && (setting.userChoice || setting.registered)) {
+    return ExpectedService(setting, viewer);
+  }
+  const std::string table =
+      setting.earlier ? viewer.earlierService : viewer.service;
+  return table.compare(0, 9, "acroviewR") == 0 ? table : std::string();
+}
+
+// An Acrobat document between its lookup and its start: a server on the
+// viewer's own service is asked first, and when it answers it gets the
+// commands and nothing is started. True when it took the document.
+bool CheckRunningAcrobat(Check& check, const std::string& path,
+                         const OpenRequest& request, const Setting& setting,
+                         const Viewer& viewer) {
+  const std::size_t end = DocumentCallsEnd(check);
+  const std::size_t asked = FirstDocumentCall(check, "DdeInitialize ");
+  const std::size_t started = FirstDocumentCall(check, "StartViewer ");
+  if (OwnService(setting, viewer).empty()) {
+    Require(started < asked, "a server asked before the viewer was started",
+            path);
+    return false;
+  }
+  Require(asked < started, "its own server not asked before the start", path);
+  if (!check.Take(1)) return false;
+  ++check.connects;
+  if (!check.Take(2)) return false;
+  Require(started == end, "started although its own server answered", path);
+  CheckAcrobatCommands(check, path, request, setting, viewer, false, true);
+  return true;
+}
+
 // A SumatraPDF document between its lookup and its start: the running
 // viewer is asked first whenever the text can be sent; true when it took
 // the document, so that nothing may be started for it.
 bool CheckHandOver(Check& check, const std::string& path,
                    const OpenRequest& request, const Setting& setting) {
   const fake::Platform& platform = check.platform;
-  const std::vector<std::string>& calls = platform.calls;
-  // This document's calls: from its lookup to the next one.
-  const std::size_t begin = check.lookupAt[check.lookups - 1];
-  const std::size_t end = check.lookups < check.lookupAt.size()
-                              ? check.lookupAt[check.lookups]
-                              : calls.size();
-  std::size_t asked = end;
-  std::size_t started = end;
-  for (std::size_t i = end; i-- > begin;) {
-    if (StartsWith(calls[i], "DdeInitializeUnicode ")) asked = i;
-    if (StartsWith(calls[i], "StartViewer ")) started = i;
-  }
+  const std::size_t end = DocumentCallsEnd(check);
+  const std::size_t asked = FirstDocumentCall(check, "DdeInitializeUnicode ");
+  const std::size_t started = FirstDocumentCall(check, "StartViewer ");
   const std::string text =
       setting.noAbsolutePath
           ? std::string()
@@ -1245,6 +1284,10 @@ bool CheckDocument(Check& check, const std::string& path,
       CheckHandOver(check, path, request, setting)) {
     return true;
   }
+  if (viewer->family == ViewerAcrobat &&
+      CheckRunningAcrobat(check, path, request, setting, *viewer)) {
+    return true;
+  }
 
   Require(check.launches < check.platform.launches.size(),
           "document not launched", path);
@@ -1256,7 +1299,8 @@ bool CheckDocument(Check& check, const std::string& path,
   if (viewer->family == ViewerAcrobat) {
     Require(!launch.hasParameters, "Acrobat given parameters",
             launch.parameters);
-    CheckAcrobatCommands(check, path, request, setting, *viewer, process);
+    CheckAcrobatCommands(check, path, request, setting, *viewer, process,
+                         false);
     if (process) ++check.closes;
     return true;
   }
