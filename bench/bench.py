@@ -181,9 +181,13 @@ def bench_dde(bed, runner, programs, runs):
     floor = bed.install(programs["dde_floor.exe"], "bench/dde_floor.exe")
     for name in DOCUMENTS:
         bed.write("docs/" + name)
-    server = StandInAcrobat(bed, ACROBAT_DC, life_ms=3600 * 1000,
+    # Acrobat DC as installed, under the name its ProgID registers, so that
+    # a run finds it running and starts nothing.
+    server = StandInAcrobat(bed, ACROBAT_DC, service="AcroViewA24",
+                            life_ms=3600 * 1000,
                             source=programs["standin_acrobat.exe"])
-    server.associate()
+    server.associate(progid="Acrobat.Document.DC", application="AcroViewA24",
+                     topic="control")
     server.start(timeout=60)
     try:
         received = {}
@@ -196,6 +200,9 @@ def bench_dde(bed, runner, programs, runs):
                        len(server.of("disconnect")) >= 40, 20,
                        "given every command")
             received[name] = [e["data"] for e in server.of("execute")]
+            # The log is new for each run: a start would be in it.
+            if server.of("start") or server.of("busy"):
+                raise RuntimeError(f"{name} started the viewer again")
         if received["pdfjump"] != received["floor"] or \
                 outputs["pdfjump"] != outputs["floor"]:
             raise RuntimeError("the floor sends other commands")
@@ -209,7 +216,7 @@ def bench_dde(bed, runner, programs, runs):
     return [row("3", "20 documents, 40 DDE commands, Acrobat running and "
                 "answering at once", samples["pdfjump"], samples["floor"],
                 1.05, note=f"{median_ms(samples['floor']) / 20:.1f} ms a "
-                f"document (its start and two exchanges); pdfjump "
+                f"document (its two exchanges, nothing started); pdfjump "
                 f"{extra:+.2f} ms a command")]
 
 
