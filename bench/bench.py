@@ -10,7 +10,7 @@ the figure is the median.
 
 Without --build it builds the win32 preset first. Without --bed it makes a
 Wine bed of its own in <build>/benchbed and stops it at the end. Prints a
-Markdown table: the five ratios, then each program's size and imports.
+Markdown table: the figures, then each program's size and imports.
 """
 
 import argparse
@@ -149,23 +149,31 @@ def bench_documents(bed, runner, programs, runs):
     for name in DOCUMENTS:
         bed.write("docs/" + name)
     viewer = use_standin(bed, programs, 0)
+    # No SumatraPDF answers by DDE, so each document is offered to one first
+    # and then started: the floor does both (-s); the bare start shows what
+    # the offer costs.
+    variants = [("pdfjump", [pdfjump, *DOCUMENTS], None),
+                ("floor", [floor, "-s", *DOCUMENTS], None),
+                ("start only", [floor, *DOCUMENTS], None)]
     seen = {}
-    for name, program in (("pdfjump", pdfjump), ("floor", floor)):
+    for name, argv, _ in variants:
         viewer.log.unlink(missing_ok=True)
-        runner.once([program, *DOCUMENTS])
+        runner.once(argv)
         viewer.wait_until_ended()
         seen[name] = [s["cmdline"] for s in viewer.starts()]
-    if seen["pdfjump"] != seen["floor"] or len(seen["floor"]) != 20:
+    if any(seen[name] != seen["pdfjump"] for name in seen) or \
+            len(seen["floor"]) != 20:
         raise RuntimeError("the floor starts the viewer otherwise")
     samples = runner.alternate(
-        [("pdfjump", [pdfjump, *DOCUMENTS], None),
-         ("floor", [floor, *DOCUMENTS], None)], runs,
-        between=lambda: viewer.log.unlink(missing_ok=True))
+        variants, runs, between=lambda: viewer.log.unlink(missing_ok=True))
     extra = (median_ms(samples["pdfjump"]) - median_ms(samples["floor"])) / 20
+    offer = (median_ms(samples["floor"]) -
+             median_ms(samples["start only"])) / 20
     return [row("2", "20 documents, a viewer that exits at once",
                 samples["pdfjump"], samples["floor"], 1.05,
                 note=f"{median_ms(samples['floor']) / 20:.1f} ms a document;"
-                f" pdfjump {extra:+.2f} ms a document")]
+                f" pdfjump {extra:+.2f} ms a document; offering each to a "
+                f"running SumatraPDF first costs {offer:.1f} ms of it")]
 
 
 def bench_dde(bed, runner, programs, runs):
@@ -173,9 +181,13 @@ def bench_dde(bed, runner, programs, runs):
     floor = bed.install(programs["dde_floor.exe"], "bench/dde_floor.exe")
     for name in DOCUMENTS:
         bed.write("docs/" + name)
-    server = StandInAcrobat(bed, ACROBAT_DC, life_ms=3600 * 1000,
+    # Acrobat DC as installed, under the name its ProgID registers, so that
+    # a run finds it running and starts nothing.
+    server = StandInAcrobat(bed, ACROBAT_DC, service="AcroViewA24",
+                            life_ms=3600 * 1000,
                             source=programs["standin_acrobat.exe"])
-    server.associate()
+    server.associate(progid="Acrobat.Document.DC", application="AcroViewA24",
+                     topic="control")
     server.start(timeout=60)
     try:
         received = {}
@@ -188,6 +200,9 @@ def bench_dde(bed, runner, programs, runs):
                        len(server.of("disconnect")) >= 40, 20,
                        "given every command")
             received[name] = [e["data"] for e in server.of("execute")]
+            # The log is new for each run: a start would be in it.
+            if server.of("start") or server.of("busy"):
+                raise RuntimeError(f"{name} started the viewer again")
         if received["pdfjump"] != received["floor"] or \
                 outputs["pdfjump"] != outputs["floor"]:
             raise RuntimeError("the floor sends other commands")
@@ -201,7 +216,7 @@ def bench_dde(bed, runner, programs, runs):
     return [row("3", "20 documents, 40 DDE commands, Acrobat running and "
                 "answering at once", samples["pdfjump"], samples["floor"],
                 1.05, note=f"{median_ms(samples['floor']) / 20:.1f} ms a "
-                f"document (its start and two exchanges); pdfjump "
+                f"document (its two exchanges, nothing started); pdfjump "
                 f"{extra:+.2f} ms a command")]
 
 
@@ -210,11 +225,14 @@ def bench_sumatra(bed, runner, programs, runs):
     pdfjump = bed.install(programs["pdfjump.exe"], "bench/pdfjump.exe")
     launcher = bed.install(programs["launch_floor.exe"],
                            "bench/launch_floor.exe")
+    exchange = bed.install(programs["sumatra_dde_floor.exe"],
+                           "bench/sumatra_dde_floor.exe")
     sumatra = Sumatra(bed, programs["SumatraPDF.exe"])
     sumatra.install_fresh()
     bed.write("docs/sample.pdf", sample_pdf.build())
     viewer = bed.win(SUMATRA)
     direct = [viewer, "-reuse-instance", "-page", "3", "sample.pdf"]
+    bare = [exchange, "3", bed.win("docs/sample.pdf")]
     first = subprocess.Popen(
         ["wine", viewer, "sample.pdf"], env=bed.env, cwd=runner.cwd,
         stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
@@ -225,10 +243,11 @@ def bench_sumatra(bed, runner, programs, runs):
         if page != 1:
             raise RuntimeError("SumatraPDF did not come up on page 1")
         instance = sumatra.pids()
-        # Both ways must reach the running viewer before they are timed.
+        # Every way must reach the running viewer before they are timed.
         for argv, expected in (([pdfjump, "-p", "5", "sample.pdf"], 5),
                                (direct, 3),
-                               ([launcher, "-p", "6", "sample.pdf"], 6)):
+                               ([launcher, "-p", "6", "sample.pdf"], 6),
+                               ([exchange, "4", bare[-1]], 4)):
             runner.once(argv)
             page, _ = screen.wait_for(bed.display, sample_pdf.PAGE_COLOURS,
                                       expected=expected)
@@ -238,7 +257,8 @@ def bench_sumatra(bed, runner, programs, runs):
         samples = runner.alternate(
             [("pdfjump", [pdfjump, "-p", "3", "sample.pdf"], None),
              ("floor", direct, None),
-             ("launcher", [launcher, "-p", "3", "sample.pdf"], None)],
+             ("launcher", [launcher, "-p", "3", "sample.pdf"], None),
+             ("exchange", bare, None)],
             2 * runs)
         if sumatra.pids() != instance:
             raise RuntimeError("the running SumatraPDF did not take over")
@@ -249,11 +269,13 @@ def bench_sumatra(bed, runner, programs, runs):
     return [
         row("4", "-p 3 to a running SumatraPDF, against SumatraPDF.exe "
             "-reuse-instance -page 3 typed directly", samples["pdfjump"],
-            samples["floor"], 1.10),
-        row("4b", "the same, against a minimal C launcher making the same "
-            "lookup, start and wait", samples["pdfjump"], samples["launcher"],
-            None, note=f"the launcher's own process costs {extra:.1f} ms over "
-            "typing the viewer's command"),
+            samples["floor"], 0.65),
+        row("4b", "the same, against a minimal C launcher making the lookup, "
+            "start and wait that pdfjump made before", samples["pdfjump"],
+            samples["launcher"], None, note=f"the launcher's own process "
+            f"costs {extra:.1f} ms over typing the viewer's command"),
+        row("4c", "the same, against a minimal C program making only the DDE "
+            "exchange", samples["pdfjump"], samples["exchange"], 1.10),
     ]
 
 
@@ -269,7 +291,7 @@ def bench_wait_cpu(bed, runner, programs, runs):
 
     samples = runner.alternate(
         [("pdfjump", [pdfjump, DOCUMENTS[0]], stay(STAY_MS)),
-         ("floor", [floor, DOCUMENTS[0]], stay(STAY_MS)),
+         ("floor", [floor, "-s", DOCUMENTS[0]], stay(STAY_MS)),
          ("pdfjump, viewer exits", [pdfjump, DOCUMENTS[0]], stay(0))], runs,
         between=lambda: viewer.wait_until_ended(timeout=30))
     over_wait = (median_ms(samples["pdfjump"], 1) -
@@ -290,7 +312,7 @@ def program_rows(programs):
     rows = []
     for name in ("pdfjump.exe", "pdfjump-earlier.exe", "usage_floor.exe",
                  "usage_floor_kernel32.exe", "launch_floor.exe",
-                 "dde_floor.exe"):
+                 "dde_floor.exe", "sumatra_dde_floor.exe"):
         path = Path(programs[name])
         rows.append({"program": name, "bytes": path.stat().st_size,
                      "imports": pe.read(path).imports()})
@@ -357,7 +379,7 @@ def find_programs(build):
             "PDFJUMP_SUMATRA", SOURCE / "build/peers/SumatraPDF.exe")),
     }
     for name in ("usage_floor", "usage_floor_kernel32", "launch_floor",
-                 "dde_floor"):
+                 "dde_floor", "sumatra_dde_floor"):
         programs[name + ".exe"] = build / "bench" / (name + ".exe")
     missing = [str(p) for p in programs.values() if not p.exists()]
     if missing:

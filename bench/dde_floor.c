@@ -1,80 +1,49 @@
 /* The floor for Acrobat's DDE commands: `dde_floor PAGE DOC...` does what
-   `pdfjump -p PAGE DOC...` does for an Acrobat: for each document the
-   association lookup, the start of the viewer and the wait, the reads of the
-   DDE name that the association registers, then DocOpen and DocGoTo, each in
-   a conversation of its own, with the bare DDEML calls; it prints the same
-   lines. It expects a server that answers at once, and no registered name. */
+   `pdfjump -p PAGE DOC...` does for an Acrobat that is already running and
+   whose ProgID registers its DDE name: for each document the association
+   lookup, the reads of that name (user's choice, machine's ProgID, its
+   ddeexec application and topic), then DocOpen and DocGoTo, each in a
+   conversation of its own, with the bare DDEML calls; nothing is started. It
+   prints the same lines, and expects a server that answers at once. */
 #include <stdio.h>
 #include <stdlib.h>
-#include <windows.h>
-/* windows.h first. */
-#include <ddeml.h>
+
+#include "dde_exchange.h"
+/* windows.h (from there) first. */
 #include <shellapi.h>
 
-static HDDEDATA CALLBACK Callback(UINT type, UINT format, HCONV conversation,
-                                  HSZ topic, HSZ service, HDDEDATA data,
-                                  ULONG_PTR data1, ULONG_PTR data2) {
-  (void)type;
-  (void)format;
-  (void)conversation;
-  (void)topic;
-  (void)service;
-  (void)data;
-  (void)data1;
-  (void)data2;
-  return NULL;
-}
-
 /* A string value read as pdfjump reads it: its size, then the value. */
-static void ReadText(HKEY root, const char* key, const char* value) {
+static void ReadText(HKEY root, const char* key, const char* value,
+                     char* text, DWORD capacity) {
   DWORD size = 0;
-  char* text;
+  text[0] = '\0';
   if (RegGetValueA(root, key, value, RRF_RT_REG_SZ, NULL, NULL, &size) !=
-      ERROR_SUCCESS) {
+          ERROR_SUCCESS ||
+      size > capacity) {
     return;
   }
-  text = (char*)malloc(size ? size : 1);
-  if (text == NULL) return;
   RegGetValueA(root, key, value, RRF_RT_REG_SZ, NULL, text, &size);
-  free(text);
 }
 
 /* The user's choice (absent), the machine's ProgID and its DDE application
-   (absent), which the bench's association lays out. */
-static void ReadRegisteredName(void) {
+   and topic, as the bench's association lays them out. */
+static void ReadRegisteredName(char* service) {
+  char text[256];
+  char key[600];
   ReadText(HKEY_CURRENT_USER,
            "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\FileExts\\"
            ".pdf\\UserChoice",
-           "ProgId");
-  ReadText(HKEY_CLASSES_ROOT, ".pdf", NULL);
-  ReadText(HKEY_CLASSES_ROOT,
-           "pdfjumptest.document\\shell\\open\\ddeexec\\application", NULL);
+           "ProgId", text, sizeof text);
+  ReadText(HKEY_CLASSES_ROOT, ".pdf", NULL, text, sizeof text);
+  snprintf(key, sizeof key, "%s\\shell\\open\\ddeexec\\application", text);
+  ReadText(HKEY_CLASSES_ROOT, key, NULL, service, 256);
+  snprintf(key, sizeof key, "%s\\shell\\open\\ddeexec\\topic", text);
+  ReadText(HKEY_CLASSES_ROOT, key, NULL, text, sizeof text);
 }
 
-static void Execute(const char* command) {
-  DWORD instance = 0;
-  HSZ service;
-  HSZ topic;
-  HCONV conversation;
+static void Execute(const char* service, const char* command) {
   printf("cmd: %s\n", command);
-  if (DdeInitializeA(&instance, Callback, CBF_FAIL_ALLSVRXACTIONS, 0) !=
-      DMLERR_NO_ERROR) {
-    return;
-  }
-  service = DdeCreateStringHandleA(instance, "acroview", CP_WINANSI);
-  topic = DdeCreateStringHandleA(instance, "control", CP_WINANSI);
-  conversation = DdeConnect(instance, service, topic, NULL);
-  DdeFreeStringHandle(instance, service);
-  DdeFreeStringHandle(instance, topic);
-  if (conversation != NULL) {
-    HDDEDATA data =
-        DdeCreateDataHandle(instance, (LPBYTE)(char*)command,
-                            (DWORD)lstrlenA(command) + 1, 0, NULL, 0, 0);
-    DdeClientTransaction((LPBYTE)data, 0xFFFFFFFF, conversation, NULL, 0,
-                         XTYP_EXECUTE, 10000, NULL);
-    DdeDisconnect(conversation);
-  }
-  DdeUninitialize(instance);
+  Exchange(service, command, 0);
 }
 
 int main(int argc, char** argv) {
@@ -85,26 +54,16 @@ int main(int argc, char** argv) {
   printf("Page: %d\n", page);
   for (i = 2; i < argc; ++i) {
     char viewer[MAX_PATH] = {0};
+    char service[256];
     char command[520];
-    SHELLEXECUTEINFOA info;
     FindExecutableA(argv[i], NULL, viewer);
     if (viewer[0] == '\0') continue;
-    memset(&info, 0, sizeof info);
-    info.cbSize = sizeof info;
-    info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI;
-    info.lpVerb = "open";
-    info.lpFile = viewer;
-    info.nShow = SW_SHOWNORMAL;
-    if (ShellExecuteExA(&info) && info.hProcess != NULL) {
-      WaitForSingleObject(info.hProcess, 3000);
-    }
-    ReadRegisteredName();
+    ReadRegisteredName(service);
     snprintf(command, sizeof command, "[DocOpen(\"%s\")]", argv[i]);
-    Execute(command);
+    Execute(service, command);
     snprintf(command, sizeof command, "[DocGoTo(\"%s\",%d)]", argv[i],
              page - 1);
-    Execute(command);
-    if (info.hProcess != NULL) CloseHandle(info.hProcess);
+    Execute(service, command);
   }
   return 0;
 }

@@ -35,7 +35,7 @@ bool SendCommand(const std::string& text, const DdeAddress& address,
   // Never sent in part; the caller has refused such documents already.
   if (text.size() > kMaxCommandLength) return false;
   std::fprintf(out, "cmd: %s\n", text.c_str());
-  return SendDdeExecute(text, address, viewer);
+  return SendDdeExecute(text, address, viewer, DdeTextAnsi) != DdeNoServer;
 }
 
 // Whether to connect again: the viewer started for this document still runs
@@ -75,11 +75,13 @@ std::string CheckAcrobatCommands(const std::string& documentPath,
   return std::string();
 }
 
-void SendAcrobatCommands(const std::string& documentPath,
-                         const OpenRequest& request, const DdeAddress& address,
-                         const StartedViewer& viewer, std::FILE* out) {
-  bool answered = SendCommand(DocOpenText(documentPath), address, viewer, out);
-  // Only the first connect after the launch waits for the server.
+namespace {
+
+// The commands after DocOpen, to a server that is up by now, and the line
+// when any command went unanswered.
+void SendRestOfCommands(const std::string& documentPath,
+                        const OpenRequest& request, const DdeAddress& address,
+                        bool answered, std::FILE* out) {
   const StartedViewer none;
   const char* notShown = " not shown\n";
   if (request.pageNumber > 0) {
@@ -99,6 +101,32 @@ void SendAcrobatCommands(const std::string& documentPath,
               documentPath + "'" + notShown)
                  .c_str(),
              out);
+}
+
+}  // namespace
+
+void SendAcrobatCommands(const std::string& documentPath,
+                         const OpenRequest& request, const DdeAddress& address,
+                         const StartedViewer& viewer, std::FILE* out) {
+  // Only the first connect after the launch waits for the server.
+  const bool answered =
+      SendCommand(DocOpenText(documentPath), address, viewer, out);
+  SendRestOfCommands(documentPath, request, address, answered, out);
+}
+
+bool SendAcrobatCommandsToRunning(const std::string& documentPath,
+                                  const OpenRequest& request,
+                                  const DdeAddress& address, std::FILE* out) {
+  const std::string first = DocOpenText(documentPath);
+  if (first.size() > kMaxCommandLength) return false;
+  // Echoed only once a server answers, so that a run that starts the viewer
+  // after all prints each command once.
+  if (SendDdeExecute(first, address, StartedViewer{}, DdeTextAnsi, out) ==
+      DdeNoServer) {
+    return false;
+  }
+  SendRestOfCommands(documentPath, request, address, true, out);
+  return true;
 }
 
 std::string CheckAcrobatClose(const std::string& documentPath,
@@ -138,10 +166,16 @@ void SendAcrobatClose(const std::string& documentPath,
              out);
 }
 
-bool SendDdeExecute(const std::string& commandText, const DdeAddress& address,
-                    const StartedViewer& viewer) {
+DdeExchangeOutcome SendDdeExecute(const std::string& commandText,
+                                  const DdeAddress& address,
+                                  const StartedViewer& viewer, DdeTextForm form,
+                                  std::FILE* echoOnceConnected) {
+  const bool unicode = form == DdeTextUnicode;
   platform::DdeInstance instance = 0;
-  if (!platform::DdeInitializeClient(instance)) return false;
+  if (!(unicode ? platform::DdeInitializeUnicodeClient(instance)
+                : platform::DdeInitializeClient(instance))) {
+    return DdeNoServer;
+  }
   const platform::DdeStringHandle service =
       platform::DdeCreateString(instance, address.service.c_str());
   const platform::DdeStringHandle topic =
@@ -155,14 +189,20 @@ bool SendDdeExecute(const std::string& commandText, const DdeAddress& address,
   platform::DdeFreeString(instance, topic);
   if (conversation == 0) {
     platform::DdeUninitializeClient(instance);
-    return false;
+    return DdeNoServer;
+  }
+  if (echoOnceConnected != nullptr) {
+    std::fprintf(echoOnceConnected, "cmd: %s\n", commandText.c_str());
   }
   // The terminator goes too: the server reads the text up to it.
-  const platform::DdeData data = platform::DdeCreateData(
-      instance, commandText.c_str(),
-      static_cast<std::uint32_t>(commandText.size() + 1));
-  platform::DdeExecute(conversation, data, kDdeTimeoutMs);
+  const platform::DdeData data =
+      unicode ? platform::DdeCreateUnicodeData(instance, commandText.c_str())
+              : platform::DdeCreateData(
+                    instance, commandText.c_str(),
+                    static_cast<std::uint32_t>(commandText.size() + 1));
+  const bool accepted =
+      data != 0 && platform::DdeExecute(conversation, data, kDdeTimeoutMs);
   platform::DdeDisconnectFrom(conversation);
   platform::DdeUninitializeClient(instance);
-  return true;
+  return accepted ? DdeAccepted : DdeRefused;
 }

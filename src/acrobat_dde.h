@@ -40,6 +40,11 @@ std::string CheckAcrobatCommands(const std::string& documentPath,
 void SendAcrobatCommands(const std::string& documentPath,
                          const OpenRequest& request, const DdeAddress& address,
                          const StartedViewer& viewer, std::FILE* out);
+// The same commands to a server that already answers, with nothing waited
+// for. False, with nothing printed, when no server answers the first.
+bool SendAcrobatCommandsToRunning(const std::string& documentPath,
+                                  const OpenRequest& request,
+                                  const DdeAddress& address, std::FILE* out);
 // The refusal message when the commands that close this document, which
 // name it by `fullPath`, cannot be sent safely or whole; empty when they can.
 std::string CheckAcrobatClose(const std::string& documentPath,
@@ -53,10 +58,17 @@ void SendAcrobatClose(const std::string& documentPath,
                       const std::string& fullPath,
                       const std::string& viewerName, const DdeAddress& address,
                       std::FILE* out);
+// How an execute text goes: as the ANSI bytes in an ANSI conversation, or
+// from UTF-8 to UTF-16 in a Unicode one.
+enum DdeTextForm { DdeTextAnsi, DdeTextUnicode };
+enum DdeExchangeOutcome { DdeNoServer, DdeRefused, DdeAccepted };
 // One conversation for one execute. While no server answers and `viewer`
 // runs, the connect is tried again up to kColdStartMs after its launch.
-// False when no server answered.
-bool SendDdeExecute(const std::string& commandText, const DdeAddress& address,
-                    const StartedViewer& viewer);
+// With `echoOnceConnected`, a "cmd:" line goes there between the connect and
+// the execute.
+DdeExchangeOutcome SendDdeExecute(const std::string& commandText,
+                                  const DdeAddress& address,
+                                  const StartedViewer& viewer, DdeTextForm form,
+                                  std::FILE* echoOnceConnected = nullptr);
 
 #endif

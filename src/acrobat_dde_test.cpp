@@ -92,25 +92,33 @@ TEST(SendAcrobatCommands, OpensThenGoesToThePageOrDestination) {
 }
 
 TEST(SendAcrobatCommands, EchoPrecedesItsExchange) {
-  fake::Reset();
-  fake::State().associations["a.pdf"] = "C:\\Adobe\\Reader 11.0\\AcroRd32.exe";
-  const fake::RunResult result =
-      fake::Run(kWindowsHost, {"pdfjump", "-p", "3", "a.pdf"});
-  EXPECT_EQ(
-      result.output,
-      "Page: 3\ncmd: [DocOpen(\"a.pdf\")]\ncmd: [DocGoTo(\"a.pdf\",2)]\n");
-  EXPECT_EQ(
-      fake::State().outputAtDdeInitialize,
-      (std::vector<std::string>{"Page: 3\ncmd: [DocOpen(\"a.pdf\")]\n",
-                                "Page: 3\ncmd: [DocOpen(\"a.pdf\")]\ncmd: "
-                                "[DocGoTo(\"a.pdf\",2)]\n"}));
+  // Reader's own server: already running, or up only after the start.
+  for (const std::uint64_t serverUpAfterMs : {0u, 2000u}) {
+    SCOPED_TRACE(serverUpAfterMs);
+    fake::Reset();
+    fake::State().serverUpAfterMs = serverUpAfterMs;
+    fake::State().associations["a.pdf"] =
+        "C:\\Adobe\\Reader 11.0\\AcroRd32.exe";
+    const fake::RunResult result =
+        fake::Run(kWindowsHost, {"pdfjump", "-p", "3", "a.pdf"});
+    EXPECT_EQ(
+        result.output,
+        "Page: 3\ncmd: [DocOpen(\"a.pdf\")]\ncmd: [DocGoTo(\"a.pdf\",2)]\n");
+    EXPECT_EQ(
+        fake::State().outputAtDdeExecute,
+        (std::vector<std::string>{"Page: 3\ncmd: [DocOpen(\"a.pdf\")]\n",
+                                  "Page: 3\ncmd: [DocOpen(\"a.pdf\")]\ncmd: "
+                                  "[DocGoTo(\"a.pdf\",2)]\n"}));
+    EXPECT_EQ(fake::State().launches.size(), serverUpAfterMs == 0 ? 0u : 1u);
+  }
 }
 
 TEST(SendDdeExecute, ReleasesWhatItTookWhenNoServerAnswers) {
   fake::Reset();
   fake::State().ddeServerAnswers = false;
-  EXPECT_FALSE(SendDdeExecute("[DocOpen(\"a.pdf\")]", {"acroview", "control"},
-                              StartedViewer{}));
+  EXPECT_EQ(SendDdeExecute("[DocOpen(\"a.pdf\")]", {"acroview", "control"},
+                           StartedViewer{}, DdeTextAnsi),
+            DdeNoServer);
   EXPECT_EQ(fake::State().calls,
             (std::vector<std::string>{
                 "DdeInitialize 0", "DdeCreateString 7 acroview",
@@ -120,8 +128,9 @@ TEST(SendDdeExecute, ReleasesWhatItTookWhenNoServerAnswers) {
 
   fake::Reset();
   fake::State().ddeInitializeSucceeds = false;
-  EXPECT_FALSE(SendDdeExecute("[DocOpen(\"a.pdf\")]", {"acroview", "control"},
-                              StartedViewer{}));
+  EXPECT_EQ(SendDdeExecute("[DocOpen(\"a.pdf\")]", {"acroview", "control"},
+                           StartedViewer{}, DdeTextAnsi),
+            DdeNoServer);
   EXPECT_EQ(fake::State().calls, std::vector<std::string>{"DdeInitialize 0"});
 }
 
@@ -176,10 +185,10 @@ TEST(SendAcrobatCommands, FirstConnectWaitsWhileTheViewerRuns) {
       fake::Run(kWindowsHost, {"pdfjump", "-p", "2", "a.pdf"});
   std::vector<std::string> expected = {
       "FindAssociatedExecutable a.pdf",
-      "StartViewer C:\\Acro\\Acrobat.exe | (none)", "WaitForProcess 100 3000",
       "ReadRegistryText HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\"
       "Explorer\\FileExts\\.pdf\\UserChoice|ProgId",
-      "ReadRegistryText HKCR\\.pdf|"};
+      "ReadRegistryText HKCR\\.pdf|",
+      "StartViewer C:\\Acro\\Acrobat.exe | (none)", "WaitForProcess 100 3000"};
   // At 3000, 3150, ... 3900 ms after the launch the viewer still runs; at
   // 4050 it has ended.
   const std::vector<std::string> first =
@@ -258,8 +267,9 @@ TEST(SendDdeExecute, LastPauseEndsTheColdStartOnTime) {
   fake::State().ddeServerAnswers = false;
   // Launched 14900 ms ago: one shortened pause, then no more.
   const StartedViewer viewer{100, fake::State().nowMs - 14900};
-  EXPECT_FALSE(SendDdeExecute("[DocOpen(\"a.pdf\")]",
-                              {"AcroViewR15", "control"}, viewer));
+  EXPECT_EQ(SendDdeExecute("[DocOpen(\"a.pdf\")]", {"AcroViewR15", "control"},
+                           viewer, DdeTextAnsi),
+            DdeNoServer);
   const std::vector<std::string> expected = {"DdeInitialize 0",
                                              "DdeCreateString 7 AcroViewR15",
                                              "DdeCreateString 7 control",
@@ -277,7 +287,7 @@ TEST(SendDdeExecute, LastPauseEndsTheColdStartOnTime) {
 struct NoAnswerCase {
   std::vector<std::string> options;
   // Per platform call that takes one: bit 0 a process, bit 1 DDE starts, bit
-  // 2 a server answers.
+  // 2 a server answers or accepts.
   std::string outcomes;
   bool initializes;
   const char* line;  // empty: none
@@ -298,8 +308,9 @@ TEST(SendAcrobatCommands, NoAnswerLineNamesWhatWasNotShown) {
        true,
        "No answer from DDE service 'acroview': 'a.pdf' not shown at the "
        "destination\n"},
-      // Launch, DDE, answer; DDE, no answer: opened, but not at the page.
-      {{"-p", "3"}, std::string("\x01\x02\x04\x02\x00", 5), true, page},
+      // Launch, DDE, answer, accepted; DDE, no answer: opened, but not at
+      // the page.
+      {{"-p", "3"}, std::string("\x01\x02\x04\x04\x02\x00", 6), true, page},
       // The opposite, with no process to wait for.
       {{"-p", "3"}, std::string("\x00\x02\x00\x02\x04", 5), true, page},
       {{"-p", "3"}, "\x07", false, page},
@@ -337,6 +348,93 @@ TEST(SendAcrobatCommands, EarlierReleaseAddressesReader11AsAcroview) {
                                         : "DdeConnect 7 acroviewR11 control";
     EXPECT_NE(std::find(calls.begin(), calls.end(), connect), calls.end());
   }
+}
+
+struct RunningCase {
+  const char* name;
+  const char* viewerPath;
+  bool earlier;
+  bool registered;  // the ProgID's ddeexec names AcroViewA24
+  const char* service;
+  bool started;
+};
+
+// A server that answers on the viewer's own service takes the document and
+// nothing is started; on the shared "acroview" it may be another program
+// than the associated one, which is started first.
+TEST(SendAcrobatCommands, RunningViewerIsAskedOnlyOnItsOwnService) {
+  const RunningCase cases[] = {
+      {"Reader 11", "C:\\Adobe\\Reader 11.0\\Reader\\AcroRd32.exe", false,
+       false, "acroviewR11", false},
+      {"Reader 10", "C:\\Adobe\\Reader 10.0\\Reader\\AcroRd32.exe", false,
+       false, "acroviewR10", false},
+      {"Reader 10, earlier release",
+       "C:\\Adobe\\Reader 10.0\\Reader\\AcroRd32.exe", true, false,
+       "acroviewR10", false},
+      {"registered service", "C:\\Acrobat DC\\Acrobat.exe", false, true,
+       "AcroViewA24", false},
+      {"unknown viewer", "C:\\Acrobat DC\\Acrobat.exe", false, false,
+       "acroview", true},
+      {"Reader 11, earlier release: not in its table",
+       "C:\\Adobe\\Reader 11.0\\Reader\\AcroRd32.exe", true, false, "acroview",
+       true},
+      {"registered, earlier release: reads no registry",
+       "C:\\Acrobat DC\\Acrobat.exe", true, true, "acroview", true},
+  };
+  for (const RunningCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    fake::Reset();
+    fake::State().associations["a.pdf"] = c.viewerPath;
+    if (c.registered) {
+      fake::State().registry = {
+          {"HKCR\\.pdf|", "Acrobat.Document.DC"},
+          {"HKCR\\Acrobat.Document.DC\\shell\\open\\ddeexec\\application|",
+           "AcroViewA24"}};
+    }
+    const fake::RunResult result =
+        fake::Run(c.earlier ? kEarlierWindowsHost : kWindowsHost,
+                  {"pdfjump", "-d", "intro", "a.pdf"});
+    EXPECT_EQ(result.output,
+              "Dest: intro\ncmd: [DocOpen(\"a.pdf\")]\n"
+              "cmd: [DocGoToNameDest(\"a.pdf\",\"intro\")]\n");
+    EXPECT_EQ(fake::State().launches.size(), c.started ? 1u : 0u);
+    EXPECT_EQ(
+        fake::State().executed,
+        (std::vector<std::string>{
+            std::string("[DocOpen(\"a.pdf\")]") + '\0',
+            std::string("[DocGoToNameDest(\"a.pdf\",\"intro\")]") + '\0'}));
+    EXPECT_EQ(fake::State().executedServices,
+              (std::vector<std::string>{c.service, c.service}));
+  }
+}
+
+// When the viewer's own server does not answer, it is started once and the
+// commands go as on any cold start, each echoed once.
+TEST(SendAcrobatCommands, SilentOwnServiceMeansAStart) {
+  fake::Reset();
+  fake::State().associations["a.pdf"] =
+      "C:\\Adobe\\Reader 11.0\\Reader\\AcroRd32.exe";
+  fake::State().serverUpAfterMs = 2000;
+  const fake::RunResult result =
+      fake::Run(kWindowsHost, {"pdfjump", "-p", "2", "a.pdf"});
+  EXPECT_EQ(
+      result.output,
+      "Page: 2\ncmd: [DocOpen(\"a.pdf\")]\ncmd: [DocGoTo(\"a.pdf\",1)]\n");
+  const std::vector<std::string>& calls = fake::State().calls;
+  const auto start = std::find(calls.begin(), calls.end(),
+                               "StartViewer C:\\Adobe\\Reader 11.0\\Reader\\"
+                               "AcroRd32.exe | (none)");
+  ASSERT_NE(start, calls.end());
+  // Asked once before the start, with nothing waited for.
+  EXPECT_EQ(
+      std::count(calls.begin(), start, "DdeConnect 7 acroviewR11 control"), 1);
+  EXPECT_EQ(std::count_if(calls.begin(), start,
+                          [](const std::string& call) {
+                            return call.rfind("Pause", 0) == 0;
+                          }),
+            0);
+  EXPECT_EQ(fake::State().launches.size(), 1u);
+  EXPECT_EQ(fake::State().executed.size(), 2u);
 }
 
 struct RefusalCase {
@@ -418,8 +516,8 @@ TEST(SendAcrobatCommands, NamedDestinationOfExactly519Characters) {
 struct CloseCase {
   const char* name;
   std::vector<std::string> arguments;  // after the program's name
-  // Per DDE initialisation and connect in turn, cycling: bit 1 DDE starts,
-  // bit 2 a server answers.
+  // Per DDE initialisation, connect and execute in turn, cycling: bit 1 DDE
+  // starts, bit 2 a server answers (or accepts the execute).
   std::string outcomes;
   std::string output;
   std::vector<std::string> sent;
@@ -453,12 +551,12 @@ TEST(SendAcrobatClose, OpensByDdeThenClosesOnlyWhereAServerAnswers) {
        {}},
       {"the server went away after DocOpen",
        {"-c", "C:\\tex\\thesis.pdf"},
-       std::string("\x06\x06\x02\x02\x02\x02", 6),
+       std::string("\x06\x06\x06\x02\x02\x02\x02", 7),
        echoes + notClosed,
        {open}},
       {"only DocClose went unanswered",
        {"-c", "C:\\tex\\thesis.pdf"},
-       std::string("\x06\x06\x06\x06\x02\x02", 6),
+       std::string("\x06\x06\x06\x06\x06\x06\x02\x02", 8),
        echoes + notClosed,
        {open, show}},
       // The options in effect are neither used nor changed by -c.

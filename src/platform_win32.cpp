@@ -25,19 +25,37 @@ HANDLE AsHandle(ProcessHandle process) {
   return reinterpret_cast<HANDLE>(process);
 }
 
-// The program's text is in the ANSI code page; a URL wants UTF-8. Empty
-// when the text is not valid in that code page.
+// `text` in `codePage` as UTF-16, no terminator added; false when it does
+// not convert whole.
+bool Widen(UINT codePage, const std::string& text, std::wstring& wide) {
+  wide.clear();
+  if (text.size() > INT_MAX) return false;
+  if (text.empty()) return true;
+  const int length = static_cast<int>(text.size());
+  const int wideLength = MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS,
+                                             text.data(), length, nullptr, 0);
+  if (wideLength <= 0) return false;
+  wide.assign(static_cast<std::size_t>(wideLength), L'\0');
+  return MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, text.data(),
+                             length, &wide[0], wideLength) == wideLength;
+}
+
+// DdeInitializeA or DdeInitializeW: the two differ only in the text form of
+// the instance's conversations.
+bool InitializeClient(decltype(&DdeInitializeA) initialize,
+                      DdeInstance& instance) {
+  DWORD id = 0;
+  const UINT status = initialize(&id, DdeCallback, CBF_FAIL_ALLSVRXACTIONS, 0);
+  instance = id;
+  return status == DMLERR_NO_ERROR;
+}
+
+}  // namespace
+
 std::string AnsiToUtf8(const std::string& ansi) {
-  if (ansi.empty() || ansi.size() > INT_MAX) return std::string();
-  const int ansiLength = static_cast<int>(ansi.size());
-  const int wideLength = MultiByteToWideChar(
-      CP_ACP, MB_ERR_INVALID_CHARS, ansi.data(), ansiLength, nullptr, 0);
-  if (wideLength <= 0) return std::string();
-  std::wstring wide(static_cast<std::size_t>(wideLength), L'\0');
-  if (MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, ansi.data(), ansiLength,
-                          &wide[0], wideLength) != wideLength) {
-    return std::string();
-  }
+  std::wstring wide;
+  if (!Widen(CP_ACP, ansi, wide) || wide.empty()) return std::string();
+  const int wideLength = static_cast<int>(wide.size());
   const int utf8Length = WideCharToMultiByte(
       CP_UTF8, 0, wide.data(), wideLength, nullptr, 0, nullptr, nullptr);
   if (utf8Length <= 0) return std::string();
@@ -48,8 +66,6 @@ std::string AnsiToUtf8(const std::string& ansi) {
   }
   return utf8;
 }
-
-}  // namespace
 
 void FindAssociatedExecutable(const char* documentPath, char* result,
                               std::uint32_t resultSize) {
@@ -141,11 +157,11 @@ void Pause(std::uint32_t ms) {
 }
 
 bool DdeInitializeClient(DdeInstance& instance) {
-  DWORD id = 0;
-  const UINT status =
-      DdeInitializeA(&id, DdeCallback, CBF_FAIL_ALLSVRXACTIONS, 0);
-  instance = id;
-  return status == DMLERR_NO_ERROR;
+  return InitializeClient(DdeInitializeA, instance);
+}
+
+bool DdeInitializeUnicodeClient(DdeInstance& instance) {
+  return InitializeClient(DdeInitializeW, instance);
 }
 
 DdeStringHandle DdeCreateString(DdeInstance instance, const char* text) {
@@ -172,11 +188,20 @@ DdeData DdeCreateData(DdeInstance instance, const char* bytes,
       nullptr, 0, 0));
 }
 
-void DdeExecute(DdeConversation conversation, DdeData data,
+DdeData DdeCreateUnicodeData(DdeInstance instance, const char* utf8Text) {
+  std::wstring wide;
+  if (!Widen(CP_UTF8, utf8Text, wide)) return 0;
+  // The terminator goes too: the server reads the text up to it.
+  const DWORD size = static_cast<DWORD>((wide.size() + 1) * sizeof(wchar_t));
+  return reinterpret_cast<DdeData>(DdeCreateDataHandle(
+      instance, reinterpret_cast<LPBYTE>(&wide[0]), size, 0, nullptr, 0, 0));
+}
+
+bool DdeExecute(DdeConversation conversation, DdeData data,
                 std::uint32_t timeoutMs) {
-  DdeClientTransaction(reinterpret_cast<LPBYTE>(data), 0xFFFFFFFF,
-                       reinterpret_cast<HCONV>(conversation), nullptr, 0,
-                       XTYP_EXECUTE, timeoutMs, nullptr);
+  return DdeClientTransaction(reinterpret_cast<LPBYTE>(data), 0xFFFFFFFF,
+                              reinterpret_cast<HCONV>(conversation), nullptr, 0,
+                              XTYP_EXECUTE, timeoutMs, nullptr) != nullptr;
 }
 
 void DdeDisconnectFrom(DdeConversation conversation) {

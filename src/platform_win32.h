@@ -1,5 +1,6 @@
 // What only Windows offers the viewers: the shell's launch, process handles,
-// the registry's association keys, a clock and the DDEML client.
+// the registry's association keys, a clock, the code page and the DDEML
+// client.
 #ifndef PDFJUMP_PLATFORM_WIN32_H
 #define PDFJUMP_PLATFORM_WIN32_H
 
@@ -42,9 +43,16 @@ std::uint64_t MonotonicMs();
 // instance's windows must not hold up other programs' broadcasts.
 void Pause(std::uint32_t ms);
 
+// The program's own text, in the ANSI code page, as UTF-8; empty when it is
+// not valid in that code page.
+std::string AnsiToUtf8(const std::string& ansi);
+
 // A client instance that refuses every server transaction and answers every
 // notification with nothing. False (and nothing to release) on failure.
 bool DdeInitializeClient(DdeInstance& instance);
+// The same for a Unicode conversation: the server reads its execute texts
+// as UTF-16.
+bool DdeInitializeUnicodeClient(DdeInstance& instance);
 DdeStringHandle DdeCreateString(DdeInstance instance, const char* text);
 DdeConversation DdeConnectTo(DdeInstance instance, DdeStringHandle service,
                              DdeStringHandle topic);
@@ -52,8 +60,11 @@ void DdeFreeString(DdeInstance instance, DdeStringHandle text);
 // A data handle over `size` bytes; owned by the library once executed.
 DdeData DdeCreateData(DdeInstance instance, const char* bytes,
                       std::uint32_t size);
-// A synchronous execute transaction; its outcome is not reported.
-void DdeExecute(DdeConversation conversation, DdeData data,
+// A data handle over `utf8Text` in UTF-16, terminator included, for a
+// Unicode conversation; 0 when the text is not valid UTF-8.
+DdeData DdeCreateUnicodeData(DdeInstance instance, const char* utf8Text);
+// A synchronous execute transaction; true when the server accepted it.
+bool DdeExecute(DdeConversation conversation, DdeData data,
                 std::uint32_t timeoutMs);
 void DdeDisconnectFrom(DdeConversation conversation);
 void DdeUninitializeClient(DdeInstance instance);

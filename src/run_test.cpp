@@ -26,6 +26,8 @@ class RunLoopTest : public ::testing::Test {
  protected:
   void SetUp() override {
     fake::Reset();
+    // No SumatraPDF is running: each document is started.
+    fake::State().ddeServerAnswers = false;
     auto& associations = fake::State().associations;
     associations["a.pdf"] = kSumatra;
     associations["b.pdf"] = kSumatra;
@@ -410,8 +412,13 @@ class SourceLineRunTest : public ::testing::Test {
               "{2\n[1,4:0,0:10,10,0\nx1,5:0,0\n]\n}2\n"
               "{3\n[1,8:0,0:10,10,0\nx1,9:0,0\n]\n}3\n"
               "!12\nPostamble:\nCount:6\n!8\nPost scriptum:\n");
+    Arrange();
+  }
+  // No SumatraPDF is running: each document is started.
+  void Arrange() {
     fake::Reset();
     fake::State().associations[document_] = kSumatraPath;
+    fake::State().ddeServerAnswers = false;
   }
   void TearDown() override {
     std::remove((folder_ + "/thesis.synctex").c_str());
@@ -477,8 +484,7 @@ TEST_F(SourceLineRunTest, TheLaterOfPageAndSourceLineCounts) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.options));
-    fake::Reset();
-    fake::State().associations[document_] = kSumatraPath;
+    Arrange();
     std::vector<std::string> arguments = {"pdfjump"};
     arguments.insert(arguments.end(), c.options.begin(), c.options.end());
     arguments.push_back(document_);
@@ -487,6 +493,19 @@ TEST_F(SourceLineRunTest, TheLaterOfPageAndSourceLineCounts) {
     EXPECT_EQ(result.output, c.output);
     EXPECT_EQ(Launches(), c.launches);
   }
+}
+
+TEST_F(SourceLineRunTest, ARunningSumatraIsSentThePageFound) {
+  fake::State().ddeServerAnswers = true;
+  const fake::RunResult result =
+      fake::Run(kWindowsHost, {"pdfjump", "-s", "5:main.tex", document_});
+  EXPECT_EQ(result.output,
+            "Source line: main.tex:5\nSyncTeX: main.tex:5 -> page 2\n");
+  const std::string path = "\"" + document_ + "\"";
+  EXPECT_EQ(fake::State().executed,
+            std::vector<std::string>{"[Open(" + path + ",0,1,0)][GotoPage(" +
+                                     path + ",2)]" + '\0'});
+  EXPECT_TRUE(Launches().empty());
 }
 
 TEST_F(SourceLineRunTest, WithoutAnAnswerTheDocumentOpensWithoutAPage) {

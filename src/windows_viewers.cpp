@@ -5,6 +5,7 @@
 #include "acrobat_dde.h"
 #include "file_url.h"
 #include "platform_win32.h"
+#include "sumatra_dde.h"
 
 namespace {
 
@@ -111,13 +112,28 @@ bool OpenDocument(const std::string& documentPath,
     return false;
   }
   if (viewer.family != ViewerAcrobat) {
+    // A running SumatraPDF is asked first; the start is what is left when it
+    // does not take the document.
+    if (viewer.family == ViewerSumatra &&
+        HandOverToSumatra(documentPath, request)) {
+      return true;
+    }
     LaunchViewer(viewerPath, parameters.text.c_str());
+    return true;
+  }
+  // A server that answers on the viewer's own service is that viewer,
+  // running: starting it again would only make a second process that hands
+  // the document to the first.
+  const DdeAddress own = ViewersOwnDdeAddress(viewer, release);
+  if (!own.service.empty() &&
+      SendAcrobatCommandsToRunning(documentPath, request, own, out)) {
     return true;
   }
   // Kept open until the commands are through: while it runs, its server may
   // still come up.
   const StartedViewer started = LaunchViewerKeepingProcess(viewerPath, nullptr);
-  SendAcrobatCommands(documentPath, request, ChooseDdeAddress(viewer, release),
+  SendAcrobatCommands(documentPath, request,
+                      own.service.empty() ? TableDdeAddress(viewer) : own,
                       started, out);
   if (started.process != 0) platform::CloseProcess(started.process);
   return true;
@@ -206,7 +222,10 @@ ViewerClass ClassifyViewerPath(const std::string& viewerPath,
   for (const ViewerRow& row : kViewerTable) {
     if (release == ReleaseEarlier && !row.inEarlierRelease) continue;
     if (RowMatches(row, viewerPath)) {
-      return ViewerClass{row.family, row.ddeServiceName, row.name, row.closing};
+      // The table's Acrobat rows are Reader releases, each with the service
+      // that only it registers.
+      return ViewerClass{row.family, row.ddeServiceName, row.name, row.closing,
+                         row.family == ViewerAcrobat};
     }
   }
   return ViewerClass{};
@@ -263,12 +282,23 @@ DdeAddress RegisteredDdeAddress() {
   return address;
 }
 
-DdeAddress ChooseDdeAddress(const ViewerClass& viewer, ViewerRelease release) {
+DdeAddress ViewersOwnDdeAddress(const ViewerClass& viewer,
+                                ViewerRelease release) {
   if (release == ReleaseCurrent) {
     DdeAddress registered = RegisteredDdeAddress();
     if (!registered.service.empty()) return registered;
   }
+  if (viewer.ownService) return TableDdeAddress(viewer);
+  return DdeAddress{};
+}
+
+DdeAddress TableDdeAddress(const ViewerClass& viewer) {
   return DdeAddress{viewer.ddeServiceName, "control"};
+}
+
+DdeAddress ChooseDdeAddress(const ViewerClass& viewer, ViewerRelease release) {
+  const DdeAddress own = ViewersOwnDdeAddress(viewer, release);
+  return own.service.empty() ? TableDdeAddress(viewer) : own;
 }
 
 std::string EscapeInsideQuotes(const std::string& value) {

@@ -36,6 +36,9 @@ struct ViewerClass {
   const char* ddeServiceName = "acroview";
   const char* name = "Acrobat or Reader";  // as the lines name it
   ClosingKind closing = ClosingByDde;
+  // Whether only this viewer registers ddeServiceName, so that a server
+  // answering on it is the viewer itself; not so for the shared "acroview".
+  bool ownService = false;
 };
 
 enum ParametersKind {
@@ -59,6 +62,13 @@ ViewerClass ClassifyViewerPath(const std::string& viewerPath,
 // one is recorded, else the machine's. An empty service when there is none
 // or it cannot be a DDE name.
 DdeAddress RegisteredDdeAddress();
+// The service that only the associated viewer answers on: the registered
+// one, else a Reader release's own from the table; an empty service when
+// neither is known, and a server there may be another program.
+DdeAddress ViewersOwnDdeAddress(const ViewerClass& viewer,
+                                ViewerRelease release);
+// The table's service for the viewer, on "control".
+DdeAddress TableDdeAddress(const ViewerClass& viewer);
 // Where Acrobat is addressed: the registered service, else the table's, on
 // "control" unless the registration names another topic. The earlier
 // release reads no registration.

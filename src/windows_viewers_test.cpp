@@ -485,7 +485,10 @@ TEST(ChooseDdeAddress, RegisteredNameIsWhereTheRunSendsAndWhatItNames) {
     fake::State().associations["a.pdf"] =
         "C:\\Program Files\\Adobe\\Acrobat DC\\Acrobat\\Acrobat.exe";
     fake::State().processLifeMs = 0;
+    // DDE, answer, accepted; DDE, no answer. The registered server is
+    // asked before any start; the earlier release starts the viewer first.
     fake::State().outcomes = std::string("\x07\x07\x07\x07\x03", 5);
+    if (earlier) fake::State().outcomes.insert(0, "\x07");
     const fake::RunResult result =
         fake::Run(earlier ? kEarlierWindowsHost : kWindowsHost,
                   {"pdfjump", "-p", "4", "a.pdf"});
@@ -499,6 +502,7 @@ TEST(ChooseDdeAddress, RegisteredNameIsWhereTheRunSendsAndWhatItNames) {
         "Page: 4\ncmd: [DocOpen(\"a.pdf\")]\ncmd: [DocGoTo(\"a.pdf\",3)]\n"
         "No answer from DDE service '" +
             service + "': 'a.pdf' not shown at the page\n");
+    EXPECT_EQ(fake::State().launches.size(), earlier ? 1u : 0u);
   }
 }
 
@@ -542,6 +546,7 @@ TEST(LaunchViewer, FailedLaunchLeavesTheRunGoing) {
   fake::State().associations["a.pdf"] = "C:\\gone\\SumatraPDF.exe";
   fake::State().associations["b.pdf"] = "C:\\gone\\SumatraPDF.exe";
   fake::State().nextProcess = 0;
+  fake::State().ddeServerAnswers = false;
   const fake::RunResult result =
       fake::Run(kWindowsHost, {"pdfjump", "-p", "2", "a.pdf", "b.pdf"});
   EXPECT_EQ(result.output, "Page: 2\n");
@@ -606,9 +611,21 @@ TEST(CloseDocument, EveryOtherViewerSaysWhyNothingIsSent) {
                 (std::vector<std::string>{
                     "FindAssociatedExecutable my thesis.pdf",
                     "FindAssociatedExecutable b.pdf",
-                    "StartViewer C:\\SumatraPDF\\SumatraPDF.exe | "
-                    "-reuse-instance -page 2 \"b.pdf\"",
-                    "WaitForProcess 100 3000", "CloseProcess 100"}));
+                    // The fake's SumatraPDF runs and takes the next document.
+                    "AbsolutePath b.pdf",
+                    "DdeInitializeUnicode 0",
+                    "DdeCreateString 7 SUMATRA",
+                    "DdeCreateString 7 control",
+                    "DdeConnect 7 SUMATRA control",
+                    "DdeFreeString 7 SUMATRA",
+                    "DdeFreeString 7 control",
+                    "DdeCreateUnicodeData 7 "
+                    "[Open(\"/home/me/docs/b.pdf\",0,1,0)]"
+                    "[GotoPage(\"/home/me/docs/b.pdf\",2)]",
+                    "DdeExecute 55 89 10000",
+                    "DdeDisconnect 55",
+                    "DdeUninitialize 7",
+                }));
     }
   }
 }

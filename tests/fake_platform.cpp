@@ -58,6 +58,21 @@ std::uintptr_t Started() {
   return platform.nextProcess;
 }
 
+bool Initialized(platform::DdeInstance& instance) {
+  if (!Outcome(1, Instance().ddeInitializeSucceeds)) return false;
+  instance = 7;
+  return true;
+}
+
+// A text about to be executed, in the conversation connected last.
+void Executed(const std::string& text, bool unicode) {
+  Platform& platform = Instance();
+  platform.executed.push_back(text);
+  platform.executedServices.push_back(platform.connectedService);
+  platform.executedTopics.push_back(platform.connectedTopic);
+  platform.executedUnicode.push_back(unicode);
+}
+
 }  // namespace
 
 OpenRequest Request(std::int32_t page, const std::string& pageText,
@@ -207,6 +222,12 @@ std::string ReadRegistryText(RegistryRoot root, const std::string& key,
                                                   : found->second;
 }
 
+std::string AnsiToUtf8(const std::string& ansi) {
+  // The fake's texts read the same in both, as its absolute paths show.
+  fake::Note("AnsiToUtf8 " + ansi);
+  return ansi;
+}
+
 std::uint64_t MonotonicMs() { return fake::Instance().nowMs; }
 
 void Pause(std::uint32_t ms) {
@@ -220,9 +241,12 @@ bool DdeInitializeClient(DdeInstance& instance) {
     fake::Instance().outputAtDdeInitialize.push_back(
         fake::ReadAll(fake::Instance().output));
   }
-  if (!fake::Outcome(1, fake::Instance().ddeInitializeSucceeds)) return false;
-  instance = 7;
-  return true;
+  return fake::Initialized(instance);
+}
+
+bool DdeInitializeUnicodeClient(DdeInstance& instance) {
+  fake::Note("DdeInitializeUnicode " + std::to_string(instance));
+  return fake::Initialized(instance);
 }
 
 DdeStringHandle DdeCreateString(DdeInstance instance, const char* text) {
@@ -252,17 +276,29 @@ DdeData DdeCreateData(DdeInstance instance, const char* bytes,
                       std::uint32_t size) {
   fake::Note("DdeCreateData " + std::to_string(instance) + " " +
              std::to_string(size));
-  fake::Instance().executed.emplace_back(bytes, size);
-  fake::Instance().executedServices.push_back(
-      fake::Instance().connectedService);
-  fake::Instance().executedTopics.push_back(fake::Instance().connectedTopic);
+  fake::Executed(std::string(bytes, size), false);
   return 88;
 }
 
-void DdeExecute(DdeConversation conversation, DdeData data,
+DdeData DdeCreateUnicodeData(DdeInstance instance, const char* utf8Text) {
+  fake::Note("DdeCreateUnicodeData " + std::to_string(instance) + " " +
+             utf8Text);
+  if (!fake::Instance().unicodeConversionSucceeds) return 0;
+  fake::Executed(std::string(utf8Text) + '\0', true);
+  return 89;
+}
+
+bool DdeExecute(DdeConversation conversation, DdeData data,
                 std::uint32_t timeoutMs) {
   fake::Note("DdeExecute " + std::to_string(conversation) + " " +
              std::to_string(data) + " " + std::to_string(timeoutMs));
+  if (fake::Instance().output != nullptr) {
+    fake::Instance().outputAtDdeExecute.push_back(
+        fake::ReadAll(fake::Instance().output));
+  }
+  const bool accepted = fake::Outcome(2, fake::Instance().ddeExecuteAccepted);
+  fake::Instance().executeAccepted.push_back(accepted);
+  return accepted;
 }
 
 void DdeDisconnectFrom(DdeConversation conversation) {

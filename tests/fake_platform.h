@@ -22,6 +22,9 @@ struct Platform {
   std::uintptr_t nextProcess = 100;
   bool ddeInitializeSucceeds = true;
   bool ddeServerAnswers = true;
+  bool ddeExecuteAccepted = true;
+  // False: no text converts for a Unicode conversation.
+  bool unicodeConversionSucceeds = true;
   // AbsolutePath gives this followed by a relative path (a POSIX path from
   // the root as it is), or nothing when it fails; so does FullPathName, which
   // gives a drive's path from its root and a UNC path as they are.
@@ -52,6 +55,10 @@ struct Platform {
   // service of the conversation that each went to.
   std::vector<std::string> executed;
   std::vector<std::string> executedServices;
+  // Whether each went as UTF-16 in a Unicode conversation, and whether the
+  // server accepted it.
+  std::vector<bool> executedUnicode;
+  std::vector<bool> executeAccepted;
   // Every launch: the executable and the parameters (null: none).
   struct Launch {
     std::string executable;
@@ -59,9 +66,10 @@ struct Platform {
     std::string parameters;
   };
   std::vector<Launch> launches;
-  // When not empty, each launch (of any kind), DDE initialisation and
-  // connection takes its outcome from the next byte in turn, cycling: bit 0
-  // gives a process, bit 1 lets DDE initialise, bit 2 has a server answer.
+  // When not empty, each launch (of any kind), DDE initialisation,
+  // connection and execute takes its outcome from the next byte in turn,
+  // cycling: bit 0 gives a process, bit 1 lets DDE initialise, bit 2 has a
+  // server answer (and accept the execute).
   std::string outcomes;
   std::size_t nextOutcome = 0;
   std::string connectedService;  // of the last connect
@@ -83,6 +91,7 @@ struct Platform {
   // printed before it.
   std::FILE* output = nullptr;
   std::vector<std::string> outputAtDdeInitialize;
+  std::vector<std::string> outputAtDdeExecute;
 };
 
 // A request as the run loop would hold it; without a page text, the page

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """bench/bench.py on a reduced count in the test bed: it runs through, and
-its table has the five figures and each program's size and imports. Whether
+its table has every figure and each program's size and imports. Whether
 the goals are met is for the full count, not for this."""
 
 import json
@@ -15,9 +15,10 @@ from pathlib import Path
 
 SOURCE = Path(os.environ["PDFJUMP_SOURCE_DIR"])
 BUILD = Path(os.environ["PDFJUMP_BUILD_DIR"])
-FIGURES = ["1", "1b", "2", "3", "4", "4b", "5"]
+FIGURES = ["1", "1b", "2", "3", "4", "4b", "4c", "5"]
 PROGRAMS = ["pdfjump.exe", "pdfjump-earlier.exe", "usage_floor.exe",
-            "usage_floor_kernel32.exe", "launch_floor.exe", "dde_floor.exe"]
+            "usage_floor_kernel32.exe", "launch_floor.exe", "dde_floor.exe",
+            "sumatra_dde_floor.exe"]
 NUMBER = r"[0-9]+\.[0-9]+"
 
 

@@ -4,6 +4,7 @@ server receives, the service that each viewer path addresses, what a run
 does when no server, the wrong one or a slow one is there, and -c letting go
 of a document that the viewer holds."""
 
+import os
 import statistics
 import subprocess
 import unittest
@@ -13,7 +14,7 @@ from standins import LIFE_MS, StandInAcrobat, as_sent, register_progid
 from texts import NOT_FOUND_WINDOWS as NOT_FOUND
 from texts import (ACROBAT_DC, READER_10, READER_11, closing_cmds, crlf,
                    dest_cmd, echoed, goto_cmd, not_open, open_cmd)
-from winebed import open_bed
+from winebed import open_bed, wine_loader
 
 READER_DC = "Program Files (x86)/Adobe/Acrobat Reader DC/Reader/AcroRd32.exe"
 # The 64-bit Reader, from 2021 on, installs where Acrobat does.
@@ -40,7 +41,8 @@ def expected_output(echo, commands, after=""):
 
 
 def setUpModule():
-    global bed, pdfjump, earlier, keeper, timings
+    global bed, pdfjump, earlier, keeper, timings, loader
+    loader = wine_loader(os.environ["PDFJUMP_EXE"])
     bed, pdfjump, earlier = open_bed("a.pdf", "b.pdf", "sub/b.pdf", PATH_519,
                                      PATH_520, "thesis.pdf")
     # Wine's desktop process ends a while after its last window and is
@@ -66,9 +68,11 @@ def tearDownModule():
                   f"range {min(values)}-{max(values)} ms over {len(values)}")
 
 
-def check_only_server_got(test, result, commands, server, others, service):
+def check_only_server_got(test, result, commands, server, others, service,
+                          asked_first):
     """`server` alone got `commands` of a -p 2 run, at `service`; the
-    `others` saw every initiate, none for their name."""
+    `others` saw every initiate, none for their name, and with
+    `asked_first` the one made before the viewer was started."""
     test.assertEqual(result.output, expected_output("Page: 2\n", commands))
     test.assertEqual(result.status, 0)
     test.assertEqual(server.received(), as_sent(commands))
@@ -77,7 +81,8 @@ def check_only_server_got(test, result, commands, server, others, service):
     for other in others:
         test.assertEqual(other.conversations(), [])
         test.assertEqual(other.of("execute"), [])
-        test.assertEqual(other.asked(), asked)
+        test.assertEqual(other.asked(),
+                         asked + [(service.encode(), b"control")] * asked_first)
 
 
 def keeper_initiates(since):
@@ -165,18 +170,21 @@ class Commands(unittest.TestCase):
 
 class Services(unittest.TestCase):
     def test_each_viewer_path_addresses_its_service(self):
-        # (case, program, viewer path, the service it must address); servers
-        # under the other two names run meanwhile and must get nothing.
+        # (case, program, viewer path, the service it must address, whether
+        # that service is the viewer's own and so asked before the start);
+        # servers under the other two names run meanwhile and must get
+        # nothing.
         cases = [
-            ("Reader 10.0", pdfjump, READER_10, "acroviewR10"),
-            ("Reader 11.0", pdfjump, READER_11, "acroviewR11"),
-            ("Reader 11.0, earlier release", earlier, READER_11, "acroview"),
-            ("Acrobat DC", pdfjump, ACROBAT_DC, "acroview"),
+            ("Reader 10.0", pdfjump, READER_10, "acroviewR10", True),
+            ("Reader 11.0", pdfjump, READER_11, "acroviewR11", True),
+            ("Reader 11.0, earlier release", earlier, READER_11, "acroview",
+             False),
+            ("Acrobat DC", pdfjump, ACROBAT_DC, "acroview", False),
             ("Reader 10.0, earlier release", earlier, READER_10,
-             "acroviewR10"),
+             "acroviewR10", True),
         ]
         commands = [open_cmd("a.pdf"), goto_cmd("a.pdf", 1)]
-        for case, program, path, service in cases:
+        for case, program, path, service, own in cases:
             with self.subTest(case):
                 others = [
                     StandInAcrobat(bed, f"others/{name}/Acrobat.exe",
@@ -192,7 +200,8 @@ class Services(unittest.TestCase):
                     other.wait_until_ended()
                 server.check_ready_in_time()
                 check_only_server_got(self, result, commands, server, others,
-                                      service)
+                                      service, own)
+                self.assertEqual(len(server.of("start")), 1)
 
     def test_a_server_under_another_name_receives_nothing(self):
         # Acrobat DC's path means "acroview"; this one answers to another.
@@ -229,7 +238,9 @@ class Services(unittest.TestCase):
         self.assertEqual(server.conversations(), [])
         self.assertEqual(set(server.asked()), {(b"acroviewR10", b"control")})
         # Each document's viewer ran LIFE_MS and was the only one: the first
-        # connect was tried until it had ended, the second once after that.
+        # connect was tried until it had ended, the second once after that;
+        # before the next document's start, its viewer's own service was
+        # asked once.
         starts = server.of("start")
         exits = server.of("exit")
         self.assertEqual(len(starts), 2)
@@ -241,8 +252,9 @@ class Services(unittest.TestCase):
             after = [t for t in tries if end["tick"] < t and
                      all(t < s["tick"] for s in starts if s["tick"] > end["tick"])]
             self.assertGreater(len(during), 2)
-            # A try already under way as it ended, then the second command.
-            self.assertIn(len(after), (1, 2))
+            # A try already under way as it ended, then the second command,
+            # then the next document's ask.
+            self.assertIn(len(after), (1, 2) if end is exits[-1] else (2, 3))
             gaps += exchange_gaps([{"tick": t} for t in during])
             self.assertLess(after[-1] - end["tick"], 1000)
         timings["between tries, no server"] += gaps
@@ -349,9 +361,10 @@ class Registered(unittest.TestCase):
     NAMES = ("acroview", "acroviewR11", "AcroViewA24", "AcroViewR15",
              "AcroViewA21")
 
-    def run_with_others(self, program, server, service):
+    def run_with_others(self, program, server, service, own=True):
         """Runs `program` -p 2 a.pdf while servers under every other name
-        run; checks that `server` alone got the commands, at `service`."""
+        run; checks that `server` alone got the commands, at `service`,
+        asked before the start when it is the viewer's `own`."""
         # They live on until the run is over, however long a busy machine
         # takes over it.
         others = [StandInAcrobat(bed, f"others/{name}/Acrobat.exe",
@@ -367,7 +380,7 @@ class Registered(unittest.TestCase):
         server.check_ready_in_time()
         check_only_server_got(self, result,
                               [open_cmd("a.pdf"), goto_cmd("a.pdf", 1)],
-                              server, others, service)
+                              server, others, service, own)
 
     def test_each_install_is_addressed_at_the_name_it_registers(self):
         # (case, program, viewer path, ProgID, its registered application or
@@ -391,7 +404,10 @@ class Registered(unittest.TestCase):
                                         life_ms=8000).associate(
                     progid=progid, application=application, topic="control",
                     kind=kind)
-                self.run_with_others(program, server, service)
+                # The earlier release reads no registration: Reader DC's
+                # path is not in its table.
+                self.run_with_others(program, server, service,
+                                     own=program is pdfjump)
 
     def test_the_users_choice_comes_before_the_machines(self):
         # Wine's association lookup does not read the user's choice, so both
@@ -409,6 +425,41 @@ class Registered(unittest.TestCase):
         bed.reg("add", USER_CHOICE, "/v", "ProgId", "/d",
                 "Acrobat.Document.DC", "/f")
         self.run_with_others(pdfjump, server, "AcroViewA24")
+
+
+class RunningViewer(unittest.TestCase):
+    def test_the_running_viewer_gets_the_commands_and_nothing_is_started(self):
+        # (case, viewer path, the registered application or none, service)
+        cases = [
+            ("Reader DC, the name its ProgID registers", READER_DC,
+             "AcroViewR15", "AcroViewR15"),
+            ("Reader 11.0, the table's name", READER_11, None, "acroviewR11"),
+        ]
+        commands = [open_cmd("a.pdf"), goto_cmd("a.pdf", 1),
+                    open_cmd("b.pdf"), dest_cmd("b.pdf", "intro")]
+        for case, path, application, service in cases:
+            with self.subTest(case):
+                server = StandInAcrobat(bed, path, service=service,
+                                        life_ms=Close.LIFE_MS)
+                server.associate(progid="AcroExch.Document.DC",
+                                 application=application, topic="control")
+                self.addCleanup(server.finish)
+                server.start()
+                result, started = bed.run_counting(
+                    pdfjump, ["-p", "2", "a.pdf", "-p", "0", "-d", "intro",
+                              "b.pdf"], loader)
+                self.assertEqual(result.output, crlf(
+                    "Page: 2\n" + echoed(commands[:2]) +
+                    "Page: 0\nDest: intro\n" + echoed(commands[2:])))
+                self.assertEqual(result.status, 0)
+                self.assertEqual(server.received(), as_sent(commands))
+                self.assertEqual(set(server.asked()),
+                                 {(service.encode(), b"control")})
+                # No process, so no second viewer that hands over either.
+                self.assertEqual(started, [])
+                self.assertEqual(len(server.of("start")), 1)
+                self.assertEqual(server.of("busy"), [])
+                server.finish()
 
 
 def rebuild(name):

@@ -14,13 +14,12 @@ import time
 import unittest
 import urllib.parse
 
-import pe
 import procs
 from runs import wait_until, wait_with_usage
 from standins import StandIn, StandInAcrobat, as_sent
 from texts import (ACROBAT_DC, FOXIT, NO_DESTINATION, READER_11, SUMATRA,
                    USAGE, XCHANGE, dest_cmd, echoed, goto_cmd, open_cmd)
-from winebed import open_bed
+from winebed import open_bed, wine_loader
 
 VIEWERS = {"sumatra": SUMATRA, "foxit": FOXIT, "xchange": XCHANGE,
            "acrobat": ACROBAT_DC, "reader11": READER_11,
@@ -29,14 +28,6 @@ SERVICES = {"acrobat": "acroview", "reader11": "acroviewR11"}
 DOCUMENTS = 50
 F_SETPIPE_SZ = 1031
 PIPE_SIZE = 4096
-
-
-def wine_loader(exe):
-    """The loader that runs `exe` in its own process. Plain `wine` hands a
-    64-bit program to a process of its own and stays as a stub, whose time
-    and writes would be measured instead."""
-    machine = pe.read(exe).machine
-    return "/usr/lib/wine/wine64" if machine == 0x8664 else "wine"
 
 
 def setUpModule():

@@ -2,20 +2,21 @@
 """Writes the fuzz seeds: python3 make_seeds.py DIR (the seeds folder)."""
 import sys
 # argv[i] takes choice i-1, cycling. choices: 0 none, 1 Sumatra, 2 SUMATRA, 3 Foxit, 4 XChange, 5 Reader 10, 6 Reader 11, 7 Acrobat DC, 8 other, 9 long Foxit, 10 Edge, 11 FIREFOX.EXE, 12 Sumatra\chrome.exe, 13 Vivaldi, 14 PDFXEdit, 15 PDF-XChange folder
-# outcomes, per launch, DDE start and connect in turn: bit 0 a process, bit 1 DDE starts, bit 2 a server answers
+# outcomes, per launch, DDE start, connect and execute in turn: bit 0 a process, bit 1 DDE starts, bit 2 a server answers or accepts
 # life: how long started viewers run, 0 for good, 1 not at all, 2 3.1 s, 3 8 s
 # POSIX desktop entries: 0 none, 1 evince, 2 atril, 3 okular, 4 zathura, 5 mupdf, 6 mupdf-gl, 7 mupdf-x11, 8 xpdf, 9 xpdf.real, 10 qpdfview, 11 other, 12 acroread, 13 long okular,
 # 14 sh -c wrapper, 15 bash -c wrapper, 16 env mupdf, 17 python3 script, 18 wine, 19 flatpak evince, 20 flatpak okular, 21 flatpak zathura (by app id), 22 flatpak mupdf,
 # 23 sh %f, 24 env -u HOME %f, 25 snap okular, 26 firefox-esr, 27 chromium, 28 google-chrome-stable, 29 the Exec line given after the control piece (exec=...)
 def ctl(choices, earlier=False, outcomes=None, posix=False, companions=False, missing=False, exec=None, no_absolute=False, unc=False,
-        registered=False, user_choice=False, life=0):
+        registered=False, user_choice=False, life=0, long_directory=False):
     outcomes = outcomes or [7] * len(choices)
     # Bits 1 of the first byte and 7 of the second mean nothing: neither byte
     # may be NUL, which ends the piece.
     first = ((3 if earlier else 2) | (4 if posix else 0) | (8 if companions else 0)
              | (16 if exec is not None else 0) | (32 if missing else 0)
              | (64 if no_absolute else 0) | (128 if unc else 0))
-    second = 128 | (1 if registered else 0) | (2 if user_choice else 0) | (life << 2)
+    second = (128 | (1 if registered else 0) | (2 if user_choice else 0) | (life << 2)
+              | (16 if long_directory else 0))
     control = bytes([first, second] + [(c << 3) | o for c, o in zip(choices, outcomes)])
     return control if exec is None else control + b"\0" + exec.encode()
 seeds = {
@@ -42,6 +43,14 @@ seeds = {
  "posix_okular_refusals": (ctl([3, 3, 3], posix=True), ["pdfjump", "-d", " +4 ", "a.pdf", "-d", "x#y", "b.pdf"]),
  "posix_refusals": (ctl([4, 10, 5], posix=True), ["pdfjump", "-d", "intro", "a.pdf", "b.pdf", "c.pdf"]),
  "posix_long_viewer": (ctl([13, 0, 1], posix=True, outcomes=[6, 7, 1]), ["pdfjump", "-d", "d" * 259, "p" * 255 + ".pdf", "missing.pdf", "notes.txt"]),
+ "acrobat_registered_running": (ctl([7, 8], registered=True), ["pdfjump", "-p", "2", "a.pdf", "-d", "intro", "b.pdf"]),
+ "reader_own_silent_then_up": (ctl([6, 5, 6], outcomes=[3, 7, 6]), ["pdfjump", "-p", "4", "a.pdf", "b.pdf", "c.pdf"]),
+ "reader_running_unknown_started": (ctl([5, 8, 6], earlier=True), ["pdfjump", "-d", "x", "a.pdf", "b.pdf", "c.pdf"]),
+ "sumatra_running": (ctl([1, 2, 1]), ["pdfjump", "-p", "3", "a.pdf", "-p", "0", "-d", "Chapter 5", "my docs\\b.pdf", "-d", 'say "hi"', "C:\\c.pdf"]),
+ "sumatra_refused_then_silent": (ctl([1] * 7, outcomes=[7, 7, 3, 7, 7, 3, 7]), ["pdfjump", "-d", "intro", "a.pdf", "b.pdf", "c.pdf"]),
+ "sumatra_long_directory": (ctl([1, 1], long_directory=True), ["pdfjump", "-d", "d" * 100, "a.pdf", "-p", "7", "b" * 120 + ".pdf"]),
+ "sumatra_unc": (ctl([1, 1], unc=True), ["pdfjump", "-d", "sec2", "a.pdf", "-p", "2", "b.pdf"]),
+ "sumatra_no_absolute_path": (ctl([1], no_absolute=True), ["pdfjump", "-p", "4", "a.pdf"]),
  "source_lines": (ctl([1, 7, 3]), ["pdfjump", "-s", "42:ch2.tex", "a.pdf", "-s", "7:3:C:\\t\\ch2.tex", "b.pdf", "-p", "2", "c.pdf", "-s", "0:x", "-s", "9:", "c.pdf"]),
  "posix_source_lines": (ctl([1, 19], posix=True), ["pdfjump", "-d", "intro", "-s", "2147483647:a b.tex", "a.pdf", "b.pdf", "-s", "2147483648:x.tex"]),
  "long_path_skipped": (ctl([9]), ["pdfjump", "r" * 256 + ".pdf", "-p", "2", "a.pdf"]),

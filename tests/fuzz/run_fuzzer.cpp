@@ -9,12 +9,13 @@
 // entry below, bit 5 has mupdf, env and /usr/bin/flatpak missing from PATH,
 // bit 6 makes every absolute path fail and bit 7 puts the Windows working
 // directory on a UNC share. Its second byte's bit 0 registers a DDE name for
-// the machine's .pdf ProgID, bit 1 one for the user's choice, and bits 2 and
-// 3 say how long each started viewer runs. Each further byte gives, in its
-// bits 3 and up, the association of one argument in turn (modulo the viewers
-// or desktop entries of the host below) and, in bits 0 to 2 and cycling, the
-// outcome of each launch, DDE initialisation and connection. The remaining
-// pieces are the argument vector, program name first.
+// the machine's .pdf ProgID, bit 1 one for the user's choice, bits 2 and 3
+// say how long each started viewer runs and bit 4 makes the Windows working
+// directory long. Each further byte gives, in its bits 3 and up, the
+// association of one argument in turn (modulo the viewers or desktop entries
+// of the host below) and, in bits 0 to 2 and cycling, the outcome of each
+// launch, DDE initialisation, connection and execute. The remaining pieces
+// are the argument vector, program name first.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -41,6 +42,7 @@ struct Setting {
   bool uncDirectory = false;    // Windows works in \\server\share
   bool registered = false;      // HKCR\.pdf's ProgID names a DDE service
   bool userChoice = false;      // so does the ProgID the user chose
+  bool longDirectory = false;   // Windows works in a folder of 200 letters
   std::int64_t lifeMs = -1;     // of every started viewer; negative: for good
 };
 
@@ -49,6 +51,11 @@ struct Setting {
 const char kWindowsDirectory[] = "C:\\docs\\";
 const char kUncDirectory[] = "\\\\server\\share\\";
 const char kPosixDirectory[] = "/home/me/docs/";
+
+std::string WindowsDirectory(const Setting& setting) {
+  if (setting.longDirectory) return "C:\\" + std::string(200, 'w') + "\\";
+  return setting.uncDirectory ? kUncDirectory : kWindowsDirectory;
+}
 
 const char* const kMachineProgId = "AcroExch.Document.DC";
 const char* const kMachineService = "AcroViewR15";
@@ -142,7 +149,8 @@ bool Has(const std::string& text, char c) {
 struct Check {
   const std::string& out;
   const fake::Platform& platform;
-  std::size_t at = 0;          // in the output
+  const std::vector<std::size_t>& lookupAt;  // each lookup's place in calls
+  std::size_t at = 0;                        // in the output
   std::size_t lookups = 0;     // FindAssociatedExecutable calls seen
   std::size_t launches = 0;    // launches seen
   std::size_t executed = 0;    // executed texts matched
@@ -289,13 +297,16 @@ std::string ExpectedUrl(const std::string& path, const OpenRequest& request,
     const std::string absolute = path[0] == '/' ? path : kPosixDirectory + path;
     url = "file://" + Percent(absolute, segment + "/");
   } else {
-    std::string slashed = path;
+    const std::string directory = WindowsDirectory(setting);
+    std::string slashed = directory + path;
     for (char& c : slashed) {
       if (c == '\\') c = '/';
     }
-    url = setting.uncDirectory
-              ? "file://server" + Percent("/share/" + slashed, segment + "/")
-              : "file://" + Percent("/C:/docs/" + slashed, segment + "/");
+    const std::string server = "//server";
+    url = directory == kUncDirectory
+              ? "file://server" +
+                    Percent(slashed.substr(server.size()), segment + "/")
+              : "file://" + Percent("/" + slashed, segment + "/");
   }
   if (request.pageNumber > 0) {
     url += "#page=" + std::to_string(request.pageNumber);
@@ -943,6 +954,7 @@ std::string ExpectedService(const Setting& setting, const Viewer& viewer) {
 // topic chosen.
 void RequireSent(Check& check, const std::string& command,
                  const std::string& service) {
+  check.Take(2);  // whether the server accepted it, which goes unread
   const fake::Platform& platform = check.platform;
   Require(check.executed < platform.executed.size() &&
               platform.executed[check.executed] == command + '\0',
@@ -953,12 +965,15 @@ void RequireSent(Check& check, const std::string& command,
   Require(platform.executedTopics[check.executed] == "control",
           "command sent on another topic",
           platform.executedTopics[check.executed]);
+  Require(!platform.executedUnicode[check.executed], "command sent as UTF-16",
+          command);
   ++check.executed;
 }
 
+// `running`: the first command's server answered before any start.
 void CheckAcrobatCommands(Check& check, const std::string& path,
                           const OpenRequest& request, const Setting& setting,
-                          const Viewer& viewer, bool process) {
+                          const Viewer& viewer, bool process, bool running) {
   const std::string service = ExpectedService(setting, viewer);
   // The launch wait ends when the viewer does, at the latest after 3 s.
   std::int64_t t = 0;
@@ -971,7 +986,8 @@ void CheckAcrobatCommands(Check& check, const std::string& path,
   for (const std::string& command : AcrobatCommands(request, path)) {
     Require(command.size() <= 519, "DDE command over 519 characters", command);
     check.Line("cmd: " + command + "\n");
-    const bool delivered = Delivered(check, setting, first && process, t);
+    const bool delivered =
+        (first && running) || Delivered(check, setting, first && process, t);
     first = false;
     all = all && delivered;
     if (delivered) RequireSent(check, command, service);
@@ -982,6 +998,108 @@ void CheckAcrobatCommands(Check& check, const std::string& path,
                                                     : "";
   check.Line("No answer from DDE service '" + service + "': '" + path +
              "' not shown" + what + "\n");
+}
+
+// What a running SumatraPDF is sent; empty when a quote would have to go
+// inside a value or the text would pass 519 characters.
+std::string SumatraText(const std::string& absolute,
+                        const OpenRequest& request) {
+  if (Has(absolute, '"')) return std::string();
+  std::string text = "[Open(\"" + absolute + "\",0,1,0)]";
+  if (request.pageNumber > 0) {
+    text += "[GotoPage(\"" + absolute + "\"," +
+            std::to_string(request.pageNumber) + ")]";
+  } else if (!request.destination.empty()) {
+    if (Has(request.destination, '"')) return std::string();
+    text +=
+        "[GotoNamedDest(\"" + absolute + "\",\"" + request.destination + "\")]";
+  }
+  return text.size() > 519 ? std::string() : text;
+}
+
+// Where this document's calls end: at the next lookup.
+std::size_t DocumentCallsEnd(const Check& check) {
+  return check.lookups < check.lookupAt.size() ? check.lookupAt[check.lookups]
+                                               : check.platform.calls.size();
+}
+
+// The first of this document's calls that starts with `prefix`, or the end.
+std::size_t FirstDocumentCall(const Check& check, const char* prefix) {
+  const std::vector<std::string>& calls = check.platform.calls;
+  const std::size_t end = DocumentCallsEnd(check);
+  for (std::size_t i = check.lookupAt[check.lookups - 1]; i < end; ++i) {
+    if (StartsWith(calls[i], prefix)) return i;
+  }
+  return end;
+}
+
+// The service on which only the viewer itself answers: the registered one,
+// or a Reader release's own; empty when neither is known.
+std::string OwnService(const Setting& setting, const Viewer& viewer) {
+  if (!setting.earlier && (setting.userChoice || setting.registered)) {
+    return ExpectedService(setting, viewer);
+  }
+  const std::string table =
+      setting.earlier ? viewer.earlierService : viewer.service;
+  return table.compare(0, 9, "acroviewR") == 0 ? table : std::string();
+}
+
+// An Acrobat document between its lookup and its start: a server on the
+// viewer's own service is asked first, and when it answers it gets the
+// commands and nothing is started. True when it took the document.
+bool CheckRunningAcrobat(Check& check, const std::string& path,
+                         const OpenRequest& request, const Setting& setting,
+                         const Viewer& viewer) {
+  const std::size_t end = DocumentCallsEnd(check);
+  const std::size_t asked = FirstDocumentCall(check, "DdeInitialize ");
+  const std::size_t started = FirstDocumentCall(check, "StartViewer ");
+  if (OwnService(setting, viewer).empty()) {
+    Require(started < asked, "a server asked before the viewer was started",
+            path);
+    return false;
+  }
+  Require(asked < started, "its own server not asked before the start", path);
+  if (!check.Take(1)) return false;
+  ++check.connects;
+  if (!check.Take(2)) return false;
+  Require(started == end, "started although its own server answered", path);
+  CheckAcrobatCommands(check, path, request, setting, viewer, false, true);
+  return true;
+}
+
+// A SumatraPDF document between its lookup and its start: the running
+// viewer is asked first whenever the text can be sent; true when it took
+// the document, so that nothing may be started for it.
+bool CheckHandOver(Check& check, const std::string& path,
+                   const OpenRequest& request, const Setting& setting) {
+  const fake::Platform& platform = check.platform;
+  const std::size_t end = DocumentCallsEnd(check);
+  const std::size_t asked = FirstDocumentCall(check, "DdeInitializeUnicode ");
+  const std::size_t started = FirstDocumentCall(check, "StartViewer ");
+  const std::string text =
+      setting.noAbsolutePath
+          ? std::string()
+          : SumatraText(WindowsDirectory(setting) + path, request);
+  if (text.empty()) {
+    Require(asked == end, "SumatraPDF asked for what cannot be sent", path);
+    return false;
+  }
+  Require(asked < started, "SumatraPDF not asked before the start", path);
+  if (!check.Take(1)) return false;
+  ++check.connects;
+  if (!check.Take(2)) return false;
+  Require(check.executed < platform.executed.size() &&
+              platform.executed[check.executed] == text + '\0',
+          "SumatraPDF sent another text", text);
+  Require(platform.executedUnicode[check.executed] &&
+              platform.executedServices[check.executed] == "SUMATRA" &&
+              platform.executedTopics[check.executed] == "control",
+          "SumatraPDF's text sent otherwise", text);
+  ++check.executed;
+  const bool accepted = check.Take(2);
+  Require(!accepted || started == end, "started although SumatraPDF took it",
+          path);
+  return accepted;
 }
 
 enum ModelLookup { Found, Skipped, Refused };
@@ -1064,10 +1182,7 @@ bool CheckClose(Check& check, const std::string& path, const Setting& setting,
   const bool absolute = (path.size() >= 3 && path[1] == ':' &&
                          (path[2] == '\\' || path[2] == '/')) ||
                         path.compare(0, 2, "\\\\") == 0;
-  const std::string full =
-      absolute
-          ? path
-          : (setting.uncDirectory ? kUncDirectory : kWindowsDirectory) + path;
+  const std::string full = absolute ? path : WindowsDirectory(setting) + path;
   if (Has(full, '"')) {
     check.Line("Double quote in path cannot be sent to Acrobat: '" + path +
                "' not closed\n");
@@ -1165,6 +1280,14 @@ bool CheckDocument(Check& check, const std::string& path,
     check.Line(lengthRefusal);
     return false;
   }
+  if (viewer->family == ViewerSumatra &&
+      CheckHandOver(check, path, request, setting)) {
+    return true;
+  }
+  if (viewer->family == ViewerAcrobat &&
+      CheckRunningAcrobat(check, path, request, setting, *viewer)) {
+    return true;
+  }
 
   Require(check.launches < check.platform.launches.size(),
           "document not launched", path);
@@ -1176,7 +1299,8 @@ bool CheckDocument(Check& check, const std::string& path,
   if (viewer->family == ViewerAcrobat) {
     Require(!launch.hasParameters, "Acrobat given parameters",
             launch.parameters);
-    CheckAcrobatCommands(check, path, request, setting, *viewer, process);
+    CheckAcrobatCommands(check, path, request, setting, *viewer, process,
+                         false);
     if (process) ++check.closes;
     return true;
   }
@@ -1194,7 +1318,13 @@ void CheckRun(const std::vector<std::string>& argv, const Setting& setting,
               int status, const std::string& out,
               const fake::Platform& platform) {
   Require(status == 0 || status == 1, "exit status", std::to_string(status));
-  Check check{out, platform};
+  std::vector<std::size_t> lookupAt;
+  for (std::size_t i = 0; i < platform.calls.size(); ++i) {
+    if (StartsWith(platform.calls[i], "FindAssociatedExecutable ")) {
+      lookupAt.push_back(i);
+    }
+  }
+  Check check{out, platform, lookupAt};
   const std::vector<std::string> lookups = LookupsOf(platform);
   OpenRequest request;
   int expectedStatus = 0;
@@ -1310,6 +1440,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     setting.userChoice = (control[1] & 2) != 0;
     const std::int64_t lives[] = {-1, 0, 3100, 8000};
     setting.lifeMs = lives[(static_cast<unsigned char>(control[1]) >> 2) & 3];
+    setting.longDirectory = (control[1] & 16) != 0;
   }
   PosixEntries().back().exec = fuzzedExec ? pieces[1] : "evince %U";
   std::vector<std::string> argv(pieces.begin() + (fuzzedExec ? 2 : 1),
@@ -1338,9 +1469,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     platform.missingPrograms = {"mupdf", "env", "/usr/bin/flatpak"};
   }
   platform.absolutePathSucceeds = !setting.noAbsolutePath;
-  platform.workingDirectory = setting.posix          ? kPosixDirectory
-                              : setting.uncDirectory ? kUncDirectory
-                                                     : kWindowsDirectory;
+  platform.workingDirectory =
+      setting.posix ? kPosixDirectory : WindowsDirectory(setting);
   if (setting.companions) {
     platform.executables.insert(std::begin(kCompanions), std::end(kCompanions));
   }

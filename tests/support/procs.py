@@ -24,6 +24,20 @@ def state(pid):
     return stat.rpartition(b")")[2].split()[0].decode() if stat else None
 
 
+def children(pid):
+    """Sorted names of the processes whose parent is `pid`, ended ones not
+    yet waited for included."""
+    names = []
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        stat = _read(entry, "stat")
+        head, _, rest = stat.rpartition(b")")
+        if rest and int(rest.split()[1]) == pid:
+            names.append(head.partition(b"(")[2].decode(errors="replace"))
+    return sorted(names)
+
+
 def ended(pid):
     """Whether process `pid` (a child not yet waited for) has ended."""
     return state(pid) in (None, "Z")

@@ -16,12 +16,16 @@ import shutil
 import signal
 import subprocess
 import sys
+import tempfile
 import time
 from pathlib import Path
 
+import pe
 import procs
 import xvfb
 from runs import Result
+
+ADOPTING = Path(__file__).resolve().parent / "adopting.py"
 
 BASE_ENV = {
     "WINEDEBUG": "-all",
@@ -107,6 +111,14 @@ def cleanup(root):
     print(f"wine bed in {root} stopped")
 
 
+def wine_loader(exe):
+    """The loader that runs `exe` in its own process. Plain `wine` hands a
+    64-bit program to a process of its own and stays as a stub, whose time
+    and writes would be measured instead."""
+    machine = pe.read(exe).machine
+    return "/usr/lib/wine/wine64" if machine == 0x8664 else "wine"
+
+
 def open_command(windows_path):
     """The shell's open command that starts `windows_path` on the file."""
     return f'"{windows_path}" "%1"'
@@ -162,15 +174,16 @@ class Bed:
                        timeout=60)
 
     def run(self, exe, args, cwd="docs", stdout_file=None, timeout=120,
-            extra_env=None):
+            extra_env=None, loader="wine", before=()):
         """Runs a Windows program (host path, or a name on the prefix's
-        PATH) with `args` in C:\\<cwd>, `extra_env` added to the bed's."""
+        PATH) with `args` in C:\\<cwd>, `extra_env` added to the bed's, by
+        `loader` (see wine_loader) under the command `before`, if any."""
         workdir = self.host(cwd)
         workdir.mkdir(parents=True, exist_ok=True)
         out = open(stdout_file, "wb") if stdout_file else None
         started = time.monotonic()
         try:
-            proc = subprocess.run(["wine", str(exe), *args],
+            proc = subprocess.run([*before, loader, str(exe), *args],
                                   env=dict(self.env, **(extra_env or {})),
                                   cwd=workdir, stdout=out or subprocess.PIPE,
                                   stderr=subprocess.DEVNULL, timeout=timeout)
@@ -179,6 +192,18 @@ class Bed:
                 out.close()
         output = Path(stdout_file).read_bytes() if out else proc.stdout
         return Result(proc.returncode, output, time.monotonic() - started)
+
+    def run_counting(self, exe, args, loader, cwd="docs"):
+        """`run` under adopting.py: the result, and the names of the
+        processes that the run started, ended ones too. `loader` comes from
+        wine_loader: under plain `wine` a 64-bit program would itself count
+        among them."""
+        with tempfile.TemporaryDirectory() as scratch:
+            report = Path(scratch) / "started"
+            result = self.run(exe, args, cwd=cwd, loader=loader,
+                              before=(sys.executable, str(ADOPTING),
+                                      str(report)))
+            return result, report.read_text().split()
 
     def install(self, source, rel):
         """Copies a program into the prefix; gives its Windows path."""
