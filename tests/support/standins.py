@@ -47,8 +47,8 @@ class StandIn:
         return self
 
     def starts(self):
-        """One dict per start: pid, tick, created (ms), cmdline, args, argw,
-        cwd, exit."""
+        """One dict per start: pid, tick, created (ms), cmdline, args (in the
+        ANSI code page), argw (the wide arguments, in UTF-8), cwd, exit."""
         records = []
         pids = {}
         for line in whole_lines(self.log):
