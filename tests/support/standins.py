@@ -24,7 +24,7 @@ def whole_lines(log):
 def as_sent(commands):
     """What a stand-in Acrobat receives for `commands`: one conversation per
     command, each text with its terminating NUL."""
-    return [[c.encode("latin-1") + b"\0"] for c in commands]
+    return [[c.encode("cp1252") + b"\0"] for c in commands]
 
 
 class StandIn:
