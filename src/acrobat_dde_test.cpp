@@ -652,6 +652,7 @@ TEST(SendAcrobatClose, OpensByDdeThenClosesOnlyWhereAServerAnswers) {
 
 TEST(SendAcrobatClose, EachCommandIsOneWholeExchangeAfterItsEcho) {
   fake::Reset();
+  fake::State().workingDirectory = "C:\\docs\\";
   fake::State().associations["C:\\a.pdf"] = "C:\\Acro\\Acrobat.exe";
   const fake::RunResult result =
       fake::Run(kWindowsHost, {"pdfjump", "-c", "C:\\a.pdf"});
