@@ -121,6 +121,20 @@ class Names(unittest.TestCase):
         self.assertEqual([s["argw"] for s in viewer.starts()],
                          [[NAME.encode(), b"-n", b"2"]])
 
+    def test_on_a_console_every_line_arrives_whole_and_in_order(self):
+        # Well past one pipe buffer of the relay, then an early end.
+        arguments = []
+        expected = ""
+        for i in range(300):
+            arguments += ["-p", f"\u4e2d{i}"]
+            expected += f"Invalid Page: \u4e2d{i}\n"
+        arguments += ["notes \u4e2d.txt", NAME]
+        bed.write("docs/notes \u4e2d.txt")
+        expected += "Not a PDF file: 'notes \u4e2d.txt'\n"
+        status, shown = run_on_console(arguments)
+        self.assertEqual(status, 1)
+        self.assertEqual(shown.strip("\n"), expected.strip("\n"))
+
     def test_limits_count_characters_not_bytes(self):
         # 259 characters of three bytes each: over 519 bytes of parameters,
         # under 519 characters.
