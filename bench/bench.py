@@ -410,6 +410,8 @@ def main():
                         "the win32 preset")
     parser.add_argument("--bed", type=Path, help="a Wine bed already set up")
     parser.add_argument("--json", type=Path, help="also write the figures")
+    parser.add_argument("--only", help="comma-separated parts to run: "
+                        "startup, documents, dde, sumatra, wait_cpu")
     options = parser.parse_args()
 
     build = options.build.resolve() if options.build else build_win32()
@@ -433,8 +435,12 @@ def main():
                                 life_ms=3600 * 1000,
                                 source=programs["standin_acrobat.exe"])
         keeper.start(until="listening", timeout=60)
-        for part in (bench_startup, bench_documents, bench_dde,
-                     bench_sumatra, bench_wait_cpu):
+        parts = (bench_startup, bench_documents, bench_dde, bench_sumatra,
+                 bench_wait_cpu)
+        if options.only:
+            wanted = {"bench_" + name for name in options.only.split(",")}
+            parts = [part for part in parts if part.__name__ in wanted]
+        for part in parts:
             started = time.monotonic()
             results["rows"] += part(bed, runner, programs, options.runs)
             print(f"{part.__name__}: {time.monotonic() - started:.0f} s",

@@ -29,11 +29,26 @@ std::string DocGoToNameDestText(const std::string& documentPath,
   return "[DocGoToNameDest(\"" + documentPath + "\",\"" + destination + "\")]";
 }
 
+// Acrobat's commands go as CF_TEXT, read in the system's ANSI code page: a
+// character without a form there would arrive as another one, naming
+// another file.
+bool HasAnsiForm(const std::string& text) {
+  std::string ansi;
+  return platform::ToAnsiCodePage(text, ansi);
+}
+
+std::string OutsideCodePage(const char* what, const std::string& documentPath,
+                            const char* notDone) {
+  return std::string("Character outside the ANSI code page in ") + what +
+         " cannot be sent to Acrobat: '" + documentPath + "' not " + notDone +
+         "\n";
+}
+
 // False when the command found no server.
 bool SendCommand(const std::string& text, const DdeAddress& address,
                  const StartedViewer& viewer, std::FILE* out) {
   // Never sent in part; the caller has refused such documents already.
-  if (text.size() > kMaxCommandLength) return false;
+  if (CountCharacters(text) > kMaxCommandLength) return false;
   std::fprintf(out, "cmd: %s\n", text.c_str());
   return SendDdeExecute(text, address, viewer, DdeTextAnsi) != DdeNoServer;
 }
@@ -62,12 +77,18 @@ std::string CheckAcrobatCommands(const std::string& documentPath,
     return "Double quote in path cannot be sent to Acrobat: '" + documentPath +
            "' not opened\n";
   }
+  if (!HasAnsiForm(documentPath)) {
+    return OutsideCodePage("path", documentPath, "opened");
+  }
   if (!WantsNamedDestination(request)) return std::string();
   if (request.destination.find('"') != std::string::npos) {
     return "Double quote in destination cannot be sent to Acrobat: '" +
            documentPath + "' not opened\n";
   }
-  if (DocGoToNameDestText(documentPath, request.destination).size() >
+  if (!HasAnsiForm(request.destination)) {
+    return OutsideCodePage("destination", documentPath, "opened");
+  }
+  if (CountCharacters(DocGoToNameDestText(documentPath, request.destination)) >
       kMaxCommandLength) {
     return "Acrobat command longer than " + std::to_string(kMaxCommandLength) +
            " characters: '" + documentPath + "' not opened\n";
@@ -118,7 +139,7 @@ bool SendAcrobatCommandsToRunning(const std::string& documentPath,
                                   const OpenRequest& request,
                                   const DdeAddress& address, std::FILE* out) {
   const std::string first = DocOpenText(documentPath);
-  if (first.size() > kMaxCommandLength) return false;
+  if (CountCharacters(first) > kMaxCommandLength) return false;
   // Echoed only once a server answers, so that a run that starts the viewer
   // after all prints each command once.
   if (SendDdeExecute(first, address, StartedViewer{}, DdeTextAnsi, out) ==
@@ -135,8 +156,11 @@ std::string CheckAcrobatClose(const std::string& documentPath,
     return "Double quote in path cannot be sent to Acrobat: '" + documentPath +
            "' not closed\n";
   }
+  if (!HasAnsiForm(fullPath)) {
+    return OutsideCodePage("path", documentPath, "closed");
+  }
   // FileOpen and DocClose are the longest.
-  if (DocCloseText(fullPath).size() > kMaxCommandLength) {
+  if (CountCharacters(DocCloseText(fullPath)) > kMaxCommandLength) {
     return "Acrobat command longer than " + std::to_string(kMaxCommandLength) +
            " characters: '" + documentPath + "' not closed\n";
   }
@@ -171,6 +195,11 @@ DdeExchangeOutcome SendDdeExecute(const std::string& commandText,
                                   const StartedViewer& viewer, DdeTextForm form,
                                   std::FILE* echoOnceConnected) {
   const bool unicode = form == DdeTextUnicode;
+  std::string ansi;
+  // Never sent otherwise; the caller has refused such documents already.
+  if (!unicode && !platform::ToAnsiCodePage(commandText, ansi)) {
+    return DdeRefused;
+  }
   platform::DdeInstance instance = 0;
   if (!(unicode ? platform::DdeInitializeUnicodeClient(instance)
                 : platform::DdeInitializeClient(instance))) {
@@ -198,8 +227,8 @@ DdeExchangeOutcome SendDdeExecute(const std::string& commandText,
   const platform::DdeData data =
       unicode ? platform::DdeCreateUnicodeData(instance, commandText.c_str())
               : platform::DdeCreateData(
-                    instance, commandText.c_str(),
-                    static_cast<std::uint32_t>(commandText.size() + 1));
+                    instance, ansi.c_str(),
+                    static_cast<std::uint32_t>(ansi.size() + 1));
   const bool accepted =
       data != 0 && platform::DdeExecute(conversation, data, kDdeTimeoutMs);
   platform::DdeDisconnectFrom(conversation);

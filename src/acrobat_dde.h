@@ -58,8 +58,9 @@ void SendAcrobatClose(const std::string& documentPath,
                       const std::string& fullPath,
                       const std::string& viewerName, const DdeAddress& address,
                       std::FILE* out);
-// How an execute text goes: as the ANSI bytes in an ANSI conversation, or
-// from UTF-8 to UTF-16 in a Unicode one.
+// How an execute text, UTF-8 here, goes: converted to the ANSI code page in
+// an ANSI conversation (refused when it has no form there), or to UTF-16 in
+// a Unicode one.
 enum DdeTextForm { DdeTextAnsi, DdeTextUnicode };
 enum DdeExchangeOutcome { DdeNoServer, DdeRefused, DdeAccepted };
 // One conversation for one execute. While no server answers and `viewer`

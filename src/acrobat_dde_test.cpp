@@ -32,7 +32,9 @@ struct CommandCase {
   const char* path;
   std::int32_t page;
   const char* destination;
-  std::vector<std::string> commands;
+  std::vector<std::string> commands;  // as echoed, in UTF-8
+  // As sent, in the ANSI code page (the fake's is Latin-1); empty: the same.
+  std::vector<std::string> bytes = {};
 };
 
 TEST(SendAcrobatCommands, OpensThenGoesToThePageOrDestination) {
@@ -58,10 +60,15 @@ TEST(SendAcrobatCommands, OpensThenGoesToThePageOrDestination) {
        "50% (final), x",
        {"[DocOpen(\"..\\docs\\manual.pdf\")]",
         "[DocGoToNameDest(\"..\\docs\\manual.pdf\",\"50% (final), x\")]"}},
-      {"C:\\D\xfcrer\\\xe9t\xe9.pdf",
+      {"C:\\D\xc3\xbcrer\\\xc3\xa9t\xc3\xa9.pdf",
        0,
-       "",
-       {"[DocOpen(\"C:\\D\xfcrer\\\xe9t\xe9.pdf\")]"}},
+       "\xc2\xa7 2",
+       {"[DocOpen(\"C:\\D\xc3\xbcrer\\\xc3\xa9t\xc3\xa9.pdf\")]",
+        "[DocGoToNameDest(\"C:\\D\xc3\xbcrer\\\xc3\xa9t\xc3\xa9.pdf\","
+        "\"\xc2\xa7 "
+        "2\")]"},
+       {"[DocOpen(\"C:\\D\xfcrer\\\xe9t\xe9.pdf\")]",
+        "[DocGoToNameDest(\"C:\\D\xfcrer\\\xe9t\xe9.pdf\",\"\xa7 2\")]"}},
   };
   for (const CommandCase& c : cases) {
     SCOPED_TRACE(std::string(c.path) + " " + std::to_string(c.page) + " " +
@@ -73,13 +80,14 @@ TEST(SendAcrobatCommands, OpensThenGoesToThePageOrDestination) {
     std::string expectedOutput;
     std::vector<std::string> expectedCalls;
     std::vector<std::string> expectedBytes;
-    for (const std::string& command : c.commands) {
-      expectedOutput += "cmd: " + command + "\n";
+    for (std::size_t i = 0; i < c.commands.size(); ++i) {
+      expectedOutput += "cmd: " + c.commands[i] + "\n";
+      const std::string& bytes = c.bytes.empty() ? c.commands[i] : c.bytes[i];
       const std::vector<std::string> exchange =
-          Exchange("acroviewR11", command.size());
+          Exchange("acroviewR11", bytes.size());
       expectedCalls.insert(expectedCalls.end(), exchange.begin(),
                            exchange.end());
-      expectedBytes.push_back(command + '\0');
+      expectedBytes.push_back(bytes + '\0');
     }
     std::rewind(out);
     char printed[1200] = {};
@@ -447,6 +455,9 @@ struct RefusalCase {
 // Refused before the viewer is started, so nothing of it is ever sent.
 TEST(SendAcrobatCommands, RefusesWhatCannotBeSentSafelyOrWhole) {
   const std::string path245 = std::string(241, 'p') + ".pdf";
+  std::string accented245;
+  for (int i = 0; i < 241; ++i) accented245 += "\xc3\xa9";
+  accented245 += ".pdf";
   const RefusalCase cases[] = {
       {"a\".pdf", 0, "",
        "Double quote in path cannot be sent to Acrobat: 'a\".pdf' not "
@@ -463,6 +474,18 @@ TEST(SendAcrobatCommands, RefusesWhatCannotBeSentSafelyOrWhole) {
       {path245.c_str(), 0, std::string(251, 'd'),
        "Acrobat command longer than 519 characters: '%s' not opened\n"},
       {path245.c_str(), 7, std::string(259, 'd'), ""},
+      // CF_TEXT holds the ANSI code page; 519 counts characters.
+      {"\xe4\xb8\xad.pdf", 0, "",
+       "Character outside the ANSI code page in path cannot be sent to "
+       "Acrobat: '%s' not opened\n"},
+      {"caf\xc3\xa9.pdf", 0, "\xe4\xb8\xad",
+       "Character outside the ANSI code page in destination cannot be sent "
+       "to Acrobat: '%s' not opened\n"},
+      {"caf\xc3\xa9.pdf", 2, "\xe4\xb8\xad", ""},
+      {"caf\xc3\xa9.pdf", 0, "\xc3\xa9t\xc3\xa9", ""},
+      {accented245.c_str(), 0, std::string(250, 'd'), ""},
+      {accented245.c_str(), 0, std::string(251, 'd'),
+       "Acrobat command longer than 519 characters: '%s' not opened\n"},
   };
   for (const RefusalCase& c : cases) {
     SCOPED_TRACE(std::string(c.path) + " " + c.destination);
@@ -629,6 +652,7 @@ TEST(SendAcrobatClose, OpensByDdeThenClosesOnlyWhereAServerAnswers) {
 
 TEST(SendAcrobatClose, EachCommandIsOneWholeExchangeAfterItsEcho) {
   fake::Reset();
+  fake::State().workingDirectory = "C:\\docs\\";
   fake::State().associations["C:\\a.pdf"] = "C:\\Acro\\Acrobat.exe";
   const fake::RunResult result =
       fake::Run(kWindowsHost, {"pdfjump", "-c", "C:\\a.pdf"});
@@ -636,7 +660,7 @@ TEST(SendAcrobatClose, EachCommandIsOneWholeExchangeAfterItsEcho) {
                                              "[FileOpen(\"C:\\a.pdf\")]",
                                              "[DocClose(\"C:\\a.pdf\")]"};
   std::vector<std::string> expected = {
-      "FindAssociatedExecutable C:\\a.pdf", "FullPathName C:\\a.pdf",
+      "FindAssociatedExecutable C:\\a.pdf", "AbsolutePath C:\\a.pdf",
       "ReadRegistryText HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\"
       "Explorer\\FileExts\\.pdf\\UserChoice|ProgId",
       "ReadRegistryText HKCR\\.pdf|"};
@@ -725,6 +749,10 @@ TEST(SendAcrobatClose, RefusesWhatCannotBeSentSafelyOrWhole) {
        "Acrobat command longer than 519 characters: '" + name259 +
            "' not closed\n"},
       {"a full path of 505 characters", folder, name259.substr(1), true, ""},
+      {"a character outside the ANSI code page in the folder",
+       "C:\\\xd0\x90\xd0\xbd\xd0\xb0\\", "a.pdf", true,
+       "Character outside the ANSI code page in path cannot be sent to "
+       "Acrobat: 'a.pdf' not closed\n"},
   };
   for (const CloseRefusalCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -748,6 +776,6 @@ TEST(SendAcrobatClose, RefusesWhatCannotBeSentSafelyOrWhole) {
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(platform.calls,
               (std::vector<std::string>{"FindAssociatedExecutable " + c.path,
-                                        "FullPathName " + c.path}));
+                                        "AbsolutePath " + c.path}));
   }
 }

@@ -12,10 +12,8 @@ namespace platform {
 using ProcessHandle = std::uintptr_t;  // 0: no process
 
 // What opens `documentPath`: on Windows the program's full path, on POSIX
-// desktops the desktop id of its entry. Written into `result`, which holds
-// `resultSize` zero bytes on entry; left empty when there is none.
-void FindAssociatedExecutable(const char* documentPath, char* result,
-                              std::uint32_t resultSize);
+// desktops the desktop id of its entry, whole; empty when there is none.
+std::string FindAssociatedExecutable(const char* documentPath);
 
 // `path` made absolute against the current directory, as UTF-8 (where the
 // system keeps names as bytes, those bytes); empty when it cannot be made.

@@ -19,6 +19,8 @@
 #include <cstring>
 #include <string>
 
+#include "run.h"
+
 extern char** environ;
 
 namespace platform {
@@ -78,16 +80,15 @@ long MillisecondsSince(const timespec& start) {
 
 }  // namespace
 
-void FindAssociatedExecutable(const char* documentPath, char* result,
-                              std::uint32_t resultSize) {
+std::string FindAssociatedExecutable(const char* documentPath) {
   // The type is guessed from the name alone, so a missing file (or a
   // directory, or a device) would still find a viewer; the Windows lookup
   // gives nothing for them.
-  if (!g_file_test(documentPath, G_FILE_TEST_IS_REGULAR)) return;
+  if (!g_file_test(documentPath, G_FILE_TEST_IS_REGULAR)) return std::string();
   gchar* type = g_content_type_guess(documentPath, nullptr, 0, nullptr);
   GAppInfo* app = type ? ApplicationForType(type) : nullptr;
   g_free(type);
-  if (app == nullptr) return;
+  if (app == nullptr) return std::string();
   const char* id = g_app_info_get_id(app);
   const std::string entry = id ? id : "";
   const std::vector<std::string> command = CommandWords(app);
@@ -95,13 +96,13 @@ void FindAssociatedExecutable(const char* documentPath, char* result,
   // An entry whose program is not there opens nothing.
   const std::string program =
       command.empty() ? std::string() : ResolveExecutable(command[0].c_str());
-  // A cut id would name another entry; the program is held to a path's
-  // length, as the viewer is on Windows. Neither is cut: nothing is found.
-  if (program.empty() || program.size() >= resultSize ||
-      entry.size() >= resultSize) {
-    return;
+  // The program and the id are held to a path's length, as the viewer is on
+  // Windows: past it, nothing is found.
+  if (program.empty() || program.size() > kMaxPathLength ||
+      entry.size() > kMaxPathLength) {
+    return std::string();
   }
-  std::memcpy(result, entry.c_str(), entry.size() + 1);
+  return entry;
 }
 
 DesktopEntry ReadDesktopEntry(const char* desktopId) {

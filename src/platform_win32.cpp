@@ -2,11 +2,16 @@
 #include <windows.h>
 // windows.h first: these need its types.
 #include <ddeml.h>
+#include <fcntl.h>
+#include <io.h>
 #include <shellapi.h>
 
 #include <climits>
+#include <cstdio>
 #include <cstring>
+#include <cwchar>
 #include <string>
+#include <vector>
 
 #include "platform_win32.h"
 
@@ -40,6 +45,30 @@ bool Widen(UINT codePage, const std::string& text, std::wstring& wide) {
                              length, &wide[0], wideLength) == wideLength;
 }
 
+// UTF-16 from the system as UTF-8. A lone surrogate, which a file name may
+// hold, has no UTF-8 form; it becomes U+FFFD, and no such file is found.
+std::string Utf8(const wchar_t* wide, std::size_t length) {
+  if (length == 0 || length > INT_MAX) return std::string();
+  const int wideLength = static_cast<int>(length);
+  const int size = WideCharToMultiByte(CP_UTF8, 0, wide, wideLength, nullptr, 0,
+                                       nullptr, nullptr);
+  if (size <= 0) return std::string();
+  std::string utf8(static_cast<std::size_t>(size), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, wide, wideLength, &utf8[0], size, nullptr,
+                      nullptr);
+  return utf8;
+}
+
+std::string Utf8(const wchar_t* wide) { return Utf8(wide, std::wcslen(wide)); }
+
+// The program's UTF-8 text for a W function; empty, and `ok` false, when it
+// is not valid UTF-8 (no system name is then meant).
+std::wstring Wide(const std::string& utf8, bool& ok) {
+  std::wstring wide;
+  ok = Widen(CP_UTF8, utf8, wide);
+  return wide;
+}
+
 // DdeInitializeA or DdeInitializeW: the two differ only in the text form of
 // the instance's conversations.
 bool InitializeClient(decltype(&DdeInitializeA) initialize,
@@ -50,57 +79,167 @@ bool InitializeClient(decltype(&DdeInitializeA) initialize,
   return status == DMLERR_NO_ERROR;
 }
 
-}  // namespace
+// Writes the run's lines to the console as UTF-16, each once it is whole:
+// UTF-8 bytes written to a console show as the console's code page reads
+// them, not as typed.
+struct ConsoleRelay {
+  HANDLE pipe;
+  HANDLE console;
+};
 
-std::string AnsiToUtf8(const std::string& ansi) {
+void WriteToConsole(HANDLE console, const std::string& text) {
   std::wstring wide;
-  if (!Widen(CP_ACP, ansi, wide) || wide.empty()) return std::string();
-  const int wideLength = static_cast<int>(wide.size());
-  const int utf8Length = WideCharToMultiByte(
-      CP_UTF8, 0, wide.data(), wideLength, nullptr, 0, nullptr, nullptr);
-  if (utf8Length <= 0) return std::string();
-  std::string utf8(static_cast<std::size_t>(utf8Length), '\0');
-  if (WideCharToMultiByte(CP_UTF8, 0, wide.data(), wideLength, &utf8[0],
-                          utf8Length, nullptr, nullptr) != utf8Length) {
-    return std::string();
+  // Not valid UTF-8: the bytes as the console's code page reads them.
+  if (!Widen(CP_UTF8, text, wide)) Widen(GetConsoleOutputCP(), text, wide);
+  for (std::size_t done = 0; done < wide.size();) {
+    const DWORD chunk = static_cast<DWORD>(
+        wide.size() - done < 16384 ? wide.size() - done : 16384);
+    DWORD written = 0;
+    if (!WriteConsoleW(console, wide.data() + done, chunk, &written, nullptr) ||
+        written == 0) {
+      return;
+    }
+    done += written;
   }
-  return utf8;
 }
 
-void FindAssociatedExecutable(const char* documentPath, char* result,
-                              std::uint32_t resultSize) {
-  // FindExecutableA writes at most MAX_PATH bytes.
-  if (resultSize < MAX_PATH) return;
-  FindExecutableA(documentPath, nullptr, result);
+DWORD WINAPI RelayToConsole(void* parameter) {
+  const ConsoleRelay relay = *static_cast<ConsoleRelay*>(parameter);
+  delete static_cast<ConsoleRelay*>(parameter);
+  std::string pending;
+  char buffer[4096];
+  DWORD got = 0;
+  while (ReadFile(relay.pipe, buffer, sizeof buffer, &got, nullptr) &&
+         got > 0) {
+    pending.append(buffer, got);
+    const std::size_t end = pending.rfind('\n');
+    if (end == std::string::npos) continue;
+    // A line converts whole: its characters never straddle two writes.
+    WriteToConsole(relay.console, pending.substr(0, end + 1));
+    pending.erase(0, end + 1);
+  }
+  WriteToConsole(relay.console, pending);
+  CloseHandle(relay.pipe);
+  return 0;
+}
+
+}  // namespace
+
+std::vector<std::string> CommandLineArguments() {
+  std::vector<std::string> arguments;
+  int count = 0;
+  wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+  if (wide == nullptr) return arguments;
+  for (int i = 0; i < count; ++i) arguments.push_back(Utf8(wide[i]));
+  LocalFree(wide);
+  return arguments;
+}
+
+ProgramOutput OpenProgramOutput() {
+  ProgramOutput output{stdout, 0};
+  const HANDLE console = GetStdHandle(STD_OUTPUT_HANDLE);
+  DWORD mode = 0;
+  if (console == INVALID_HANDLE_VALUE || !GetConsoleMode(console, &mode)) {
+    return output;
+  }
+  HANDLE read = nullptr;
+  HANDLE write = nullptr;
+  if (!CreatePipe(&read, &write, nullptr, 0)) return output;
+  const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(write), 0);
+  std::FILE* stream = descriptor < 0 ? nullptr : _fdopen(descriptor, "w");
+  if (stream == nullptr) {
+    if (descriptor >= 0)
+      _close(descriptor);
+    else
+      CloseHandle(write);
+    CloseHandle(read);
+    return output;
+  }
+  // Each line reaches the console as the run writes it.
+  std::setvbuf(stream, nullptr, _IONBF, 0);
+  HANDLE thread = CreateThread(nullptr, 0, RelayToConsole,
+                               new ConsoleRelay{read, console}, 0, nullptr);
+  if (thread == nullptr) {
+    std::fclose(stream);
+    CloseHandle(read);
+    return output;
+  }
+  output.stream = stream;
+  output.relay = reinterpret_cast<std::uintptr_t>(thread);
+  return output;
+}
+
+void CloseProgramOutput(const ProgramOutput& output) {
+  std::fflush(output.stream);
+  if (output.relay == 0) return;
+  // The pipe's end: the relay writes what is left and ends.
+  std::fclose(output.stream);
+  const HANDLE thread = reinterpret_cast<HANDLE>(output.relay);
+  WaitForSingleObject(thread, INFINITE);
+  CloseHandle(thread);
+}
+
+bool ToAnsiCodePage(const std::string& utf8, std::string& ansi) {
+  ansi.clear();
+  std::wstring wide;
+  if (!Widen(CP_UTF8, utf8, wide)) return false;
+  if (wide.empty()) return true;
+  const int wideLength = static_cast<int>(wide.size());
+  BOOL lossy = FALSE;
+  // No best fit: a look-alike character would name another file.
+  const int size =
+      WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), wideLength,
+                          nullptr, 0, nullptr, &lossy);
+  if (size <= 0 || lossy) return false;
+  ansi.assign(static_cast<std::size_t>(size), '\0');
+  return WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(),
+                             wideLength, &ansi[0], size, nullptr,
+                             &lossy) == size &&
+         !lossy;
+}
+
+std::string FindAssociatedExecutable(const char* documentPath) {
+  bool ok = false;
+  const std::wstring path = Wide(documentPath, ok);
+  if (!ok) return std::string();
+  // FindExecutableW writes at most MAX_PATH characters.
+  wchar_t found[MAX_PATH + 1] = {};
+  const HINSTANCE status = FindExecutableW(path.c_str(), nullptr, found);
+  if (reinterpret_cast<INT_PTR>(status) <= 32) return std::string();
+  found[MAX_PATH] = L'\0';
+  return Utf8(found);
 }
 
 std::string AbsolutePath(const char* path) {
-  return AnsiToUtf8(FullPathName(path));
-}
-
-std::string FullPathName(const char* path) {
+  bool ok = false;
+  const std::wstring wide = Wide(path, ok);
+  if (!ok || wide.empty()) return std::string();
   // Asked for the size first, so that the result is never cut.
-  const DWORD size = GetFullPathNameA(path, 0, nullptr, nullptr);
+  const DWORD size = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
   if (size == 0) return std::string();
-  std::string full(size, '\0');
-  const DWORD length = GetFullPathNameA(path, size, &full[0], nullptr);
+  std::wstring full(size, L'\0');
+  const DWORD length = GetFullPathNameW(wide.c_str(), size, &full[0], nullptr);
   // A length of `size` or more: the current directory changed in between.
   if (length == 0 || length >= size) return std::string();
-  full.resize(length);
-  return full;
+  return Utf8(full.data(), length);
 }
 
 ProcessHandle StartViewer(const char* executable, const char* parameters) {
-  SHELLEXECUTEINFOA info;
+  bool ok = false;
+  const std::wstring file = Wide(executable, ok);
+  if (!ok) return 0;
+  const std::wstring text = Wide(parameters ? parameters : "", ok);
+  if (!ok) return 0;
+  SHELLEXECUTEINFOW info;
   std::memset(&info, 0, sizeof info);
   info.cbSize = sizeof info;
   // Without FLAG_NO_UI a failed launch waits on a modal error box.
   info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI;
-  info.lpVerb = "open";
-  info.lpFile = executable;
-  info.lpParameters = parameters;
+  info.lpVerb = L"open";
+  info.lpFile = file.c_str();
+  info.lpParameters = parameters ? text.c_str() : nullptr;
   info.nShow = SW_SHOWNORMAL;
-  ShellExecuteExA(&info);
+  ShellExecuteExW(&info);
   return reinterpret_cast<ProcessHandle>(info.hProcess);
 }
 
@@ -118,22 +257,27 @@ std::string ReadRegistryText(RegistryRoot root, const std::string& key,
                              const char* valueName) {
   const HKEY base =
       root == RegistryCurrentUser ? HKEY_CURRENT_USER : HKEY_CLASSES_ROOT;
+  bool ok = false;
+  const std::wstring wideKey = Wide(key, ok);
+  if (!ok) return std::string();
+  const std::wstring wideName = Wide(valueName ? valueName : "", ok);
+  if (!ok) return std::string();
+  const wchar_t* name = valueName ? wideName.c_str() : nullptr;
   // An expandable string passes too, expanded, as the shell reads it; the
   // text comes terminated.
   const DWORD flags = RRF_RT_REG_SZ;
   DWORD size = 0;
-  LSTATUS status = RegGetValueA(base, key.c_str(), valueName, flags, nullptr,
-                                nullptr, &size);
+  LSTATUS status =
+      RegGetValueW(base, wideKey.c_str(), name, flags, nullptr, nullptr, &size);
   // The value may grow between the size query and the read: ask again.
   while (status == ERROR_SUCCESS || status == ERROR_MORE_DATA) {
-    std::string text(size > 0 ? size : 1, '\0');
-    DWORD got = static_cast<DWORD>(text.size());
-    status = RegGetValueA(base, key.c_str(), valueName, flags, nullptr,
-                          &text[0], &got);
+    std::wstring text(size / sizeof(wchar_t) + 1, L'\0');
+    DWORD got = static_cast<DWORD>(text.size() * sizeof(wchar_t));
+    status = RegGetValueW(base, wideKey.c_str(), name, flags, nullptr, &text[0],
+                          &got);
     if (status == ERROR_SUCCESS) {
       // Up to the first terminator, as every reader of the value sees it.
-      text.resize(std::strlen(text.c_str()));
-      return text;
+      return Utf8(text.c_str());
     }
     size = got;
   }
@@ -165,8 +309,11 @@ bool DdeInitializeUnicodeClient(DdeInstance& instance) {
 }
 
 DdeStringHandle DdeCreateString(DdeInstance instance, const char* text) {
+  bool ok = false;
+  const std::wstring wide = Wide(text, ok);
+  if (!ok) return 0;
   return reinterpret_cast<DdeStringHandle>(
-      DdeCreateStringHandleA(instance, text, CP_WINANSI));
+      DdeCreateStringHandleW(instance, wide.c_str(), CP_WINUNICODE));
 }
 
 DdeConversation DdeConnectTo(DdeInstance instance, DdeStringHandle service,

@@ -1,11 +1,14 @@
-// What only Windows offers the viewers: the shell's launch, process handles,
-// the registry's association keys, a clock, the code page and the DDEML
-// client.
+// What only Windows offers: the UTF-16 command line and console, the shell's
+// launch, process handles, the registry's association keys, a clock, the
+// ANSI code page and the DDEML client. Every text here is UTF-8; the
+// conversion to and from UTF-16 happens inside.
 #ifndef PDFJUMP_PLATFORM_WIN32_H
 #define PDFJUMP_PLATFORM_WIN32_H
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "platform.h"
 
@@ -16,16 +19,27 @@ using DdeStringHandle = std::uintptr_t;
 using DdeConversation = std::uintptr_t;  // 0: no conversation
 using DdeData = std::uintptr_t;
 
+// The program's arguments, read from its UTF-16 command line: every name
+// Windows can hold gets through, not only those of the ANSI code page.
+std::vector<std::string> CommandLineArguments();
+
+// Where the run's UTF-8 lines go: standard output itself for a file or a
+// pipe, or, on a console, a stream whose lines are written to it as UTF-16,
+// each once whole.
+struct ProgramOutput {
+  std::FILE* stream;
+  std::uintptr_t relay;  // 0: none, stream is standard output
+};
+ProgramOutput OpenProgramOutput();
+// Returns once every line is out.
+void CloseProgramOutput(const ProgramOutput& output);
+
 // Starts `executable` with the verb "open" and `parameters` (null: none) as
 // one text; the started process, or 0 when none was started.
 ProcessHandle StartViewer(const char* executable, const char* parameters);
 void CloseProcess(ProcessHandle process);
 // False once the process has ended.
 bool IsProcessRunning(ProcessHandle process);
-
-// `path` made absolute against the current directory, in the ANSI code page
-// as the program's other texts; empty when it cannot be made.
-std::string FullPathName(const char* path);
 
 enum RegistryRoot {
   RegistryClassesRoot,
@@ -43,9 +57,10 @@ std::uint64_t MonotonicMs();
 // instance's windows must not hold up other programs' broadcasts.
 void Pause(std::uint32_t ms);
 
-// The program's own text, in the ANSI code page, as UTF-8; empty when it is
-// not valid in that code page.
-std::string AnsiToUtf8(const std::string& ansi);
+// `utf8` in the system's ANSI code page, as a CF_TEXT conversation carries
+// it; false when a character has no exact form there (or the text is not
+// UTF-8).
+bool ToAnsiCodePage(const std::string& utf8, std::string& ansi);
 
 // A client instance that refuses every server transaction and answers every
 // notification with nothing. False (and nothing to release) on failure.

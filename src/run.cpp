@@ -60,15 +60,13 @@ enum Lookup {
 // nothing is done with it.
 Lookup LookUpPathArgument(const char* pathArgument, const Host& host,
                           std::FILE* out, std::string& viewerPath) {
-  if (std::strlen(pathArgument) > kMaxPathLength) {
+  if (CountCharacters(pathArgument) > kMaxPathLength) {
     std::fprintf(out, "Path longer than %s characters, skipped: '%s'\n",
                  std::to_string(kMaxPathLength).c_str(), pathArgument);
     return LookupSkipped;
   }
-  char found[kPathBufferSize] = {};
-  platform::FindAssociatedExecutable(pathArgument, found, sizeof found);
-  found[sizeof found - 1] = '\0';
-  if (found[0] == '\0') {
+  const std::string found = platform::FindAssociatedExecutable(pathArgument);
+  if (found.empty()) {
     std::fprintf(out, "'%s' not found or %s\n", pathArgument, host.noViewer);
     return LookupSkipped;
   }
@@ -159,6 +157,15 @@ std::size_t ReadDigits(const std::string& text, std::size_t at,
 
 }  // namespace
 
+std::size_t CountCharacters(const std::string& text) {
+  std::size_t count = 0;
+  for (const char c : text) {
+    // Every byte but a UTF-8 continuation byte starts a character.
+    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++count;
+  }
+  return count;
+}
+
 bool ParseSourceLine(const std::string& value, SourceLine& sourceLine) {
   std::int64_t line = 0;
   bool fits = false;
@@ -216,7 +223,7 @@ int RunPdfJump(int argc, const char* const* argv, const Host& host,
     const char* value = argv[++index];
     if (argument[1] == 'd') {
       // A cut destination would open the document somewhere nobody asked.
-      if (std::strlen(value) > kMaxDestinationLength) {
+      if (CountCharacters(value) > kMaxDestinationLength) {
         std::fprintf(out, "Destination longer than %s characters: refused\n",
                      std::to_string(kMaxDestinationLength).c_str());
         return Finish(1, out);

@@ -10,12 +10,11 @@
 
 #include "synctex.h"
 
-// Buffer sizes including the terminating NUL.
-constexpr std::size_t kPathBufferSize = 260;     // paths and the destination
-constexpr std::size_t kCommandBufferSize = 520;  // viewer parameters, DDE texts
-constexpr std::size_t kMaxPathLength = kPathBufferSize - 1;
-constexpr std::size_t kMaxDestinationLength = kPathBufferSize - 1;
-constexpr std::size_t kMaxCommandLength = kCommandBufferSize - 1;
+// Limits in characters (CountCharacters), not in bytes: a name's length
+// does not depend on its script.
+constexpr std::size_t kMaxPathLength = 259;         // paths
+constexpr std::size_t kMaxDestinationLength = 259;  // -d values
+constexpr std::size_t kMaxCommandLength = 519;  // viewer parameters, DDE texts
 
 constexpr unsigned kLaunchWaitMs = 3000;
 
@@ -63,6 +62,10 @@ void PrintUsage(const char* programName, std::FILE* out);
 bool ParsePageValue(const char* value, std::int32_t& page);
 
 bool HasPdfExtension(const std::string& documentPath);
+
+// The characters of UTF-8 text, as the limits count them; in bytes that are
+// not UTF-8, each byte that is no continuation byte counts as one.
+std::size_t CountCharacters(const std::string& text);
 
 // The -s value rule: LINE:SOURCE or LINE:COLUMN:SOURCE, LINE and COLUMN
 // decimal digits, LINE from 1 to INT32_MAX, SOURCE not empty. The column is

@@ -25,7 +25,7 @@ std::string SumatraCommandText(const std::string& absolutePath,
     if (HasQuote(request.destination)) return std::string();
     text += "[GotoNamedDest(" + path + ",\"" + request.destination + "\")]";
   }
-  if (text.size() > kMaxCommandLength) return std::string();
+  if (CountCharacters(text) > kMaxCommandLength) return std::string();
   return text;
 }
 
@@ -34,13 +34,7 @@ bool HandOverToSumatra(const std::string& documentPath,
   // The viewer resolves a relative path against its own directory.
   const std::string absolutePath = platform::AbsolutePath(documentPath.c_str());
   if (absolutePath.empty()) return false;
-  // The absolute path comes as UTF-8: the destination must match it.
-  OpenRequest sent = request;
-  if (request.pageNumber <= 0 && !request.destination.empty()) {
-    sent.destination = platform::AnsiToUtf8(request.destination);
-    if (sent.destination.empty()) return false;
-  }
-  const std::string text = SumatraCommandText(absolutePath, sent);
+  const std::string text = SumatraCommandText(absolutePath, request);
   if (text.empty()) return false;
   return SendDdeExecute(text, DdeAddress{kSumatraService, "control"},
                         StartedViewer{}, DdeTextUnicode) == DdeAccepted;

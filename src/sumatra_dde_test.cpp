@@ -155,14 +155,14 @@ TEST(HandOverToSumatra, WithoutATakerTheViewerStartsAsBefore) {
       {"a quote in the destination",
        {"-d", "say \"hi\""},
        [](fake::Platform&) {},
-       Join({{"AbsolutePath a.pdf", "AnsiToUtf8 say \"hi\""}}),
+       Join({{"AbsolutePath a.pdf"}}),
        "-reuse-instance -nameddest \"say \\\"hi\\\"\" \"a.pdf\""},
       {"a command over 519 characters",
        {"-d", std::string(259, 'd')},
        [](fake::Platform& p) {
          p.workingDirectory = "C:\\work" + std::string(100, 'w') + "\\";
        },
-       Join({{"AbsolutePath a.pdf", "AnsiToUtf8 " + std::string(259, 'd')}}),
+       Join({{"AbsolutePath a.pdf"}}),
        "-reuse-instance -nameddest " + std::string(259, 'd') + " \"a.pdf\""},
   };
   for (const FallBackCase& c : cases) {

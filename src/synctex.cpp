@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "open_file.h"
+
 namespace {
 
 // Lines tried below the asked one, when the file has that many.
@@ -781,20 +783,22 @@ SyncTexAnswer FindSyncTexPage(const SyncTexByteSource& bytes,
 
 namespace {
 
-// Windows: a name that is not ASCII will need gzopen_w (and _wfopen for
-// the busy file below) at the platform edge.
 gzFile OpenSyncTexFile(const std::string& path, int& error) {
   errno = 0;
-  gzFile file = gzopen(path.c_str(), "rb");
+  const int descriptor = platform::OpenForReading(path.c_str());
+  // gzdopen fails only for want of memory; the descriptor then stays open
+  // until the run, soon over, ends.
+  gzFile file = descriptor < 0 ? nullptr : gzdopen(descriptor, "rb");
   error = errno;
   if (file != nullptr) gzbuffer(file, 128 * 1024);
   return file;
 }
 
 bool FileExists(const std::string& path) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
+  int error = 0;
+  gzFile file = OpenSyncTexFile(path, error);
   if (file == nullptr) return false;
-  std::fclose(file);
+  gzclose(file);
   return true;
 }
 

@@ -176,7 +176,7 @@ bool CloseDocument(const std::string& documentPath,
   }
   // Acrobat's commands name a document by its full path, and the viewer
   // that holds it may run in any folder.
-  const std::string fullPath = platform::FullPathName(documentPath.c_str());
+  const std::string fullPath = platform::AbsolutePath(documentPath.c_str());
   if (fullPath.empty()) {
     std::fprintf(out, "No absolute path for '%s': not closed\n",
                  documentPath.c_str());
@@ -378,7 +378,7 @@ ViewerParameters BuildViewerParameters(ViewerFamily family,
       break;
     }
   }
-  if (text.size() > kMaxCommandLength) {
+  if (CountCharacters(text) > kMaxCommandLength) {
     return Refusal("Viewer parameters longer than " +
                    std::to_string(kMaxCommandLength) + " characters: '" +
                    documentPath + "' not opened\n");

@@ -111,34 +111,26 @@ RunResult Run(const Host& host, const std::vector<std::string>& arguments) {
 
 namespace platform {
 
-void FindAssociatedExecutable(const char* documentPath, char* result,
-                              std::uint32_t resultSize) {
+std::string FindAssociatedExecutable(const char* documentPath) {
   fake::Note(std::string("FindAssociatedExecutable ") + documentPath);
-  for (std::uint32_t i = 0; i < resultSize; ++i) {
-    if (result[i] != '\0') fake::Note("result buffer not zeroed");
-  }
   const auto found = fake::Instance().associations.find(documentPath);
-  if (found == fake::Instance().associations.end()) return;
-  std::strncpy(result, found->second.c_str(), resultSize - 1);
+  if (found == fake::Instance().associations.end()) return std::string();
+  return found->second;
 }
 
 std::string AbsolutePath(const char* path) {
   fake::Note(std::string("AbsolutePath ") + path);
   if (!fake::Instance().absolutePathSucceeds) return std::string();
   const std::string& directory = fake::Instance().workingDirectory;
-  // A POSIX path from the root is absolute already.
-  if (path[0] == '/' && !directory.empty() && directory[0] == '/') return path;
-  return directory + path;
-}
-
-std::string FullPathName(const char* path) {
-  fake::Note(std::string("FullPathName ") + path);
-  if (!fake::Instance().absolutePathSucceeds) return std::string();
-  // A drive's path from its root, or a UNC path, is absolute already.
+  // Absolute already: on POSIX (a current folder from the root) a path from
+  // the root; on Windows a drive's path from its root and a UNC path.
+  if (!directory.empty() && directory[0] == '/') {
+    return path[0] == '/' ? path : directory + path;
+  }
   const bool drive = std::strlen(path) >= 3 && path[1] == ':' &&
                      (path[2] == '\\' || path[2] == '/');
   if (drive || (path[0] == '\\' && path[1] == '\\')) return path;
-  return fake::Instance().workingDirectory + path;
+  return directory + path;
 }
 
 ProcessHandle StartViewer(const char* executable, const char* parameters) {
@@ -222,10 +214,25 @@ std::string ReadRegistryText(RegistryRoot root, const std::string& key,
                                                   : found->second;
 }
 
-std::string AnsiToUtf8(const std::string& ansi) {
-  // The fake's texts read the same in both, as its absolute paths show.
-  fake::Note("AnsiToUtf8 " + ansi);
-  return ansi;
+bool ToAnsiCodePage(const std::string& utf8, std::string& ansi) {
+  // Not noted: every Acrobat command is converted, some twice.
+  ansi.clear();
+  // The fake's code page is Latin-1: U+0000 to U+00FF, each as its byte.
+  for (std::size_t i = 0; i < utf8.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(utf8[i]);
+    if (byte < 0x80) {
+      ansi += utf8[i];
+    } else if ((byte == 0xC2 || byte == 0xC3) && i + 1 < utf8.size() &&
+               (static_cast<unsigned char>(utf8[i + 1]) & 0xC0) == 0x80) {
+      ansi +=
+          static_cast<char>(((byte & 0x03) << 6) |
+                            (static_cast<unsigned char>(utf8[i + 1]) & 0x3F));
+      ++i;
+    } else {
+      return false;
+    }
+  }
+  return true;
 }
 
 std::uint64_t MonotonicMs() { return fake::Instance().nowMs; }

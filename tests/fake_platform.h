@@ -25,9 +25,9 @@ struct Platform {
   bool ddeExecuteAccepted = true;
   // False: no text converts for a Unicode conversation.
   bool unicodeConversionSucceeds = true;
-  // AbsolutePath gives this followed by a relative path (a POSIX path from
-  // the root as it is), or nothing when it fails; so does FullPathName, which
-  // gives a drive's path from its root and a UNC path as they are.
+  // AbsolutePath gives this followed by a relative path (a path from a
+  // POSIX root, a drive's root or a UNC path as it is), or nothing when it
+  // fails.
   std::string workingDirectory = "/home/me/docs/";
   bool absolutePathSucceeds = true;
   // Paths that IsExecutableFile answers true for.

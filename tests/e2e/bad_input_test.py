@@ -55,12 +55,17 @@ class BadInput(unittest.TestCase):
              None, "Dest: a\nb\x01\x1b[31m\x7f\n", 0,
              [["-reuse-instance", "-nameddest", "a\nb\x01\x1b[31m\x7f",
                "a.pdf"]]),
-            # Wine hands the program its arguments in the ANSI code page.
+            # Read from the wide command line, each name gets through whole,
+            # printed in UTF-8 to the pipe, passed on in UTF-16.
             ("non-ASCII in the ANSI code page",
-             ["-d", "caf\u00e9", "caf\u00e9.pdf"], UTF8, "Dest: caf\xe9\n", 0,
-             [["-reuse-instance", "-nameddest", "caf\xe9", "caf\xe9.pdf"]]),
-            ("non-ASCII outside the ANSI code page", ["\u6587.pdf"], UTF8,
-             NOT_FOUND.format("?.pdf"), 0, []),
+             ["-d", "caf\u00e9", "caf\u00e9.pdf"], UTF8, "Dest: caf\u00e9\n",
+             0, [["-reuse-instance", "-nameddest", "caf\u00e9",
+                  "caf\u00e9.pdf"]]),
+            ("non-ASCII outside the ANSI code page",
+             ["-d", "\u00a7 \u6587", "\u6587.pdf", "\u6587\u6587.pdf"], UTF8,
+             "Dest: \u00a7 \u6587\n" + NOT_FOUND.format("\u6587\u6587.pdf"), 0,
+             [["-reuse-instance", "-nameddest", "\u00a7 \u6587",
+               "\u6587.pdf"]]),
         ]
         for kind, arguments, env, output, status, starts in cases:
             with self.subTest(kind=kind):
@@ -70,8 +75,8 @@ class BadInput(unittest.TestCase):
                 self.assertEqual(result.status, status)
                 viewer.wait_until_ended()
                 self.assertEqual(
-                    [start["args"] for start in viewer.starts()],
-                    [[a.encode("latin-1") for a in s] for s in starts])
+                    [start["argw"] for start in viewer.starts()],
+                    [[a.encode() for a in s] for s in starts])
 
     def test_acrobat_gets_percent_signs_and_control_characters_unchanged(self):
         destination = "%s 100%\t\x01\x1b"

@@ -19,6 +19,9 @@ OTHER = "my docs\\sample copy.pdf"
 # Documents that only a running viewer is asked to open, one each.
 THIRD = "C:\\docs\\third.pdf"
 CAFE = "caf\u00e9.pdf"
+# Outside cp1252, the ANSI code page here, and in a folder named so too.
+UNICODE = "f\u00fc\u20ac\u4e2d doc.pdf"
+UNICODE_FOLDER = "C:\\docs\\\u0410\u043d\u0430\\"
 
 # The sample with a SyncTeX file beside it, as pdflatex on Windows records
 # a run in C:\docs.
@@ -44,6 +47,8 @@ def setUpModule():
     bed.write("docs/" + OTHER.replace("\\", "/"), document)
     bed.write("docs/third.pdf", document)
     bed.write("docs/" + CAFE, document)
+    bed.write("docs/" + UNICODE, document)
+    bed.write("docs/\u0410\u043d\u0430/" + UNICODE, document)
     bed.write("docs/" + SYNCED, document)
     sample_synctex.write(bed.host("docs/synced.synctex"), RECORDED)
 
@@ -161,6 +166,34 @@ class RunningInstance(SumatraCase):
         self.assertEqual(started, ["SumatraPDF.exe"])
         self.assert_shows(3, SAMPLE)
         self.assertEqual(sumatra.pids(), instance)
+
+
+class UnicodeNames(SumatraCase):
+    def test_a_name_outside_the_code_page_shows_its_page(self):
+        # Under Wine a non-ASCII file name reads the same in pdfjump and in
+        # the viewer only when both run in a UTF-8 locale.
+        saved = bed.env["LC_ALL"]
+        bed.env["LC_ALL"] = "C.UTF-8"
+        self.addCleanup(bed.env.__setitem__, "LC_ALL", saved)
+        sumatra.install_fresh()
+        result, started = run_counting(["-p", "3", UNICODE])
+        self.assertEqual(result.status, 0)
+        self.assertEqual(result.lines, "Page: 3\n")
+        self.assertEqual(started.count("SumatraPDF.exe"), 1)
+        self.assert_shows(3, UNICODE)
+        instance = sumatra.pids()
+        self.assertEqual(len(instance), 1)
+        # The running viewer takes the same document and one not yet open.
+        for arguments, output, page in (
+                (["-p", "5", UNICODE], "Page: 5\n", 5),
+                (["-d", "sec2", UNICODE_FOLDER + UNICODE], "Dest: sec2\n", 4)):
+            with self.subTest(arguments=arguments):
+                result, started = run_counting(arguments)
+                self.assertEqual(result.status, 0)
+                self.assertEqual(result.lines, output)
+                self.assertEqual(started, [])
+                self.assert_shows(page, arguments[-1])
+                self.assertEqual(sumatra.pids(), instance)
 
 
 class SourceLines(SumatraCase):

@@ -46,6 +46,9 @@ seeds = {
  "acrobat_registered_running": (ctl([7, 8], registered=True), ["pdfjump", "-p", "2", "a.pdf", "-d", "intro", "b.pdf"]),
  "reader_own_silent_then_up": (ctl([6, 5, 6], outcomes=[3, 7, 6]), ["pdfjump", "-p", "4", "a.pdf", "b.pdf", "c.pdf"]),
  "reader_running_unknown_started": (ctl([5, 8, 6], earlier=True), ["pdfjump", "-d", "x", "a.pdf", "b.pdf", "c.pdf"]),
+ "acrobat_outside_code_page": (ctl([7, 7, 7, 7]), ["pdfjump", "caf\u00e9.pdf".encode(), "-d", "\u00a7 2".encode(), "\u00e9t\u00e9.pdf".encode(), "-d", "\u4e2d".encode(), "b.pdf", "\u4e2d.pdf".encode()]),
+ "unicode_limits": (ctl([1, 3, 7]), ["pdfjump", "-d", ("\u4e2d" * 259).encode(), ("\u00e9" * 255 + ".pdf").encode(), ("\u00e9" * 256 + ".pdf").encode(), "-p", "2", ("\U0001F4C4" * 255 + ".pdf").encode()]),
+ "close_outside_code_page": (ctl([7, 7]), ["pdfjump", "-c", "\u0410\u043d\u0430\\a.pdf".encode(), "-c", "caf\u00e9.pdf".encode()]),
  "sumatra_running": (ctl([1, 2, 1]), ["pdfjump", "-p", "3", "a.pdf", "-p", "0", "-d", "Chapter 5", "my docs\\b.pdf", "-d", 'say "hi"', "C:\\c.pdf"]),
  "sumatra_refused_then_silent": (ctl([1] * 7, outcomes=[7, 7, 3, 7, 7, 3, 7]), ["pdfjump", "-d", "intro", "a.pdf", "b.pdf", "c.pdf"]),
  "sumatra_long_directory": (ctl([1, 1], long_directory=True), ["pdfjump", "-d", "d" * 100, "a.pdf", "-p", "7", "b" * 120 + ".pdf"]),
@@ -92,4 +95,4 @@ seeds = {
  "close_posix": (ctl([0, 1, 0, 11, 0, 14, 0, 0, 0, 13], posix=True), ["pdfjump", "-c", "a.pdf", "-c", "b.pdf", "-c", "c.pdf", "-c", "missing.pdf", "-c", "notes.txt"]),
 }
 for name, (control, args) in seeds.items():
-    open(sys.argv[1] + "/" + name, "wb").write(b"\0".join([control] + [a.encode("latin-1") for a in args]))
+    open(sys.argv[1] + "/" + name, "wb").write(b"\0".join([control] + [(a if isinstance(a, bytes) else a.encode("latin-1")) for a in args]))

@@ -17,6 +17,7 @@
 // launch, DDE initialisation, connection and execute. The remaining pieces
 // are the argument vector, program name first.
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -227,6 +228,39 @@ std::vector<std::string> ExpectedArguments(ViewerFamily family,
 
 // The refusal that must come before a launch, if any; the length refusal
 // of the composed parameters is judged separately.
+// Characters as the limits count them: every byte but a UTF-8 continuation
+// byte.
+std::size_t Characters(const std::string& text) {
+  std::size_t count = 0;
+  for (const char c : text) count += (static_cast<unsigned char>(c) >> 6) != 2;
+  return count;
+}
+
+// The fake's ANSI code page, Latin-1, as CF_TEXT carries a command: the
+// bytes of U+0000 to U+00FF; false when a character lies outside.
+bool ToLatin1(const std::string& utf8, std::string& bytes) {
+  bytes.clear();
+  for (std::size_t i = 0; i < utf8.size(); ++i) {
+    const unsigned byte = static_cast<unsigned char>(utf8[i]);
+    if (byte < 0x80) {
+      bytes += utf8[i];
+      continue;
+    }
+    if (byte != 0xC2 && byte != 0xC3) return false;
+    if (i + 1 == utf8.size()) return false;
+    const unsigned next = static_cast<unsigned char>(utf8[i + 1]);
+    if (next < 0x80 || next > 0xBF) return false;
+    bytes += static_cast<char>((byte - 0xC0) * 64 + (next - 0x80));
+    ++i;
+  }
+  return true;
+}
+
+bool HasLatin1Form(const std::string& utf8) {
+  std::string bytes;
+  return ToLatin1(utf8, bytes);
+}
+
 std::string ExpectedRefusal(ViewerFamily family, const OpenRequest& request,
                             const std::string& path) {
   const bool wantsDestination =
@@ -247,12 +281,22 @@ std::string ExpectedRefusal(ViewerFamily family, const OpenRequest& request,
         return "Double quote in path cannot be sent to Acrobat: '" + path +
                "' not opened\n";
       }
+      if (!HasLatin1Form(path)) {
+        return "Character outside the ANSI code page in path cannot be sent "
+               "to Acrobat: '" +
+               path + "' not opened\n";
+      }
       if (!wantsDestination) break;
       if (Has(request.destination, '"')) {
         return "Double quote in destination cannot be sent to Acrobat: '" +
                path + "' not opened\n";
       }
-      if (path.size() + request.destination.size() + 24 > 519) {
+      if (!HasLatin1Form(request.destination)) {
+        return "Character outside the ANSI code page in destination cannot "
+               "be sent to Acrobat: '" +
+               path + "' not opened\n";
+      }
+      if (Characters(path) + Characters(request.destination) + 24 > 519) {
         return "Acrobat command longer than 519 characters: '" + path +
                "' not opened\n";
       }
@@ -286,6 +330,15 @@ std::string Percent(const std::string& text, const std::string& more) {
 
 // The URL a browser is started with for `path`, relative to the working
 // directory that the fake platform puts before it.
+// What the fake's AbsolutePath gives on Windows: a drive's path from its
+// root and a UNC path as they are, any other after the current folder.
+std::string WindowsAbsolute(const Setting& setting, const std::string& path) {
+  const bool absolute = (path.size() >= 3 && path[1] == ':' &&
+                         (path[2] == '\\' || path[2] == '/')) ||
+                        path.compare(0, 2, "\\\\") == 0;
+  return absolute ? path : WindowsDirectory(setting) + path;
+}
+
 std::string ExpectedUrl(const std::string& path, const OpenRequest& request,
                         const Setting& setting) {
   // In the path, a segment's characters (pchar) but ';', as GLib's URLs
@@ -297,16 +350,35 @@ std::string ExpectedUrl(const std::string& path, const OpenRequest& request,
     const std::string absolute = path[0] == '/' ? path : kPosixDirectory + path;
     url = "file://" + Percent(absolute, segment + "/");
   } else {
-    const std::string directory = WindowsDirectory(setting);
-    std::string slashed = directory + path;
+    std::string slashed = WindowsAbsolute(setting, path);
     for (char& c : slashed) {
       if (c == '\\') c = '/';
     }
-    const std::string server = "//server";
-    url = directory == kUncDirectory
-              ? "file://server" +
-                    Percent(slashed.substr(server.size()), segment + "/")
-              : "file://" + Percent("/" + slashed, segment + "/");
+    // The long-path prefix, which names the same file without it.
+    std::string prefix = slashed.substr(0, 8);
+    for (char& c : prefix) c = static_cast<char>(std::toupper(c));
+    if (prefix == "//?/UNC/") {
+      slashed.erase(2, 6);
+    } else if (prefix.compare(0, 4, "//?/") == 0) {
+      slashed.erase(0, 4);
+    }
+    const bool drive = slashed.size() >= 3 &&
+                       std::isalpha(static_cast<unsigned char>(slashed[0])) &&
+                       slashed[1] == ':' && slashed[2] == '/';
+    if (drive) {
+      url = "file://" + Percent("/" + slashed, segment + "/");
+    } else if (slashed.compare(0, 2, "//") != 0) {
+      return std::string();
+    } else {
+      // //server/share/x.pdf: the server is the URL's host; with none, no
+      // URL.
+      const std::size_t slash = slashed.find('/', 2);
+      if (slash == std::string::npos) return std::string();
+      const std::string host = slashed.substr(2, slash - 2);
+      if (host.empty() || host == "." || host == "?") return std::string();
+      url = "file://" + Percent(host, "") +
+            Percent(slashed.substr(slash), segment + "/");
+    }
   }
   if (request.pageNumber > 0) {
     url += "#page=" + std::to_string(request.pageNumber);
@@ -329,6 +401,10 @@ bool CheckBrowserDocument(Check& check, const std::string& path,
     return false;
   }
   const std::string url = ExpectedUrl(path, request, setting);
+  if (url.empty()) {
+    check.Line(NoAbsolutePath(path));
+    return false;
+  }
   if (url.size() > 519) {
     check.Line("Viewer parameters longer than 519 characters: '" + path +
                "' not opened\n");
@@ -956,8 +1032,11 @@ void RequireSent(Check& check, const std::string& command,
                  const std::string& service) {
   check.Take(2);  // whether the server accepted it, which goes unread
   const fake::Platform& platform = check.platform;
+  std::string bytes;
+  Require(ToLatin1(command, bytes), "command outside the code page sent",
+          command);
   Require(check.executed < platform.executed.size() &&
-              platform.executed[check.executed] == command + '\0',
+              platform.executed[check.executed] == bytes + '\0',
           "command not sent, or not whole", command);
   Require(platform.executedServices[check.executed] == service,
           "command sent to another service",
@@ -984,7 +1063,8 @@ void CheckAcrobatCommands(Check& check, const std::string& path,
   bool first = true;
   bool all = true;
   for (const std::string& command : AcrobatCommands(request, path)) {
-    Require(command.size() <= 519, "DDE command over 519 characters", command);
+    Require(Characters(command) <= 519, "DDE command over 519 characters",
+            command);
     check.Line("cmd: " + command + "\n");
     const bool delivered =
         (first && running) || Delivered(check, setting, first && process, t);
@@ -1014,7 +1094,7 @@ std::string SumatraText(const std::string& absolute,
     text +=
         "[GotoNamedDest(\"" + absolute + "\",\"" + request.destination + "\")]";
   }
-  return text.size() > 519 ? std::string() : text;
+  return Characters(text) > 519 ? std::string() : text;
 }
 
 // Where this document's calls end: at the next lookup.
@@ -1079,7 +1159,7 @@ bool CheckHandOver(Check& check, const std::string& path,
   const std::string text =
       setting.noAbsolutePath
           ? std::string()
-          : SumatraText(WindowsDirectory(setting) + path, request);
+          : SumatraText(WindowsAbsolute(setting, path), request);
   if (text.empty()) {
     Require(asked == end, "SumatraPDF asked for what cannot be sent", path);
     return false;
@@ -1110,7 +1190,7 @@ ModelLookup CheckLookup(Check& check, const std::string& path,
                         const Setting& setting,
                         const std::vector<std::string>& lookups,
                         std::string& viewerPath) {
-  if (path.size() > 259) {
+  if (Characters(path) > 259) {
     check.Line("Path longer than 259 characters, skipped: '" + path + "'\n");
     return Skipped;
   }
@@ -1179,16 +1259,20 @@ bool CheckClose(Check& check, const std::string& path, const Setting& setting,
     check.Line("No absolute path for '" + path + "': not closed\n");
     return false;
   }
-  const bool absolute = (path.size() >= 3 && path[1] == ':' &&
-                         (path[2] == '\\' || path[2] == '/')) ||
-                        path.compare(0, 2, "\\\\") == 0;
-  const std::string full = absolute ? path : WindowsDirectory(setting) + path;
+  const std::string full = WindowsAbsolute(setting, path);
   if (Has(full, '"')) {
     check.Line("Double quote in path cannot be sent to Acrobat: '" + path +
                "' not closed\n");
     return false;
   }
-  if (full.size() + 14 > 519) {
+  if (!HasLatin1Form(full)) {
+    check.Line(
+        "Character outside the ANSI code page in path cannot be sent "
+        "to Acrobat: '" +
+        path + "' not closed\n");
+    return false;
+  }
+  if (Characters(full) + 14 > 519) {
     check.Line("Acrobat command longer than 519 characters: '" + path +
                "' not closed\n");
     return false;
@@ -1198,7 +1282,7 @@ bool CheckClose(Check& check, const std::string& path, const Setting& setting,
   bool all = true;
   for (const char* command : {"DocOpen", "FileOpen", "DocClose"}) {
     const std::string text = std::string("[") + command + "(\"" + full + "\")]";
-    Require(text.size() <= 519, "DDE command over 519 characters", text);
+    Require(Characters(text) <= 519, "DDE command over 519 characters", text);
     check.Line("cmd: " + text + "\n");
     const bool delivered = Delivered(check, setting, false, t);
     if (delivered) RequireSent(check, text, service);
@@ -1306,8 +1390,8 @@ bool CheckDocument(Check& check, const std::string& path,
   }
   if (process) ++check.closes;
   Require(launch.hasParameters, "viewer started without parameters", path);
-  Require(launch.parameters.size() <= 519, "parameters over 519 characters",
-          launch.parameters);
+  Require(Characters(launch.parameters) <= 519,
+          "parameters over 519 characters", launch.parameters);
   Require(SplitLikeWindows(launch.parameters) == arguments,
           "parameters do not read back as the composed arguments",
           launch.parameters);
@@ -1345,7 +1429,7 @@ void CheckRun(const std::vector<std::string>& argv, const Setting& setting,
     }
     const std::string& value = argv[++i];
     if (argument.size() > 1 && argument[1] == 'd') {
-      if (value.size() > 259) {
+      if (Characters(value) > 259) {
         check.Line("Destination longer than 259 characters: refused\n");
         expectedStatus = 1;
         break;

@@ -24,7 +24,7 @@ def whole_lines(log):
 def as_sent(commands):
     """What a stand-in Acrobat receives for `commands`: one conversation per
     command, each text with its terminating NUL."""
-    return [[c.encode("latin-1") + b"\0"] for c in commands]
+    return [[c.encode("cp1252") + b"\0"] for c in commands]
 
 
 class StandIn:
@@ -47,8 +47,8 @@ class StandIn:
         return self
 
     def starts(self):
-        """One dict per start: pid, tick, created (ms), cmdline, args, argw,
-        cwd, exit."""
+        """One dict per start: pid, tick, created (ms), cmdline, args (in the
+        ANSI code page), argw (the wide arguments, in UTF-8), cwd, exit."""
         records = []
         pids = {}
         for line in whole_lines(self.log):

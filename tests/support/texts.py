@@ -62,5 +62,6 @@ def echoed(commands):
 
 
 def crlf(text):
-    """`text` as the Windows C runtime writes it."""
-    return text.replace("\n", "\r\n").encode("latin-1")
+    """`text` as pdfjump.exe writes it to a file or a pipe: UTF-8, each line
+    ended as the Windows C runtime ends it."""
+    return text.replace("\n", "\r\n").encode()

@@ -191,7 +191,8 @@ class Bed:
             if out:
                 out.close()
         output = Path(stdout_file).read_bytes() if out else proc.stdout
-        return Result(proc.returncode, output, time.monotonic() - started)
+        return Result(proc.returncode, output, time.monotonic() - started,
+                      encoding="utf-8")
 
     def run_counting(self, exe, args, loader, cwd="docs"):
         """`run` under adopting.py: the result, and the names of the
