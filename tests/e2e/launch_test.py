@@ -24,6 +24,8 @@ VIEWERS = {"sumatra": SUMATRA, "foxit": FOXIT, "xchange": XCHANGE,
 # a letter of the ANSI code page that is not ASCII.
 AWKWARD_FOLDER = "Users/Ana L\u00ed"
 AWKWARD_NAME = "my doc #1 100%41;.pdf"
+# Outside cp1252, the ANSI code page here.
+OUTSIDE_CODE_PAGE = "f\u00fc\u20ac\u4e2d doc.pdf"
 # Wine reads \\server\share as dosdevices/unc/server/share.
 UNC_DOCUMENT = "\\\\server\\share\\x y.pdf"
 
@@ -32,6 +34,7 @@ def setUpModule():
     global bed, pdfjump
     bed, pdfjump, _ = open_bed("a.pdf", "b.pdf", "c.pdf", "my docs/a b.pdf")
     bed.write(AWKWARD_FOLDER + "/" + AWKWARD_NAME)
+    bed.write("docs/" + OUTSIDE_CODE_PAGE)
     share = bed.root / "shares" / "share"
     share.mkdir(parents=True, exist_ok=True)
     (share / "x y.pdf").write_bytes(b"%PDF-1.4\n%%EOF\n")
@@ -184,9 +187,13 @@ class Browsers(unittest.TestCase):
              "Dest: intro\nPage: 5\n", "C:\\docs\\a.pdf", [("page", "5")]),
             ("brave", os.environ["PDFJUMP_EXE"], ["C:/docs/my docs/a b.pdf"],
              "docs", "", "C:\\docs\\my docs\\a b.pdf", []),
+            ("edge", os.environ["PDFJUMP_EXE"], ["-p", "2", OUTSIDE_CODE_PAGE],
+             "docs", "Page: 2\n", "C:\\docs\\" + OUTSIDE_CODE_PAGE,
+             [("page", "2")]),
         ]
         saved = dict(bed.env)
-        # Wine hands the program its arguments in the ANSI code page.
+        # Wine reads and writes the host's file names in the locale's
+        # encoding.
         bed.env["LC_ALL"] = "C.UTF-8"
         try:
             for (family, program, arguments, cwd, output, path,
