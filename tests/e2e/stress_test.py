@@ -17,14 +17,17 @@ import urllib.parse
 import procs
 from runs import wait_until, wait_with_usage
 from standins import StandIn, StandInAcrobat, as_sent
-from texts import (ACROBAT_DC, FOXIT, NO_DESTINATION, READER_11, SUMATRA,
-                   USAGE, XCHANGE, dest_cmd, echoed, goto_cmd, open_cmd)
+from texts import (ACROBAT_DC, FOXIT, NO_DESTINATION, SUMATRA, USAGE,
+                   XCHANGE, dest_cmd, echoed, goto_cmd, open_cmd)
 from winebed import open_bed, wine_loader
 
+# No Reader 11.0: its own service answers for the whole module, so its
+# documents would start no viewer and so hand on no association (dde_test
+# covers a running Reader).
 VIEWERS = {"sumatra": SUMATRA, "foxit": FOXIT, "xchange": XCHANGE,
-           "acrobat": ACROBAT_DC, "reader11": READER_11,
+           "acrobat": ACROBAT_DC,
            "edge": "Program Files (x86)/Microsoft/Edge/Application/msedge.exe"}
-SERVICES = {"acrobat": "acroview", "reader11": "acroviewR11"}
+SERVICES = {"acrobat": "acroview"}
 DOCUMENTS = 50
 F_SETPIPE_SZ = 1031
 PIPE_SIZE = 4096
@@ -34,8 +37,8 @@ def setUpModule():
     global bed, pdfjump, servers, LOADER
     LOADER = wine_loader(os.environ["PDFJUMP_EXE"])
     bed, pdfjump, _ = open_bed()
-    # Both Acrobat services answer for the whole module; their windows also
-    # keep Wine's desktop process alive between runs.
+    # Acrobat's service answers for the whole module; its window also keeps
+    # Wine's desktop process alive between runs.
     servers = {family: StandInAcrobat(bed, f"stress/{family}/server.exe",
                                       service=service, life_ms=900000)
                for family, service in SERVICES.items()}
