@@ -157,9 +157,10 @@ ProgramOutput OpenProgramOutput() {
   }
   // Each line reaches the console as the run writes it.
   std::setvbuf(stream, nullptr, _IONBF, 0);
-  HANDLE thread = CreateThread(nullptr, 0, RelayToConsole,
-                               new ConsoleRelay{read, console}, 0, nullptr);
+  ConsoleRelay* relay = new ConsoleRelay{read, console};
+  HANDLE thread = CreateThread(nullptr, 0, RelayToConsole, relay, 0, nullptr);
   if (thread == nullptr) {
+    delete relay;
     std::fclose(stream);
     CloseHandle(read);
     return output;
