@@ -26,6 +26,11 @@ import sys
 import time
 from pathlib import Path
 
+try:
+    import pdflatex
+except ImportError as missing:
+    sys.exit(f"{missing}: run with PYTHONPATH=tests/support")
+
 SOURCE = Path(__file__).resolve().parent.parent
 # Goals: the reader against synctex view, and against inflating alone.
 GOAL_VIEW = 0.5
@@ -98,16 +103,9 @@ def make_document(work, chapters):
 
 
 def compile_document(work):
-    # Twice: the second run has the table of contents.
-    for _ in range(2):
-        run = subprocess.run(
-            ["pdflatex", "-synctex=1", "-interaction=nonstopmode",
-             "-halt-on-error", "long.tex"],
-            cwd=work, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
-        if run.returncode != 0:
-            sys.exit("pdflatex failed:\n"
-                     + run.stdout.decode(errors="replace")[-3000:])
-    pages = re.search(rb"Output written on long.pdf \((\d+) pages", run.stdout)
+    # The second run has the table of contents.
+    log = pdflatex.compile_twice(work, "long.tex")
+    pages = re.search(rb"Output written on long.pdf \((\d+) pages", log)
     return int(pages.group(1))
 
 

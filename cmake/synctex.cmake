@@ -22,5 +22,6 @@ if(NOT CMAKE_CROSSCOMPILING)
                    $<TARGET_FILE:synctex_probe>
                    ${PROJECT_BINARY_DIR}/synctex_fixture)
   set_tests_properties(synctex_agreement PROPERTIES LABELS synctex
-                                                    TIMEOUT 600)
+                                                    TIMEOUT 600
+    ENVIRONMENT "PYTHONPATH=${PROJECT_SOURCE_DIR}/tests/support")
 endif()

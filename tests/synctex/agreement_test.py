@@ -17,6 +17,8 @@ import shutil
 import subprocess
 import sys
 
+import pdflatex
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 PAST_END = 3  # lines asked for after each file's last line
 
@@ -28,14 +30,7 @@ def compile_fixture(work):
     for folder in ("doc", "shared"):
         shutil.copytree(os.path.join(HERE, folder), os.path.join(work, folder))
     doc = os.path.join(work, "doc")
-    # Twice, so that the second run reads the .aux files of the first.
-    for _ in range(2):
-        run = subprocess.run(
-            ["pdflatex", "-synctex=1", "-interaction=nonstopmode",
-             "-halt-on-error", "main.tex"],
-            cwd=doc, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
-        if run.returncode != 0:
-            sys.exit("pdflatex failed:\n" + run.stdout.decode(errors="replace")[-3000:])
+    pdflatex.compile_twice(doc, "main.tex")
     return doc
 
 
