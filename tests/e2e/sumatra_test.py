@@ -65,6 +65,14 @@ class SumatraCase(unittest.TestCase):
     def setUp(self):
         self.addCleanup(sumatra.stop)
 
+    def in_utf8_locale(self):
+        """Runs the rest of the case in a UTF-8 locale: under Wine a
+        non-ASCII file name reads the same in pdfjump and in the viewer only
+        when both run in one."""
+        saved = bed.env["LC_ALL"]
+        bed.env["LC_ALL"] = "C.UTF-8"
+        self.addCleanup(bed.env.__setitem__, "LC_ALL", saved)
+
     def assert_shows(self, page, document):
         shown, image = screen.wait_for(bed.display, sample_pdf.PAGE_COLOURS,
                                        expected=page)
@@ -120,11 +128,7 @@ class RunningInstance(SumatraCase):
         return instance
 
     def test_later_requests_go_to_the_running_viewer(self):
-        # Under Wine a non-ASCII file name reads the same in pdfjump and in
-        # the viewer only when both run in a UTF-8 locale.
-        saved = bed.env["LC_ALL"]
-        bed.env["LC_ALL"] = "C.UTF-8"
-        self.addCleanup(bed.env.__setitem__, "LC_ALL", saved)
+        self.in_utf8_locale()
         instance = self.start_viewer()
 
         # Each page differs from the one before, so a request that the
@@ -170,11 +174,7 @@ class RunningInstance(SumatraCase):
 
 class UnicodeNames(SumatraCase):
     def test_a_name_outside_the_code_page_shows_its_page(self):
-        # Under Wine a non-ASCII file name reads the same in pdfjump and in
-        # the viewer only when both run in a UTF-8 locale.
-        saved = bed.env["LC_ALL"]
-        bed.env["LC_ALL"] = "C.UTF-8"
-        self.addCleanup(bed.env.__setitem__, "LC_ALL", saved)
+        self.in_utf8_locale()
         sumatra.install_fresh()
         result, started = run_counting(["-p", "3", UNICODE])
         self.assertEqual(result.status, 0)
