@@ -119,6 +119,13 @@ void PrintUsage(const char* programName, std::FILE* out) {
       "embedded)\n",
       out);
   std::fputs("\t-p page : (go to page)\n", out);
+  std::fputs(
+      "\t-s line:source (go to the page typeset from that line, by SyncTeX)\n",
+      out);
+  std::fputs(
+      "\t-c pdfpath (close the document in Acrobat or Reader, to rebuild "
+      "it)\n",
+      out);
 }
 
 bool ParsePageValue(const char* value, std::int32_t& page) {
@@ -207,6 +214,19 @@ int RunPdfJump(int argc, const char* const* argv, const Host& host,
   if (argc < 2) {
     PrintUsage(programName, out);
     return Finish(0, out);
+  }
+  // Alone, these answer as other command-line tools do; anywhere else they
+  // are unknown options, which take the next argument as their value.
+  if (argc == 2) {
+    const std::string only = argv[1];
+    if (only == "--version") {
+      std::fprintf(out, "pdfjump %s\n", PDFJUMP_VERSION);
+      return Finish(0, out);
+    }
+    if (only == "-h" || only == "--help") {
+      PrintUsage(programName, out);
+      return Finish(0, out);
+    }
   }
   for (int index = 1; index < argc; ++index) {
     const char* argument = argv[index];

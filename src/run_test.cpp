@@ -18,7 +18,10 @@ const char kUsage[] =
     "options:\n"
     "\t-d destination (go to named dest. Surround in quotes if spaces "
     "embedded)\n"
-    "\t-p page : (go to page)\n";
+    "\t-p page : (go to page)\n"
+    "\t-s line:source (go to the page typeset from that line, by SyncTeX)\n"
+    "\t-c pdfpath (close the document in Acrobat or Reader, to rebuild it)\n";
+const char kVersion[] = "pdfjump " PDFJUMP_VERSION "\n";
 const char kSumatra[] = "C:\\Tools\\SumatraPDF\\SumatraPDF.exe";
 const char kFoxit[] = "C:\\Foxit\\Foxit Reader.exe";
 
@@ -118,6 +121,15 @@ TEST_F(RunLoopTest, OptionsPathsAndWaysOut) {
       {{"-p5", "a.pdf"}, "Invalid Page: a.pdf\n", 0, {}},
       {{"a.pdf", "-d"}, kUsage, 0, {"-reuse-instance  \"a.pdf\""}},
       {{"a.pdf", "-"}, kUsage, 0, {"-reuse-instance  \"a.pdf\""}},
+      // Alone, --version, -h and --help answer; with anything beside them
+      // they are unknown options that take the next argument as their value.
+      {{"--version"}, kVersion, 0, {}},
+      {{"-h"}, kUsage, 0, {}},
+      {{"--help"}, kUsage, 0, {}},
+      {{"--version", "a.pdf"}, "", 0, {}},
+      {{"--help", "a.pdf", "b.pdf"}, "", 0, {"-reuse-instance  \"b.pdf\""}},
+      {{"a.pdf", "--version"}, kUsage, 0, {"-reuse-instance  \"a.pdf\""}},
+      {{"-version"}, kUsage, 0, {}},
       {{"a.pdf", "-p", "3", "b.pdf", "-p", "9"},
        "Page: 3\nPage: 9\n",
        0,
