@@ -7,10 +7,11 @@
 #include <vector>
 
 #include "fake_platform.h"
-#include "windows_viewers.h"
+#include "viewers_win32.h"
 
 namespace {
 
+using namespace win32;
 using fake::Request;
 
 // What one exchange with an answering server looks like to the platform.
@@ -108,7 +109,7 @@ TEST(SendAcrobatCommands, EchoPrecedesItsExchange) {
     fake::State().associations["a.pdf"] =
         "C:\\Adobe\\Reader 11.0\\AcroRd32.exe";
     const fake::RunResult result =
-        fake::Run(kWindowsHost, {"pdfjump", "-p", "3", "a.pdf"});
+        fake::Run(win32::kHost, {"pdfjump", "-p", "3", "a.pdf"});
     EXPECT_EQ(
         result.output,
         "Page: 3\ncmd: [DocOpen(\"a.pdf\")]\ncmd: [DocGoTo(\"a.pdf\",2)]\n");
@@ -149,7 +150,7 @@ TEST(SendAcrobatCommands, RunWithoutServerSaysSoAfterEachDocument) {
   fake::State().associations["b.pdf"] = "C:\\Acro\\Acrobat.exe";
   fake::State().associations["s.pdf"] = "C:\\SumatraPDF\\SumatraPDF.exe";
   const fake::RunResult result = fake::Run(
-      kWindowsHost, {"pdfjump", "-p", "5", "a.pdf", "s.pdf", "b.pdf"});
+      win32::kHost, {"pdfjump", "-p", "5", "a.pdf", "s.pdf", "b.pdf"});
   EXPECT_EQ(result.output,
             "Page: 5\n"
             "cmd: [DocOpen(\"a.pdf\")]\ncmd: [DocGoTo(\"a.pdf\",4)]\n"
@@ -190,7 +191,7 @@ TEST(SendAcrobatCommands, FirstConnectWaitsWhileTheViewerRuns) {
   fake::State().processLifeMs = 4000;
   fake::State().associations["a.pdf"] = "C:\\Acro\\Acrobat.exe";
   const fake::RunResult result =
-      fake::Run(kWindowsHost, {"pdfjump", "-p", "2", "a.pdf"});
+      fake::Run(win32::kHost, {"pdfjump", "-p", "2", "a.pdf"});
   std::vector<std::string> expected = {
       "FindAssociatedExecutable a.pdf",
       "ReadRegistryText HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\"
@@ -247,7 +248,7 @@ TEST(SendAcrobatCommands, ColdStartTriesUntilTheServerTheViewerOrTheTimeIsUp) {
     platform.associations["a.pdf"] = "C:\\Acro\\Acrobat.exe";
     const std::uint64_t launchedAt = platform.nowMs;
     const fake::RunResult result =
-        fake::Run(kWindowsHost, {"pdfjump", "-p", "2", "a.pdf"});
+        fake::Run(win32::kHost, {"pdfjump", "-p", "2", "a.pdf"});
     std::size_t connects = 0;
     std::size_t starts = 0;
     for (const std::string& call : platform.calls) {
@@ -335,7 +336,7 @@ TEST(SendAcrobatCommands, NoAnswerLineNamesWhatWasNotShown) {
     std::vector<std::string> arguments = {"pdfjump"};
     arguments.insert(arguments.end(), c.options.begin(), c.options.end());
     arguments.push_back("a.pdf");
-    const fake::RunResult result = fake::Run(kWindowsHost, arguments);
+    const fake::RunResult result = fake::Run(win32::kHost, arguments);
     EXPECT_EQ(result.status, 0);
     const std::size_t line = result.output.find("No answer");
     EXPECT_EQ(
@@ -349,7 +350,7 @@ TEST(SendAcrobatCommands, EarlierReleaseAddressesReader11AsAcroview) {
     fake::Reset();
     fake::State().associations["a.pdf"] =
         "C:\\Adobe\\Reader 11.0\\Reader\\AcroRd32.exe";
-    fake::Run(earlier ? kEarlierWindowsHost : kWindowsHost,
+    fake::Run(earlier ? win32::kEarlierHost : win32::kHost,
               {"pdfjump", "a.pdf"});
     const std::vector<std::string>& calls = fake::State().calls;
     const std::string connect = earlier ? "DdeConnect 7 acroview control"
@@ -400,7 +401,7 @@ TEST(SendAcrobatCommands, RunningViewerIsAskedOnlyOnItsOwnService) {
            "AcroViewA24"}};
     }
     const fake::RunResult result =
-        fake::Run(c.earlier ? kEarlierWindowsHost : kWindowsHost,
+        fake::Run(c.earlier ? win32::kEarlierHost : win32::kHost,
                   {"pdfjump", "-d", "intro", "a.pdf"});
     EXPECT_EQ(result.output,
               "Dest: intro\ncmd: [DocOpen(\"a.pdf\")]\n"
@@ -424,7 +425,7 @@ TEST(SendAcrobatCommands, SilentOwnServiceMeansAStart) {
       "C:\\Adobe\\Reader 11.0\\Reader\\AcroRd32.exe";
   fake::State().serverUpAfterMs = 2000;
   const fake::RunResult result =
-      fake::Run(kWindowsHost, {"pdfjump", "-p", "2", "a.pdf"});
+      fake::Run(win32::kHost, {"pdfjump", "-p", "2", "a.pdf"});
   EXPECT_EQ(
       result.output,
       "Page: 2\ncmd: [DocOpen(\"a.pdf\")]\ncmd: [DocGoTo(\"a.pdf\",1)]\n");
@@ -492,7 +493,7 @@ TEST(SendAcrobatCommands, RefusesWhatCannotBeSentSafelyOrWhole) {
     fake::Reset();
     fake::State().associations[c.path] = "C:\\Acro\\Acrobat.exe";
     const fake::RunResult result =
-        fake::Run(kWindowsHost, {"pdfjump", "-p", std::to_string(c.page), "-d",
+        fake::Run(win32::kHost, {"pdfjump", "-p", std::to_string(c.page), "-d",
                                  c.destination, c.path, "b.pdf"});
     std::string refusal = c.refusal;
     const std::size_t placeholder = refusal.find("%s");
@@ -630,7 +631,7 @@ TEST(SendAcrobatClose, OpensByDdeThenClosesOnlyWhereAServerAnswers) {
     }
     std::vector<std::string> arguments = {"pdfjump"};
     arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
-    const fake::RunResult result = fake::Run(kWindowsHost, arguments);
+    const fake::RunResult result = fake::Run(win32::kHost, arguments);
     EXPECT_EQ(result.output, c.output);
     EXPECT_EQ(result.status, 0);
     std::vector<std::string> sent;
@@ -655,7 +656,7 @@ TEST(SendAcrobatClose, EachCommandIsOneWholeExchangeAfterItsEcho) {
   fake::State().workingDirectory = "C:\\docs\\";
   fake::State().associations["C:\\a.pdf"] = "C:\\Acro\\Acrobat.exe";
   const fake::RunResult result =
-      fake::Run(kWindowsHost, {"pdfjump", "-c", "C:\\a.pdf"});
+      fake::Run(win32::kHost, {"pdfjump", "-c", "C:\\a.pdf"});
   const std::vector<std::string> commands = {"[DocOpen(\"C:\\a.pdf\")]",
                                              "[FileOpen(\"C:\\a.pdf\")]",
                                              "[DocClose(\"C:\\a.pdf\")]"};
@@ -686,13 +687,13 @@ TEST(SendAcrobatClose, GoesToTheRegisteredServiceOrTheTables) {
     const char* service;
   };
   const ServiceCase cases[] = {
-      {&kWindowsHost, "C:\\Adobe\\Reader 11.0\\Reader\\AcroRd32.exe", false,
+      {&win32::kHost, "C:\\Adobe\\Reader 11.0\\Reader\\AcroRd32.exe", false,
        "acroviewR11"},
-      {&kEarlierWindowsHost, "C:\\Adobe\\Reader 11.0\\Reader\\AcroRd32.exe",
+      {&win32::kEarlierHost, "C:\\Adobe\\Reader 11.0\\Reader\\AcroRd32.exe",
        false, "acroview"},
-      {&kWindowsHost, "C:\\Adobe\\Reader 10.0\\Reader\\AcroRd32.exe", true,
+      {&win32::kHost, "C:\\Adobe\\Reader 10.0\\Reader\\AcroRd32.exe", true,
        "AcroViewR15"},
-      {&kEarlierWindowsHost, "C:\\Adobe\\Reader 10.0\\Reader\\AcroRd32.exe",
+      {&win32::kEarlierHost, "C:\\Adobe\\Reader 10.0\\Reader\\AcroRd32.exe",
        true, "acroviewR10"},
   };
   for (const ServiceCase& c : cases) {
@@ -763,7 +764,7 @@ TEST(SendAcrobatClose, RefusesWhatCannotBeSentSafelyOrWhole) {
     platform.associations[c.path] = "C:\\Acro\\Acrobat.exe";
     platform.associations["b.pdf"] = "C:\\Acro\\Acrobat.exe";
     const fake::RunResult result =
-        fake::Run(kWindowsHost, {"pdfjump", "-c", c.path, "b.pdf"});
+        fake::Run(win32::kHost, {"pdfjump", "-c", c.path, "b.pdf"});
     if (c.refusal.empty()) {
       EXPECT_EQ(result.status, 0);
       ASSERT_EQ(platform.executed.size(), 4u);

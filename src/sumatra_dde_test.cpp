@@ -6,10 +6,11 @@
 #include <vector>
 
 #include "fake_platform.h"
-#include "windows_viewers.h"
+#include "viewers_win32.h"
 
 namespace {
 
+using namespace win32;
 using fake::Request;
 
 const char kSumatra[] = "C:\\Tools\\SumatraPDF\\SumatraPDF.exe";
@@ -52,20 +53,22 @@ TEST(SumatraCommandText, OpensThenGoesToThePageOrDestination) {
     SCOPED_TRACE(std::string(c.path) + " " + std::to_string(c.page) + " " +
                  c.destination);
     EXPECT_EQ(SumatraCommandText(c.path, Request(c.page, c.destination)),
-              c.text);
+              fake::Optional(c.text));
   }
 }
 
 TEST(SumatraCommandText, NeverLongerThan519Characters) {
   // Open and GotoNamedDest: the path twice and 38 characters besides.
   const std::string path = "C:\\" + std::string(110, 'p') + ".pdf";
-  EXPECT_EQ(SumatraCommandText(path, Request(0, std::string(247, 'd'))).size(),
+  EXPECT_EQ(SumatraCommandText(path, Request(0, std::string(247, 'd')))->size(),
             519u);
-  EXPECT_EQ(SumatraCommandText(path, Request(0, std::string(248, 'd'))), "");
+  EXPECT_EQ(SumatraCommandText(path, Request(0, std::string(248, 'd'))),
+            std::nullopt);
   // Open and GotoPage: the path twice, the number and 31 besides.
   const std::string longer = "C:\\" + std::string(232, 'p') + ".pdf";
-  EXPECT_EQ(SumatraCommandText(longer, Request(1234567890, "")).size(), 519u);
-  EXPECT_EQ(SumatraCommandText(longer + "x", Request(123456789, "")), "");
+  EXPECT_EQ(SumatraCommandText(longer, Request(1234567890, ""))->size(), 519u);
+  EXPECT_EQ(SumatraCommandText(longer + "x", Request(123456789, "")),
+            std::nullopt);
 }
 
 std::vector<std::string> Launch(const std::string& parameters) {
@@ -99,7 +102,7 @@ TEST(HandOverToSumatra, ARunningViewerTakesTheDocumentAndNothingStarts) {
   Arrange();
   fake::State().associations["a.pdf"] = kSumatra;
   const fake::RunResult result =
-      fake::Run(kWindowsHost, {"pdfjump", "-p", "3", "a.pdf"});
+      fake::Run(win32::kHost, {"pdfjump", "-p", "3", "a.pdf"});
   EXPECT_EQ(result.output, "Page: 3\n");
   EXPECT_EQ(result.status, 0);
   const std::string text =
@@ -173,7 +176,7 @@ TEST(HandOverToSumatra, WithoutATakerTheViewerStartsAsBefore) {
     std::vector<std::string> arguments = {"pdfjump"};
     arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
     arguments.push_back("a.pdf");
-    const fake::RunResult result = fake::Run(kWindowsHost, arguments);
+    const fake::RunResult result = fake::Run(win32::kHost, arguments);
     std::vector<std::string> expected = c.untilLaunch;
     const std::vector<std::string> launch = Launch(c.parameters);
     expected.insert(expected.end(), launch.begin(), launch.end());
@@ -191,7 +194,7 @@ TEST(HandOverToSumatra, ParametersThatCannotStartTheViewerAreRefusedFirst) {
   fake::State().associations["a.pdf"] = kSumatra;
   const std::string page = "1" + std::string(493, 'x');
   const fake::RunResult result =
-      fake::Run(kWindowsHost, {"pdfjump", "-p", page, "a.pdf"});
+      fake::Run(win32::kHost, {"pdfjump", "-p", page, "a.pdf"});
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.output,
             "Page: 1\nViewer parameters longer than 519 characters: 'a.pdf' "
@@ -214,7 +217,7 @@ TEST(HandOverToSumatra, EachDocumentOfARunIsAskedForItself) {
       "\x07"
       "\x07\x03";
   const fake::RunResult result =
-      fake::Run(kWindowsHost, {"pdfjump", "-d", "intro", "a.pdf", "b.pdf", "-p",
+      fake::Run(win32::kHost, {"pdfjump", "-d", "intro", "a.pdf", "b.pdf", "-p",
                                "2", "f.pdf", "c.pdf"});
   EXPECT_EQ(result.output, "Dest: intro\nPage: 2\n");
   const std::vector<std::string> expected = {

@@ -4,6 +4,7 @@
 
 #include "platform_posix.h"
 #include "platform_win32.h"
+#include "run.h"
 #include "shell_words.h"
 
 namespace fake {
@@ -88,6 +89,11 @@ OpenRequest Request(std::int32_t page, const std::string& destination) {
   return Request(page, std::to_string(page), destination);
 }
 
+std::optional<std::string> Optional(const std::string& text) {
+  if (text.empty()) return std::nullopt;
+  return text;
+}
+
 Platform& State() { return Instance(); }
 
 void Reset() { Instance() = Platform{}; }
@@ -118,18 +124,18 @@ std::string FindAssociatedExecutable(const char* documentPath) {
   return found->second;
 }
 
-std::string AbsolutePath(const char* path) {
+std::optional<std::string> AbsolutePath(const char* path) {
   fake::Note(std::string("AbsolutePath ") + path);
-  if (!fake::Instance().absolutePathSucceeds) return std::string();
+  if (!fake::Instance().absolutePathSucceeds) return std::nullopt;
   const std::string& directory = fake::Instance().workingDirectory;
   // Absolute already: on POSIX (a current folder from the root) a path from
   // the root; on Windows a drive's path from its root and a UNC path.
   if (!directory.empty() && directory[0] == '/') {
-    return path[0] == '/' ? path : directory + path;
+    return path[0] == '/' ? std::string(path) : directory + path;
   }
   const bool drive = std::strlen(path) >= 3 && path[1] == ':' &&
                      (path[2] == '\\' || path[2] == '/');
-  if (drive || (path[0] == '\\' && path[1] == '\\')) return path;
+  if (drive || (path[0] == '\\' && path[1] == '\\')) return std::string(path);
   return directory + path;
 }
 

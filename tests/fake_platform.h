@@ -6,11 +6,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "run.h"
+#include "host.h"
+#include "request.h"
 
 namespace fake {
 
@@ -99,6 +101,9 @@ struct Platform {
 OpenRequest Request(std::int32_t page, const std::string& pageText,
                     const std::string& destination);
 OpenRequest Request(std::int32_t page, const std::string& destination);
+
+// A table's text for a value that may be absent: empty for none.
+std::optional<std::string> Optional(const std::string& text);
 
 // Cleared at the start of every test.
 Platform& State();

@@ -26,13 +26,15 @@
 #include <vector>
 
 #include "fake_platform.h"
-#include "posix_viewers.h"
 #include "run.h"
 #include "shell_words.h"
+#include "viewers_posix.h"
+#include "viewers_win32.h"
 #include "windows_arguments.h"
-#include "windows_viewers.h"
 
 namespace {
+
+using namespace win32;
 
 struct Setting {
   bool earlier = false;         // the earlier release's Windows table
@@ -1584,9 +1586,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   std::size_t length = 0;
   std::FILE* out = open_memstream(&buffer, &length);
   if (out == nullptr) return 0;
-  const Host& host = setting.posix     ? kPosixHost
-                     : setting.earlier ? kEarlierWindowsHost
-                                       : kWindowsHost;
+  const Host& host = setting.posix     ? posix::kHost
+                     : setting.earlier ? win32::kEarlierHost
+                                       : win32::kHost;
   const int status =
       RunPdfJump(static_cast<int>(pointers.size()), pointers.data(), host, out);
   std::fclose(out);
