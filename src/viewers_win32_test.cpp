@@ -609,25 +609,20 @@ TEST(CloseDocument, EveryOtherViewerSaysWhyNothingIsSent) {
       line.replace(line.find("%s"), 2, "my thesis.pdf");
       EXPECT_EQ(result.output, "Page: 2\n" + line);
       EXPECT_EQ(result.status, 0);
-      EXPECT_EQ(fake::State().calls,
-                (std::vector<std::string>{
-                    "FindAssociatedExecutable my thesis.pdf",
-                    "FindAssociatedExecutable b.pdf",
-                    // The fake's SumatraPDF runs and takes the next document.
-                    "AbsolutePath b.pdf",
-                    "DdeInitializeUnicode 0",
-                    "DdeCreateString 7 SUMATRA",
-                    "DdeCreateString 7 control",
-                    "DdeConnect 7 SUMATRA control",
-                    "DdeFreeString 7 SUMATRA",
-                    "DdeFreeString 7 control",
-                    "DdeCreateUnicodeData 7 "
-                    "[Open(\"/home/me/docs/b.pdf\",0,1,0)]"
-                    "[GotoPage(\"/home/me/docs/b.pdf\",2)]",
-                    "DdeExecute 55 89 10000",
-                    "DdeDisconnect 55",
-                    "DdeUninitialize 7",
-                }));
+      fake::DdeExchange handover;
+      handover.service = "SUMATRA";
+      handover.unicode = true;
+      handover.data =
+          "[Open(\"/home/me/docs/b.pdf\",0,1,0)]"
+          "[GotoPage(\"/home/me/docs/b.pdf\",2)]";
+      std::vector<std::string> expected = {
+          "FindAssociatedExecutable my thesis.pdf",
+          "FindAssociatedExecutable b.pdf",
+          // The fake's SumatraPDF runs and takes the next document.
+          "AbsolutePath b.pdf"};
+      const std::vector<std::string> exchange = fake::DdeCalls(handover);
+      expected.insert(expected.end(), exchange.begin(), exchange.end());
+      EXPECT_EQ(fake::State().calls, expected);
     }
   }
 }
