@@ -6,6 +6,7 @@
 set(version "${CPACK_PACKAGE_VERSION}")
 set(release "${CPACK_PDFJUMP_RELEASE_DIR}")
 set(base "${CPACK_PDFJUMP_RELEASE_URL}")
+string(REPLACE "{version}" "${version}" base "${base}")
 string(REGEX REPLACE "/+$" "" base "${base}")
 set(identifier "pdfjump.pdfjump")
 set(manifest_version 1.6.0)

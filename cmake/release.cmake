@@ -59,9 +59,11 @@ if(WIN32 AND pdfjump_can_build)
   # The winget and Scoop manifests, written from the zips as CPack makes
   # them; the release folder gathers both architectures' zips and the
   # manifests that describe them, ready to publish.
+  # {version} stands for the version, so that the cached address follows
+  # a new one.
   set(PDFJUMP_RELEASE_URL
-      "${PROJECT_HOMEPAGE_URL}/releases/download/v${PROJECT_VERSION}"
-      CACHE STRING "Where the zips of this release are published")
+      "${PROJECT_HOMEPAGE_URL}/releases/download/v{version}"
+      CACHE STRING "Where a release's zips are published ({version}: its version)")
   set(PDFJUMP_RELEASE_DIR "${PROJECT_BINARY_DIR}/release"
       CACHE PATH "Where the release's zips and manifests are gathered")
   set(CPACK_PDFJUMP_RELEASE_URL "${PDFJUMP_RELEASE_URL}")

@@ -29,7 +29,8 @@ SOURCE = Path(os.environ["PDFJUMP_SOURCE_DIR"])
 BUILD = Path(os.environ["PDFJUMP_BUILD_DIR"])
 FOLDER = f"pdfjump-{VERSION}-{ARCH}"
 RELEASE = Path(os.environ["PDFJUMP_RELEASE_DIR"])
-RELEASE_URL = os.environ["PDFJUMP_RELEASE_URL"].rstrip("/")
+RELEASE_URL = os.environ["PDFJUMP_RELEASE_URL"].replace(
+    "{version}", VERSION).rstrip("/")
 ARCHES = ["win64", "win32"]
 WINGET_ARCH = {"win64": "x64", "win32": "x86"}
 SCOOP_ARCH = {"win64": "64bit", "win32": "32bit"}
