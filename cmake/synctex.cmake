@@ -7,7 +7,7 @@ if(NOT CMAKE_CROSSCOMPILING)
 
   find_package(GTest)
   if(GTest_FOUND)
-    add_executable(synctex_tests src/synctex_test.cpp)
+    add_executable(synctex_tests src/synctex_test.cpp src/synctex_names_test.cpp)
     target_link_libraries(synctex_tests PRIVATE synctex GTest::gtest_main)
     include(GoogleTest)
     gtest_discover_tests(synctex_tests PROPERTIES LABELS unit)

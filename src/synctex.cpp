@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "open_file.h"
+#include "synctex_names.h"
 
 namespace {
 
@@ -24,78 +25,6 @@ constexpr auto kBelow =
 constexpr std::size_t kNearSize = kSyncTexNearLineTries;
 constexpr std::size_t kReadBytes = 64 * 1024;
 constexpr char kNotSyncTex[] = "it does not begin with \"SyncTeX Version:\"";
-
-bool IsSeparator(char c, SyncTexNameRules rules) {
-  return c == '/' || (rules == SyncTexNamesWindows && c == '\\');
-}
-
-char Folded(char c, SyncTexNameRules rules) {
-  if (rules != SyncTexNamesWindows) return c;
-  if (c == '\\') return '/';
-  if (c >= 'A' && c <= 'Z') return static_cast<char>(c - 'A' + 'a');
-  return c;
-}
-
-bool SameText(std::string_view a, std::string_view b, SyncTexNameRules rules) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (Folded(a[i], rules) != Folded(b[i], rules)) return false;
-  }
-  return true;
-}
-
-bool IsAbsolute(std::string_view name, SyncTexNameRules rules) {
-  if (!name.empty() && IsSeparator(name[0], rules)) return true;
-  if (rules != SyncTexNamesWindows || name.size() < 2) return false;
-  const char drive = Folded(name[0], rules);
-  return drive >= 'a' && drive <= 'z' && name[1] == ':';
-}
-
-bool IsDotSegmentAt(std::string_view name, std::size_t i,
-                    SyncTexNameRules rules) {
-  return i + 2 < name.size() && IsSeparator(name[i], rules) &&
-         name[i + 1] == '.' && IsSeparator(name[i + 2], rules);
-}
-
-// "./a" and ".//a" name "a".
-std::string_view WithoutLeadingDot(std::string_view name,
-                                   SyncTexNameRules rules) {
-  while (name.size() >= 2 && name[0] == '.' && IsSeparator(name[1], rules)) {
-    name.remove_prefix(1);
-    while (!name.empty() && IsSeparator(name[0], rules)) name.remove_prefix(1);
-  }
-  return name;
-}
-
-// Every "/./" as "/": TeX records "<folder of the run>/./<name>".
-std::string WithoutDotSegments(std::string_view name, SyncTexNameRules rules) {
-  std::string result;
-  result.reserve(name.size());
-  for (std::size_t i = 0; i < name.size();) {
-    if (IsDotSegmentAt(name, i, rules)) {
-      i += 2;
-      continue;
-    }
-    result += name[i];
-    ++i;
-  }
-  return result;
-}
-
-// The name as TeX found it: what follows the run's folder and "/./".
-bool NameAsFound(std::string_view recorded, SyncTexNameRules rules,
-                 std::string_view& found) {
-  for (std::size_t i = 0; i < recorded.size(); ++i) {
-    if (IsDotSegmentAt(recorded, i, rules) &&
-        (i == 0 || !IsSeparator(recorded[i - 1], rules))) {
-      found = WithoutLeadingDot(recorded.substr(i + 3), rules);
-      return true;
-    }
-  }
-  if (IsAbsolute(recorded, rules)) return false;
-  found = WithoutLeadingDot(recorded, rules);
-  return true;
-}
 
 // The lines tried for a line L: L, L+1, L-1, L+2, L-2, ..., leaving out
 // lines below 1, so they fill [low, low + kSyncTexNearLineTries - 1].
@@ -175,18 +104,8 @@ struct Candidate {
   std::string otherName;
 };
 
-struct SourceQuery {
-  std::string_view source;
-  SyncTexNameRules rules;
-  bool absolute = false;
-  std::string plain;             // without "/./"
-  std::string_view relative;     // without a leading "./"
-  bool hasFolderForm = false;    // source starts with the PDF's folder
-  std::string_view inPdfFolder;  // the rest after it
-};
-
 struct Search {
-  SourceQuery query;
+  SyncTexQuery query;
   Candidate plain;                          // the same name without "/./"
   Candidate relative;                       // relative source: name as found
   std::map<std::size_t, Candidate> byTail;  // absolute source: its tails
@@ -222,7 +141,7 @@ void TakeUnambiguous(Search& search, Candidate& candidate, std::int32_t tag,
   if (candidate.ambiguous) return;
   if (!candidate.found) {
     candidate.name = std::string(recorded);
-  } else if (!SameText(candidate.name, recorded, search.query.rules)) {
+  } else if (!SameSyncTexName(candidate.name, recorded, search.query.rules)) {
     candidate.ambiguous = true;
     candidate.otherName = std::string(recorded);
     Release(search, candidate.tag);
@@ -245,28 +164,18 @@ void DropWeakerCandidates(Search& search) {
 }
 
 void MatchInput(Search& search, std::int32_t tag, std::string_view recorded) {
-  const SourceQuery& q = search.query;
-  if (SameText(WithoutDotSegments(recorded, q.rules), q.plain, q.rules)) {
+  const SyncTexMatch match = MatchSyncTexInput(search.query, recorded);
+  if (match.kind == SyncTexMatchPlain) {
     const bool first = !search.plain.found;
     TakeLast(search, search.plain, tag);
     if (first) DropWeakerCandidates(search);
     return;
   }
   if (search.plain.found) return;
-  std::string_view asFound;
-  if (!NameAsFound(recorded, q.rules, asFound) || asFound.empty()) return;
-  if (!q.absolute) {
-    if (SameText(asFound, q.relative, q.rules) ||
-        (q.hasFolderForm && SameText(asFound, q.inPdfFolder, q.rules))) {
-      TakeUnambiguous(search, search.relative, tag, recorded);
-    }
-    return;
-  }
-  const std::size_t n = asFound.size();
-  if (q.source.size() > n &&
-      IsSeparator(q.source[q.source.size() - n - 1], q.rules) &&
-      SameText(q.source.substr(q.source.size() - n), asFound, q.rules)) {
-    TakeUnambiguous(search, search.byTail[n], tag, recorded);
+  if (match.kind == SyncTexMatchAsFound) {
+    TakeUnambiguous(search, search.relative, tag, recorded);
+  } else if (match.kind == SyncTexMatchTail) {
+    TakeUnambiguous(search, search.byTail[match.tail], tag, recorded);
   }
 }
 
@@ -617,7 +526,7 @@ std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
 // The tag whose lines answer, or a refusal in `answer`.
 bool ChooseTag(const Search& search, SyncTexAnswer& answer, std::int32_t& tag) {
-  const std::string source = Quoted(std::string(search.query.source));
+  const std::string source = Quoted(search.query.source);
   if (search.plain.found) {
     tag = search.plain.tag;
     return true;
@@ -648,47 +557,25 @@ bool ChooseTag(const Search& search, SyncTexAnswer& answer, std::int32_t& tag) {
   return false;
 }
 
-}  // namespace
-
-std::string SyncTexFolderOf(const std::string& path, SyncTexNameRules rules) {
-  for (std::size_t i = path.size(); i > 0; --i) {
-    if (IsSeparator(path[i - 1], rules)) return path.substr(0, i - 1);
-  }
-  return std::string();
-}
-
-SyncTexAnswer FindSyncTexPage(const SyncTexByteSource& bytes,
-                              const std::string& pdfFolder,
-                              const std::string& source, std::int32_t line,
-                              SyncTexNameRules rules) {
-  SyncTexAnswer answer;
+// A query that no file can answer, refused before any reading.
+bool RefuseQuery(const std::string& source, std::int32_t line,
+                 SyncTexAnswer& answer) {
   if (source.empty()) {
     answer.outcome = SyncTexNoSource;
     answer.detail = "no source file was named";
-    return answer;
+    return true;
   }
   if (line < 1) {
     answer.outcome = SyncTexNoRecord;
     answer.detail = "line numbers start at 1, not " + std::to_string(line);
-    return answer;
+    return true;
   }
-  Reader reader;
-  SourceQuery& q = reader.search.query;
-  q.source = source;
-  q.rules = rules;
-  q.absolute = IsAbsolute(source, rules);
-  q.plain = WithoutDotSegments(source, rules);
-  q.relative = WithoutLeadingDot(source, rules);
-  const std::string_view folder = pdfFolder;
-  if (!folder.empty() && source.size() > folder.size() &&
-      SameText(std::string_view(source).substr(0, folder.size()), folder,
-               rules) &&
-      IsSeparator(source[folder.size()], rules)) {
-    q.hasFolderForm = true;
-    q.inPdfFolder = std::string_view(source).substr(folder.size() + 1);
-  }
-  reader.windowLow = WindowLow(line);
+  return false;
+}
 
+// Hands each line of the text to ReadLine until the postamble, damage or
+// the end, and gives the number of bytes read.
+std::uint64_t ReadLines(const SyncTexByteSource& bytes, Reader& reader) {
   // Room for one whole line and a full read after it.
   std::vector<char> buffer(kSyncTexMaxLineBytes + 1 + kReadBytes);
   std::size_t begin = 0;
@@ -746,26 +633,29 @@ SyncTexAnswer FindSyncTexPage(const SyncTexByteSource& bytes,
       break;
     }
   }
-  if (reader.damage.empty()) {
-    if (total == 0) {
-      reader.damage = "it is empty";
-    } else if (!reader.sawHeader) {
-      reader.damage = kNotSyncTex;
-    } else if (!reader.sawPostamble) {
-      reader.damage = "it ends before its postamble";
-    }
-  }
-  if (!reader.damage.empty()) {
-    answer.outcome = SyncTexDamaged;
-    answer.detail = reader.damage;
-    return answer;
-  }
+  return total;
+}
 
+// What the text lacks when reading ended without damage.
+void CheckWhole(Reader& reader, std::uint64_t total) {
+  if (!reader.damage.empty()) return;
+  if (total == 0) {
+    reader.damage = "it is empty";
+  } else if (!reader.sawHeader) {
+    reader.damage = kNotSyncTex;
+  } else if (!reader.sawPostamble) {
+    reader.damage = "it ends before its postamble";
+  }
+}
+
+// The page of the chosen tag's lines for `line`, or why there is none.
+SyncTexAnswer AnswerFor(const Search& search, std::int32_t line) {
+  SyncTexAnswer answer;
   std::int32_t tag = 0;
-  if (!ChooseTag(reader.search, answer, tag)) return answer;
-  const auto it = reader.search.lines.find(tag);
-  const std::string which = Quoted(source);
-  if (it == reader.search.lines.end() || it->second.lastLine < 0) {
+  if (!ChooseTag(search, answer, tag)) return answer;
+  const auto it = search.lines.find(tag);
+  const std::string which = Quoted(search.query.source);
+  if (it == search.lines.end() || it->second.lastLine < 0) {
     answer.outcome = SyncTexNoRecord;
     answer.detail = "no line of " + which + " has a record";
     return answer;
@@ -779,6 +669,33 @@ SyncTexAnswer FindSyncTexPage(const SyncTexByteSource& bytes,
   }
   answer.outcome = SyncTexFound;
   return answer;
+}
+
+}  // namespace
+
+std::string SyncTexFolderOf(const std::string& path, SyncTexNameRules rules) {
+  for (std::size_t i = path.size(); i > 0; --i) {
+    if (IsSyncTexSeparator(path[i - 1], rules)) return path.substr(0, i - 1);
+  }
+  return std::string();
+}
+
+SyncTexAnswer FindSyncTexPage(const SyncTexByteSource& bytes,
+                              const std::string& pdfFolder,
+                              const std::string& source, std::int32_t line,
+                              SyncTexNameRules rules) {
+  SyncTexAnswer answer;
+  if (RefuseQuery(source, line, answer)) return answer;
+  Reader reader;
+  reader.search.query = MakeSyncTexQuery(source, pdfFolder, rules);
+  reader.windowLow = WindowLow(line);
+  CheckWhole(reader, ReadLines(bytes, reader));
+  if (!reader.damage.empty()) {
+    answer.outcome = SyncTexDamaged;
+    answer.detail = reader.damage;
+    return answer;
+  }
+  return AnswerFor(reader.search, line);
 }
 
 namespace {
@@ -839,7 +756,7 @@ SyncTexAnswer FindPageForLine(const std::string& pdfPath,
                               SyncTexNameRules rules) {
   std::size_t nameStart = 0;
   for (std::size_t i = pdfPath.size(); i > 0; --i) {
-    if (IsSeparator(pdfPath[i - 1], rules)) {
+    if (IsSyncTexSeparator(pdfPath[i - 1], rules)) {
       nameStart = i;
       break;
     }

@@ -1,7 +1,8 @@
 # The SyncTeX reader under libFuzzer, from seeds cut out of the fixture
 # document's SyncTeX file (make_synctex_seeds.py).
 find_package(ZLIB REQUIRED)
-set(synctex_sources ${PROJECT_SOURCE_DIR}/src/synctex.cpp)
+set(synctex_sources ${PROJECT_SOURCE_DIR}/src/synctex.cpp
+                    ${PROJECT_SOURCE_DIR}/src/synctex_names.cpp)
 
 add_library(synctex_fuzzing STATIC ${synctex_sources})
 target_include_directories(synctex_fuzzing PUBLIC ${PROJECT_SOURCE_DIR}/src)
