@@ -76,23 +76,29 @@ void NoteAnswer(TagLines& lines, std::int64_t low, std::int64_t line,
   if (line == lines.lastLine) KeepLowest(lines.atLast, page, weak);
 }
 
-// The page for `asked`, or 0. A line past the tag's last one is moved back
-// to it; the search gives up at the first line past the last one.
-std::int32_t PageNear(const TagLines& lines, std::int64_t asked) {
-  if (asked > lines.lastLine) return PageOf(lines.atLast);
+// A line that answers and its page; page 0: none.
+struct NearAnswer {
+  std::int32_t page = 0;
+  std::int64_t line = 0;
+};
+
+// The answer for `asked`. A line past the tag's last one is moved back to
+// it; the search gives up at the first line past the last one.
+NearAnswer PageNear(const TagLines& lines, std::int64_t asked) {
+  if (asked > lines.lastLine) return {PageOf(lines.atLast), lines.lastLine};
   const std::int64_t low = WindowLow(asked);
   std::size_t tries = 0;
   for (std::int64_t step = 0; tries < kSyncTexNearLineTries; ++step) {
     const std::int64_t offset = (step % 2 == 1) ? (step + 1) / 2 : -(step / 2);
     const std::int64_t line = asked + offset;
-    if (line > lines.lastLine) return 0;
+    if (line > lines.lastLine) return NearAnswer();
     if (line < 1) continue;
     ++tries;
     const std::int32_t page =
         PageOf(lines.near[static_cast<std::size_t>(line - low)]);
-    if (page != 0) return page;
+    if (page != 0) return {page, line};
   }
-  return 0;
+  return NearAnswer();
 }
 
 // One way of matching the source; the last input that matches it counts.
@@ -100,7 +106,8 @@ struct Candidate {
   bool found = false;
   bool ambiguous = false;  // matched by inputs of different names
   std::int32_t tag = 0;
-  std::string name;
+  std::string input;  // the recorded name of `tag`
+  std::string name;   // the first of the names, for an ambiguity
   std::string otherName;
 };
 
@@ -127,7 +134,9 @@ void Release(Search& search, std::int32_t tag) {
   search.cachedTag = -1;
 }
 
-void TakeLast(Search& search, Candidate& candidate, std::int32_t tag) {
+void TakeLast(Search& search, Candidate& candidate, std::int32_t tag,
+              std::string_view recorded) {
+  candidate.input = std::string(recorded);
   if (candidate.found && candidate.tag == tag) return;
   Hold(search, tag);
   if (candidate.found) Release(search, candidate.tag);
@@ -147,7 +156,7 @@ void TakeUnambiguous(Search& search, Candidate& candidate, std::int32_t tag,
     Release(search, candidate.tag);
     return;
   }
-  TakeLast(search, candidate, tag);
+  TakeLast(search, candidate, tag, recorded);
 }
 
 void DropWeakerCandidates(Search& search) {
@@ -167,7 +176,7 @@ void MatchInput(Search& search, std::int32_t tag, std::string_view recorded) {
   const SyncTexMatch match = MatchSyncTexInput(search.query, recorded);
   if (match.kind == SyncTexMatchPlain) {
     const bool first = !search.plain.found;
-    TakeLast(search, search.plain, tag);
+    TakeLast(search, search.plain, tag, recorded);
     if (first) DropWeakerCandidates(search);
     return;
   }
@@ -524,28 +533,19 @@ void ReadLine(Reader& reader, const char* s, std::size_t n) {
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
-// The tag whose lines answer, or a refusal in `answer`.
-bool ChooseTag(const Search& search, SyncTexAnswer& answer, std::int32_t& tag) {
-  const std::string source = Quoted(search.query.source);
-  if (search.plain.found) {
-    tag = search.plain.tag;
-    return true;
-  }
+// The candidate whose lines answer, or null and a refusal in `answer`.
+const Candidate* Choose(const Search& search, SyncTexAnswer& answer) {
+  if (search.plain.found) return &search.plain;
   const Candidate* ambiguous = nullptr;
   if (search.relative.found) {
-    if (!search.relative.ambiguous) {
-      tag = search.relative.tag;
-      return true;
-    }
+    if (!search.relative.ambiguous) return &search.relative;
     ambiguous = &search.relative;
   }
   for (const auto& entry : search.byTail) {
-    if (!entry.second.ambiguous) {
-      tag = entry.second.tag;
-      return true;
-    }
+    if (!entry.second.ambiguous) return &entry.second;
     if (ambiguous == nullptr) ambiguous = &entry.second;
   }
+  const std::string source = Quoted(search.query.source);
   answer.outcome = SyncTexNoSource;
   if (ambiguous != nullptr) {
     answer.detail = source +
@@ -554,7 +554,7 @@ bool ChooseTag(const Search& search, SyncTexAnswer& answer, std::int32_t& tag) {
   } else {
     answer.detail = source + " is not among the inputs";
   }
-  return false;
+  return nullptr;
 }
 
 // A query that no file can answer, refused before any reading.
@@ -651,22 +651,26 @@ void CheckWhole(Reader& reader, std::uint64_t total) {
 // The page of the chosen tag's lines for `line`, or why there is none.
 SyncTexAnswer AnswerFor(const Search& search, std::int32_t line) {
   SyncTexAnswer answer;
-  std::int32_t tag = 0;
-  if (!ChooseTag(search, answer, tag)) return answer;
-  const auto it = search.lines.find(tag);
+  const Candidate* chosen = Choose(search, answer);
+  if (chosen == nullptr) return answer;
+  const auto it = search.lines.find(chosen->tag);
   const std::string which = Quoted(search.query.source);
   if (it == search.lines.end() || it->second.lastLine < 0) {
     answer.outcome = SyncTexNoRecord;
     answer.detail = "no line of " + which + " has a record";
     return answer;
   }
-  answer.page = PageNear(it->second, line);
-  if (answer.page == 0) {
+  const NearAnswer near = PageNear(it->second, line);
+  if (near.page == 0) {
     answer.outcome = SyncTexNoRecord;
     answer.detail = "no record of line " + std::to_string(line) + " of " +
                     which + " nor of the lines near it";
     return answer;
   }
+  answer.page = near.page;
+  // Records hold lines of at most INT32_MAX (ReadLink).
+  answer.line = static_cast<std::int32_t>(near.line);
+  answer.input = chosen->input;
   answer.outcome = SyncTexFound;
   return answer;
 }

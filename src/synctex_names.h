@@ -18,6 +18,11 @@ struct SyncTexQuery {
   std::string relative;        // without a leading "./"
   bool hasFolderForm = false;  // the source starts with the PDF's folder
   std::string inPdfFolder;     // the rest after it
+  // Windows: the source, `relative` and `inPdfFolder` as the system reads
+  // them (see ResolvedSyncTexName).
+  std::string resolved;
+  std::string resolvedRelative;
+  std::string resolvedInPdfFolder;
 };
 
 SyncTexQuery MakeSyncTexQuery(std::string_view source,
@@ -27,6 +32,8 @@ SyncTexQuery MakeSyncTexQuery(std::string_view source,
 // How a recorded name matches the query, strongest first: the same name
 // without "/./"; for a relative source, the name as TeX found it; for an
 // absolute source, a tail of it of `tail` bytes that is the name as found.
+// By the Windows rules each form also matches when both names resolve to
+// the same text.
 enum SyncTexMatchKind {
   SyncTexMatchNone,
   SyncTexMatchPlain,
@@ -41,6 +48,13 @@ struct SyncTexMatch {
 
 SyncTexMatch MatchSyncTexInput(const SyncTexQuery& query,
                                std::string_view recorded);
+
+// A name as Windows reads it, for comparing: ASCII letters in lower case,
+// '/' for a backslash, no "/./", a name that TeX under WSL recorded on a drive
+// ("/mnt/c/...") on that drive ("c:/..."), and each ".." taking away the
+// segment before it where there is one (not a drive, the root, "." or an
+// empty segment). Names that start with "//" keep their "..".
+std::string ResolvedSyncTexName(std::string_view name);
 
 // Whether two recorded names name the same file, by the rules.
 bool SameSyncTexName(std::string_view a, std::string_view b,
