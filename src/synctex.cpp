@@ -16,6 +16,7 @@
 
 #include "open_file.h"
 #include "synctex_names.h"
+#include "text.h"
 
 namespace {
 
@@ -198,11 +199,6 @@ bool ReadNumber(const char*& p, const char* end, std::int64_t max,
     ++p;
   }
   return true;
-}
-
-bool StartsWith(const char* s, std::size_t n, const char* prefix) {
-  const std::size_t length = std::strlen(prefix);
-  return n >= length && std::memcmp(s, prefix, length) == 0;
 }
 
 constexpr std::int64_t kNoLine = -1;
@@ -467,7 +463,7 @@ void ReadInput(Reader& reader, const char* s, std::size_t n) {
 void ReadLine(Reader& reader, const char* s, std::size_t n) {
   ++reader.lineNumber;
   if (!reader.sawHeader) {
-    if (!StartsWith(s, n, "SyncTeX Version:")) {
+    if (!StartsWith(std::string_view(s, n), "SyncTeX Version:")) {
       reader.damage = kNotSyncTex;
       return;
     }
@@ -519,12 +515,13 @@ void ReadLine(Reader& reader, const char* s, std::size_t n) {
     case 'I':
       // Inside a sheet an Input line is nothing TeX writes.
       if (!reader.inSheet && reader.formDepth == 0 &&
-          StartsWith(s, n, "Input:")) {
+          StartsWith(std::string_view(s, n), "Input:")) {
         ReadInput(reader, s, n);
       }
       return;
     case 'P':
-      if (StartsWith(s, n, "Postamble:")) reader.sawPostamble = true;
+      if (StartsWith(std::string_view(s, n), "Postamble:"))
+        reader.sawPostamble = true;
       return;
     default:
       return;
@@ -606,7 +603,8 @@ std::uint64_t ReadLines(const SyncTexByteSource& bytes, Reader& reader) {
     if (atEnd) {
       // A last line without its line feed counts only as the postamble;
       // anything else there was cut short.
-      if (StartsWith(buffer.data() + begin, end - begin, "Postamble:")) {
+      if (StartsWith(std::string_view(buffer.data() + begin, end - begin),
+                     "Postamble:")) {
         reader.sawPostamble = true;
       }
       break;
@@ -758,13 +756,9 @@ SyncTexAnswer Prefixed(SyncTexAnswer answer, const std::string& file) {
 SyncTexAnswer FindPageForLine(const std::string& pdfPath,
                               const std::string& source, std::int32_t line,
                               SyncTexNameRules rules) {
-  std::size_t nameStart = 0;
-  for (std::size_t i = pdfPath.size(); i > 0; --i) {
-    if (IsSyncTexSeparator(pdfPath[i - 1], rules)) {
-      nameStart = i;
-      break;
-    }
-  }
+  const std::size_t nameStart =
+      pdfPath.size() -
+      BaseName(pdfPath, rules == SyncTexNamesWindows ? "/\\" : "/").size();
   const std::size_t dot = pdfPath.rfind('.');
   const std::string base = (dot != std::string::npos && dot > nameStart)
                                ? pdfPath.substr(0, dot)

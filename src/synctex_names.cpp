@@ -2,13 +2,13 @@
 
 #include <vector>
 
+#include "text.h"
+
 namespace {
 
 char Folded(char c, SyncTexNameRules rules) {
   if (rules != SyncTexNamesWindows) return c;
-  if (c == '\\') return '/';
-  if (c >= 'A' && c <= 'Z') return static_cast<char>(c - 'A' + 'a');
-  return c;
+  return c == '\\' ? '/' : AsciiLower(c);
 }
 
 bool SameText(std::string_view a, std::string_view b, SyncTexNameRules rules) {
