@@ -261,6 +261,31 @@ TEST(SyncTexAnswers, GiveTheRecordedNameAndTheLineThatAnswered) {
   EXPECT_EQ(none.line, 0);
 }
 
+TEST(SyncTexNames, AnInputAfterTheLinesRecordStillCounts) {
+  // The exact line is on page 1, but what follows decides, as with the
+  // synctex tool: no sheet can be the last one read before the end.
+  const std::string header = Header("Input:1:/run/./a.tex\n");
+  const auto after = [&](const std::string& between, const char* records) {
+    std::string text = Text({"x1,5:0,0", records}, header);
+    text.insert(text.find("!100\n{2"), between);
+    return text;
+  };
+  // Read again: the later inclusion is the file's, even without the line.
+  EXPECT_EQ(PageFor(after("Input:3:/run/./a.tex\n", "x3,5:0,0"), "a.tex", 5),
+            2);
+  EXPECT_EQ(PageFor(after("Input:3:/run/./a.tex\n", "x3,9:0,0"), "a.tex", 5),
+            2);
+  EXPECT_EQ(
+      Ask(after("Input:3:/run/./a.tex\n", "x1,5:0,0"), "a.tex", 5).outcome,
+      SyncTexNoRecord);
+  // Another file of that name: the name is ambiguous from there on.
+  EXPECT_EQ(Ask(after("Input:3:/elsewhere/./a.tex\n", "x3,5:0,0"), "a.tex", 5)
+                .outcome,
+            SyncTexNoSource);
+  // The whole name, found later, wins over the name as found.
+  EXPECT_EQ(PageFor(after("Input:3:a.tex\n", "x3,5:0,0"), "a.tex", 5), 2);
+}
+
 struct LineCase {
   std::int32_t line;
   std::int32_t page;  // 0: no record near enough
