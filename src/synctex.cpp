@@ -520,8 +520,9 @@ void ReadLine(Reader& reader, const char* s, std::size_t n) {
       }
       return;
     case 'P':
-      if (StartsWith(std::string_view(s, n), "Postamble:"))
+      if (StartsWith(std::string_view(s, n), "Postamble:")) {
         reader.sawPostamble = true;
+      }
       return;
     default:
       return;
