@@ -147,10 +147,15 @@ void NoteAnswer(TagLines& lines, std::int64_t low, std::int64_t line,
   if (line == lines.lastLine) KeepLowest(lines.atLast, page, weak);
 }
 
-// The page for `asked`, or 0. A line past the tag's last one is moved back
-// to it; the search gives up at the first line past the last one.
-std::int32_t PageNear(const TagLines& lines, std::int64_t asked) {
-  if (asked > lines.lastLine) return PageOf(lines.atLast);
+// The page for `asked`, or 0, and in `found` the line that gave it. A line
+// past the tag's last one is moved back to it; the search gives up at the
+// first line past the last one.
+std::int32_t PageNear(const TagLines& lines, std::int64_t asked,
+                      std::int64_t& found) {
+  if (asked > lines.lastLine) {
+    found = lines.lastLine;
+    return PageOf(lines.atLast);
+  }
   const std::int64_t low = WindowLow(asked);
   std::size_t tries = 0;
   for (std::int64_t step = 0; tries < kSyncTexNearLineTries; ++step) {
@@ -161,7 +166,10 @@ std::int32_t PageNear(const TagLines& lines, std::int64_t asked) {
     ++tries;
     const std::int32_t page =
         PageOf(lines.near[static_cast<std::size_t>(line - low)]);
-    if (page != 0) return page;
+    if (page != 0) {
+      found = line;
+      return page;
+    }
   }
   return 0;
 }
@@ -173,6 +181,7 @@ struct Candidate {
   std::int32_t tag = 0;
   std::string name;
   std::string otherName;
+  std::string recorded;  // the Input: name of `tag`
 };
 
 struct SourceQuery {
@@ -208,12 +217,14 @@ void Release(Search& search, std::int32_t tag) {
   search.cachedTag = -1;
 }
 
-void TakeLast(Search& search, Candidate& candidate, std::int32_t tag) {
+void TakeLast(Search& search, Candidate& candidate, std::int32_t tag,
+              std::string_view recorded) {
   if (candidate.found && candidate.tag == tag) return;
   Hold(search, tag);
   if (candidate.found) Release(search, candidate.tag);
   candidate.found = true;
   candidate.tag = tag;
+  candidate.recorded = std::string(recorded);
 }
 
 // Names as TeX found them are matched only while one name matches.
@@ -228,7 +239,7 @@ void TakeUnambiguous(Search& search, Candidate& candidate, std::int32_t tag,
     Release(search, candidate.tag);
     return;
   }
-  TakeLast(search, candidate, tag);
+  TakeLast(search, candidate, tag, recorded);
 }
 
 void DropWeakerCandidates(Search& search) {
@@ -248,7 +259,7 @@ void MatchInput(Search& search, std::int32_t tag, std::string_view recorded) {
   const SourceQuery& q = search.query;
   if (SameText(WithoutDotSegments(recorded, q.rules), q.plain, q.rules)) {
     const bool first = !search.plain.found;
-    TakeLast(search, search.plain, tag);
+    TakeLast(search, search.plain, tag, recorded);
     if (first) DropWeakerCandidates(search);
     return;
   }
@@ -615,17 +626,20 @@ void ReadLine(Reader& reader, const char* s, std::size_t n) {
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
-// The tag whose lines answer, or a refusal in `answer`.
-bool ChooseTag(const Search& search, SyncTexAnswer& answer, std::int32_t& tag) {
+// The tag whose lines answer and its Input: name, or a refusal in `answer`.
+bool ChooseTag(const Search& search, SyncTexAnswer& answer, std::int32_t& tag,
+               std::string& recorded) {
   const std::string source = Quoted(std::string(search.query.source));
   if (search.plain.found) {
     tag = search.plain.tag;
+    recorded = search.plain.recorded;
     return true;
   }
   const Candidate* ambiguous = nullptr;
   if (search.relative.found) {
     if (!search.relative.ambiguous) {
       tag = search.relative.tag;
+      recorded = search.relative.recorded;
       return true;
     }
     ambiguous = &search.relative;
@@ -633,6 +647,7 @@ bool ChooseTag(const Search& search, SyncTexAnswer& answer, std::int32_t& tag) {
   for (const auto& entry : search.byTail) {
     if (!entry.second.ambiguous) {
       tag = entry.second.tag;
+      recorded = entry.second.recorded;
       return true;
     }
     if (ambiguous == nullptr) ambiguous = &entry.second;
@@ -762,7 +777,8 @@ SyncTexAnswer FindSyncTexPage(const SyncTexByteSource& bytes,
   }
 
   std::int32_t tag = 0;
-  if (!ChooseTag(reader.search, answer, tag)) return answer;
+  std::string recorded;
+  if (!ChooseTag(reader.search, answer, tag, recorded)) return answer;
   const auto it = reader.search.lines.find(tag);
   const std::string which = Quoted(source);
   if (it == reader.search.lines.end() || it->second.lastLine < 0) {
@@ -770,7 +786,8 @@ SyncTexAnswer FindSyncTexPage(const SyncTexByteSource& bytes,
     answer.detail = "no line of " + which + " has a record";
     return answer;
   }
-  answer.page = PageNear(it->second, line);
+  std::int64_t foundLine = 0;
+  answer.page = PageNear(it->second, line, foundLine);
   if (answer.page == 0) {
     answer.outcome = SyncTexNoRecord;
     answer.detail = "no record of line " + std::to_string(line) + " of " +
@@ -778,6 +795,8 @@ SyncTexAnswer FindSyncTexPage(const SyncTexByteSource& bytes,
     return answer;
   }
   answer.outcome = SyncTexFound;
+  answer.input = std::move(recorded);
+  answer.line = static_cast<std::int32_t>(foundLine);
   return answer;
 }
 

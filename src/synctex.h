@@ -21,6 +21,10 @@ struct SyncTexAnswer {
   SyncTexOutcome outcome = SyncTexNoFile;
   std::int32_t page = 0;  // SyncTexFound: the physical page, from 1
   std::string detail;     // otherwise: one short line saying which and why
+  // SyncTexFound: the matched tag's Input: name exactly as the file records
+  // it, and the line whose record gave the page.
+  std::string input;
+  std::int32_t line = 0;
 };
 
 // How a source name compares with the file's Input: names. Windows: ASCII
