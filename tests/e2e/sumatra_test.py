@@ -358,7 +358,7 @@ class SourceLines(SumatraCase):
         cases = [
             (QUOTED, 'say "hi".tex'),
             (LONG, LONG_SOURCE),
-            (WSL, "main.tex"),
+            (WSL, "C:\\docs\\main.tex"),
         ]
         for document, source in cases:
             with self.subTest(document=document):
