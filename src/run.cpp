@@ -28,8 +28,10 @@ const char* SyncTexFailure(SyncTexOutcome outcome) {
 }
 
 // The request for one document: a -s line becomes the page SyncTeX gives
-// for it. Without one, the document opens without a page.
+// for it, and the line found for a viewer that marks it itself. Without
+// one, the document opens without a page.
 OpenRequest PageFromSyncTex(const std::string& documentPath,
+                            const std::string& viewerPath,
                             const OpenRequest& request, const Host& host,
                             std::FILE* out) {
   OpenRequest found = request;
@@ -39,8 +41,15 @@ OpenRequest PageFromSyncTex(const std::string& documentPath,
   if (answer.outcome == SyncTexFound) {
     found.pageNumber = answer.page;
     found.pageText = std::to_string(answer.page);
-    std::fprintf(out, "SyncTeX: %s:%ld -> page %ld\n", asked.source.c_str(),
-                 static_cast<long>(asked.line), static_cast<long>(answer.page));
+    found.foundLine = FoundLine{answer.line, answer.input};
+    // Asked before the line is printed, so that it says what the viewer
+    // will show.
+    const bool marked = host.marksFoundLine != nullptr &&
+                        host.marksFoundLine(documentPath, viewerPath, found);
+    if (!marked) found.foundLine = FoundLine{};
+    std::fprintf(out, "SyncTeX: %s:%ld -> page %ld%s\n", asked.source.c_str(),
+                 static_cast<long>(asked.line), static_cast<long>(answer.page),
+                 marked ? ", marked by the viewer" : "");
     return found;
   }
   found.sourceLine = SourceLine{};
@@ -88,9 +97,9 @@ bool OpenPathArgument(const char* pathArgument, const OpenRequest& request,
   if (lookup != LookupFound) return lookup == LookupSkipped;
   const std::string documentPath = pathArgument;
   if (request.sourceLine.line > 0) {
-    return host.openDocument(documentPath, viewerPath,
-                             PageFromSyncTex(documentPath, request, host, out),
-                             out);
+    return host.openDocument(
+        documentPath, viewerPath,
+        PageFromSyncTex(documentPath, viewerPath, request, host, out), out);
   }
   return host.openDocument(documentPath, viewerPath, request, out);
 }

@@ -191,8 +191,9 @@ bool CloseDocument(const std::string& documentPath,
 
 }  // namespace
 
+// Every viewer here is given the page found for a -s line.
 const Host kHost = {"no PDF viewer installed.", SyncTexNamesPosix, OpenDocument,
-                    CloseDocument};
+                    CloseDocument, nullptr};
 
 ViewerFamily ClassifyViewer(const std::string& viewerPath) {
   const std::string_view name = BaseName(viewerPath, "/");
