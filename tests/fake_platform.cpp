@@ -51,6 +51,45 @@ bool LatestProcessRuns() {
              static_cast<std::uint64_t>(platform.processLifeMs);
 }
 
+// The peers on the bus now: the ones there from the start, and what the
+// latest process started has added once it has run long enough.
+std::map<std::string, Platform::BusPeer> BusPeers() {
+  const Platform& platform = Instance();
+  std::map<std::string, Platform::BusPeer> peers = platform.busPeers;
+  if (platform.startedAtMs == 0 || !LatestProcessRuns() ||
+      platform.nowMs - platform.startedAtMs <
+          platform.startedRegistersAfterMs) {
+    return peers;
+  }
+  for (const auto& added : platform.startedBusPeers) {
+    Platform::BusPeer& peer = peers[added.first];
+    if (added.second.process != 0) peer.process = added.second.process;
+    for (const auto& property : added.second.properties) {
+      peer.properties[property.first] = property.second;
+    }
+    for (const auto& answer : added.second.answers) {
+      peer.answers[answer.first] = answer.second;
+    }
+  }
+  return peers;
+}
+
+// The peer named `name` if it answers; a silent one takes the call's whole
+// time. Kept until the next call.
+const Platform::BusPeer* AnsweringPeer(const std::string& name,
+                                       std::uint32_t timeoutMs) {
+  static Platform::BusPeer peer;
+  const std::map<std::string, Platform::BusPeer> peers = BusPeers();
+  const auto found = peers.find(name);
+  if (found == peers.end()) return nullptr;
+  if (found->second.silent) {
+    Instance().nowMs += timeoutMs;
+    return nullptr;
+  }
+  peer = found->second;
+  return &peer;
+}
+
 // A started process, or 0 when the launch is to fail.
 std::uintptr_t Started() {
   Platform& platform = Instance();
@@ -226,6 +265,102 @@ std::string FindProgram(const char* name) {
   fake::Note(std::string("FindProgram ") + name);
   if (fake::Instance().missingPrograms.count(name) != 0) return std::string();
   return std::strchr(name, '/') ? name : std::string("/usr/bin/") + name;
+}
+
+std::optional<CommandLineFile> ResolveCommandLineFile(const char* path) {
+  fake::Note(std::string("ResolveCommandLineFile ") + path);
+  if (!fake::Instance().absolutePathSucceeds) return std::nullopt;
+  const std::string whole =
+      path[0] == '/' ? path : fake::Instance().workingDirectory + path;
+  return CommandLineFile{whole, "file://" + whole};
+}
+
+BusConnection ConnectSessionBus(std::uint32_t timeoutMs) {
+  fake::Note("ConnectSessionBus " + std::to_string(timeoutMs));
+  fake::Platform& platform = fake::Instance();
+  if (platform.bus == fake::Platform::BusSilent) platform.nowMs += timeoutMs;
+  return platform.bus == fake::Platform::BusAnswers ? 9 : 0;
+}
+
+void CloseSessionBus(BusConnection bus) {
+  fake::Note("CloseSessionBus " + std::to_string(bus));
+}
+
+std::optional<std::vector<std::string>> ListBusNames(BusConnection,
+                                                     std::uint32_t timeoutMs) {
+  fake::Note("ListBusNames " + std::to_string(timeoutMs));
+  std::vector<std::string> names = {"org.freedesktop.DBus", ":1.0"};
+  for (const auto& peer : fake::BusPeers()) names.push_back(peer.first);
+  return names;
+}
+
+std::optional<std::uint32_t> BusNameOwnerProcess(BusConnection,
+                                                 const std::string& name,
+                                                 std::uint32_t timeoutMs) {
+  fake::Note("BusNameOwnerProcess " + name + " " + std::to_string(timeoutMs));
+  const std::map<std::string, fake::Platform::BusPeer> peers = fake::BusPeers();
+  const auto found = peers.find(name);
+  if (found == peers.end()) return std::nullopt;
+  return found->second.process;
+}
+
+std::optional<std::string> ReadBusTextProperty(BusConnection,
+                                               const BusObject& object,
+                                               const char* property,
+                                               std::uint32_t timeoutMs) {
+  fake::Note("ReadBusTextProperty " + object.name + " " + object.path + " " +
+             object.interface + " " + property + " " +
+             std::to_string(timeoutMs));
+  const fake::Platform::BusPeer* peer =
+      fake::AnsweringPeer(object.name, timeoutMs);
+  if (peer == nullptr) return std::nullopt;
+  const auto found = peer->properties.find(object.path + " " +
+                                           object.interface + " " + property);
+  if (found == peer->properties.end()) return std::nullopt;
+  return found->second;
+}
+
+std::optional<bool> CallBusWithNumber(BusConnection, const BusObject& object,
+                                      const char* method, std::uint32_t number,
+                                      std::uint32_t timeoutMs) {
+  const std::string call = std::string(method) + " " + std::to_string(number);
+  fake::Note("CallBusWithNumber " + object.name + " " + object.path + " " +
+             object.interface + " " + call + " " + std::to_string(timeoutMs));
+  const fake::Platform::BusPeer* peer =
+      fake::AnsweringPeer(object.name, timeoutMs);
+  if (peer == nullptr) return std::nullopt;
+  fake::Instance().numberCalls.push_back(object.name + " " + call);
+  const auto found = peer->numberAnswers.find(call);
+  return found == peer->numberAnswers.end() || found->second;
+}
+
+std::optional<std::string> CallBusWithText(BusConnection,
+                                           const BusObject& object,
+                                           const char* method,
+                                           const std::string& text, bool flag,
+                                           std::uint32_t timeoutMs) {
+  fake::Note("CallBusWithText " + object.name + " " + object.path + " " +
+             object.interface + " " + method + " " + text + " " +
+             (flag ? "true" : "false") + " " + std::to_string(timeoutMs));
+  const fake::Platform::BusPeer* peer =
+      fake::AnsweringPeer(object.name, timeoutMs);
+  if (peer == nullptr) return std::nullopt;
+  const auto found = peer->answers.find(std::string(method) + " " + text);
+  return found == peer->answers.end() ? std::string() : found->second;
+}
+
+bool TakeBusName(BusConnection, const char* name, std::uint32_t timeoutMs) {
+  fake::Note(std::string("TakeBusName ") + name + " " +
+             std::to_string(timeoutMs));
+  fake::Platform& platform = fake::Instance();
+  const std::uint64_t deadline = platform.nowMs + timeoutMs;
+  if (platform.turnHeldUntilMs <= platform.nowMs) return true;
+  if (platform.turnHeldUntilMs <= deadline) {
+    platform.nowMs = platform.turnHeldUntilMs;
+    return true;
+  }
+  platform.nowMs = deadline;
+  return false;
 }
 
 bool IsExecutableFile(const char* path) {

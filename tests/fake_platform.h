@@ -94,6 +94,30 @@ struct Platform {
   std::FILE* output = nullptr;
   std::vector<std::string> outputAtDdeInitialize;
   std::vector<std::string> outputAtDdeExecute;
+  // The POSIX session bus: none named, one that answers, or one that takes
+  // the connection's whole time and never answers.
+  enum BusState { BusNone, BusAnswers, BusSilent };
+  BusState bus = BusNone;
+  // A connection on the bus, by the name it owns.
+  struct BusPeer {
+    std::uint32_t process = 0;  // its process id
+    // Its string properties by "PATH INTERFACE PROPERTY".
+    std::map<std::string, std::string> properties;
+    // A daemon's answer to its METHOD(s, b) by "METHOD TEXT".
+    std::map<std::string, std::string> answers;
+    // Its answer to METHOD(u) by "METHOD NUMBER" (true for any other).
+    std::map<std::string, bool> numberAnswers;
+    bool silent = false;  // takes each call's whole time, answers nothing
+  };
+  std::map<std::string, BusPeer> busPeers;
+  // What the latest process started adds to the bus (its names, and
+  // answers of the peers above) once it has run this long, while it runs.
+  std::map<std::string, BusPeer> startedBusPeers;
+  std::uint64_t startedRegistersAfterMs = 0;
+  // Another run holds the start turn until then.
+  std::uint64_t turnHeldUntilMs = 0;
+  // Every METHOD(u) call: the name, the method and the number.
+  std::vector<std::string> numberCalls;
 };
 
 // A request as the run loop would hold it; without a page text, the page
