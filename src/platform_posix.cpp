@@ -140,6 +140,29 @@ GVariant* CallBusDaemon(BusConnection bus, const char* method,
                  timeoutMs);
 }
 
+// D-Bus text is UTF-8 without a NUL.
+bool IsBusText(const std::string& text) {
+  return g_utf8_validate(text.data(), static_cast<gssize>(text.size()),
+                         nullptr) != FALSE;
+}
+
+struct PendingReply {
+  GVariant* reply = nullptr;
+  bool finished = false;
+};
+
+void Replied(GObject* connection, GAsyncResult* result, gpointer data) {
+  auto* pending = static_cast<PendingReply*>(data);
+  pending->reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(connection),
+                                                 result, nullptr);
+  pending->finished = true;
+}
+
+void SignalCame(GDBusConnection*, const gchar*, const gchar*, const gchar*,
+                const gchar*, GVariant*, gpointer signalled) {
+  *static_cast<bool*>(signalled) = true;
+}
+
 long MillisecondsSince(const timespec& start) {
   timespec now;
   clock_gettime(CLOCK_MONOTONIC, &now);
@@ -487,6 +510,136 @@ bool TakeBusName(BusConnection bus, const char* name, std::uint32_t timeoutMs) {
   g_main_context_pop_thread_default(context);
   g_main_context_unref(context);
   return acquired;
+}
+
+std::optional<std::vector<std::string>> ListActivatableBusNames(
+    BusConnection bus, std::uint32_t timeoutMs) {
+  GVariant* reply =
+      CallBusDaemon(bus, "ListActivatableNames", nullptr, "(as)", timeoutMs);
+  if (reply == nullptr) return std::nullopt;
+  std::vector<std::string> names;
+  GVariantIter* iter = nullptr;
+  g_variant_get(reply, "(as)", &iter);
+  const gchar* name = nullptr;
+  while (g_variant_iter_next(iter, "&s", &name)) names.emplace_back(name);
+  g_variant_iter_free(iter);
+  g_variant_unref(reply);
+  return names;
+}
+
+std::optional<std::vector<std::string>> CallBusForObjectPaths(
+    BusConnection bus, const BusObject& object, const char* method,
+    std::uint32_t timeoutMs) {
+  GVariant* reply =
+      CallBus(bus, object.name.c_str(), object.path.c_str(),
+              object.interface.c_str(), method, nullptr, "(ao)", timeoutMs);
+  if (reply == nullptr) return std::nullopt;
+  std::vector<std::string> paths;
+  GVariantIter* iter = nullptr;
+  g_variant_get(reply, "(ao)", &iter);
+  const gchar* path = nullptr;
+  while (g_variant_iter_next(iter, "&o", &path)) paths.emplace_back(path);
+  g_variant_iter_free(iter);
+  g_variant_unref(reply);
+  return paths;
+}
+
+bool CallBusWithTextPointAndNumber(BusConnection bus, const BusObject& object,
+                                   const char* method, const std::string& text,
+                                   std::int32_t first, std::int32_t second,
+                                   std::uint32_t number,
+                                   std::uint32_t timeoutMs) {
+  if (!IsBusText(text)) return false;
+  GVariant* reply = CallBus(
+      bus, object.name.c_str(), object.path.c_str(), object.interface.c_str(),
+      method, g_variant_new("(s(ii)u)", text.c_str(), first, second, number),
+      "()", timeoutMs);
+  if (reply == nullptr) return false;
+  g_variant_unref(reply);
+  return true;
+}
+
+std::optional<bool> CallBusWithTextAndNumbers(
+    BusConnection bus, const BusObject& object, const char* method,
+    const std::string& text, std::uint32_t first, std::uint32_t second,
+    std::uint32_t timeoutMs) {
+  if (!IsBusText(text)) return std::nullopt;
+  GVariant* reply = CallBus(bus, object.name.c_str(), object.path.c_str(),
+                            object.interface.c_str(), method,
+                            g_variant_new("(suu)", text.c_str(), first, second),
+                            "(b)", timeoutMs);
+  if (reply == nullptr) return std::nullopt;
+  gboolean result = FALSE;
+  g_variant_get(reply, "(b)", &result);
+  g_variant_unref(reply);
+  return result != FALSE;
+}
+
+AwaitedReply CallBusWithTextAwaitingSignal(BusConnection bus,
+                                           const BusObject& object,
+                                           const char* method,
+                                           const std::string& text, bool flag,
+                                           const BusSignal& signal,
+                                           std::uint32_t timeoutMs) {
+  AwaitedReply awaited;
+  if (!IsBusText(text) || !g_dbus_is_name(object.name.c_str()) ||
+      !g_variant_is_object_path(object.path.c_str()) ||
+      !g_dbus_is_interface_name(object.interface.c_str()) ||
+      !g_dbus_is_member_name(method) ||
+      !g_dbus_is_interface_name(signal.interface.c_str()) ||
+      !g_dbus_is_member_name(signal.member.c_str())) {
+    return awaited;
+  }
+  GMainContext* context = g_main_context_new();
+  g_main_context_push_thread_default(context);
+  // Subscribed before the call, so that a signal right after the reply is
+  // not missed.
+  bool signalled = false;
+  const guint subscription = g_dbus_connection_signal_subscribe(
+      AsConnection(bus), nullptr, signal.interface.c_str(),
+      signal.member.c_str(), nullptr, text.c_str(), G_DBUS_SIGNAL_FLAGS_NONE,
+      SignalCame, &signalled, nullptr);
+  PendingReply pending;
+  GCancellable* cancellable = g_cancellable_new();
+  // Without NO_AUTO_START: the bus starts the peer for this call.
+  g_dbus_connection_call(
+      AsConnection(bus), object.name.c_str(), object.path.c_str(),
+      object.interface.c_str(), method,
+      g_variant_new("(sb)", text.c_str(), flag ? TRUE : FALSE),
+      G_VARIANT_TYPE("(s)"), G_DBUS_CALL_FLAGS_NONE,
+      static_cast<gint>(timeoutMs), cancellable, Replied, &pending);
+  bool late = false;
+  GSource* timer = g_timeout_source_new(timeoutMs);
+  g_source_set_callback(timer, SetFlag, &late, nullptr);
+  g_source_attach(timer, context);
+  // An empty answer, or none, will not be followed by the signal.
+  const auto done = [&pending, &signalled] {
+    if (!pending.finished) return false;
+    if (signalled || pending.reply == nullptr) return true;
+    const gchar* answer = nullptr;
+    g_variant_get(pending.reply, "(&s)", &answer);
+    return *answer == '\0';
+  };
+  while (!late && !done()) g_main_context_iteration(context, TRUE);
+  g_source_destroy(timer);
+  g_source_unref(timer);
+  // A cancelled call still finishes into `pending`, here and at once.
+  g_cancellable_cancel(cancellable);
+  while (!pending.finished) g_main_context_iteration(context, TRUE);
+  g_object_unref(cancellable);
+  g_dbus_connection_signal_unsubscribe(AsConnection(bus), subscription);
+  while (g_main_context_iteration(context, FALSE)) {
+  }
+  g_main_context_pop_thread_default(context);
+  g_main_context_unref(context);
+  if (pending.reply != nullptr) {
+    const gchar* answer = nullptr;
+    g_variant_get(pending.reply, "(&s)", &answer);
+    awaited.reply = std::string(answer);
+    g_variant_unref(pending.reply);
+  }
+  awaited.signalled = signalled;
+  return awaited;
 }
 
 }  // namespace platform

@@ -98,6 +98,46 @@ std::optional<std::string> CallBusWithText(BusConnection bus,
 // held until the connection closes.
 bool TakeBusName(BusConnection bus, const char* name, std::uint32_t timeoutMs);
 
+// For the viewers' own forward search.
+
+// The names that the bus can start a service for.
+std::optional<std::vector<std::string>> ListActivatableBusNames(
+    BusConnection bus, std::uint32_t timeoutMs);
+// METHOD() -> (ao).
+std::optional<std::vector<std::string>> CallBusForObjectPaths(
+    BusConnection bus, const BusObject& object, const char* method,
+    std::uint32_t timeoutMs);
+// METHOD(s text, (i first, i second), u number) -> (); false without that
+// reply.
+bool CallBusWithTextPointAndNumber(BusConnection bus, const BusObject& object,
+                                   const char* method, const std::string& text,
+                                   std::int32_t first, std::int32_t second,
+                                   std::uint32_t number,
+                                   std::uint32_t timeoutMs);
+// METHOD(s text, u first, u second) -> (b).
+std::optional<bool> CallBusWithTextAndNumbers(
+    BusConnection bus, const BusObject& object, const char* method,
+    const std::string& text, std::uint32_t first, std::uint32_t second,
+    std::uint32_t timeoutMs);
+// A signal by its interface and member, from any sender.
+struct BusSignal {
+  std::string interface;
+  std::string member;
+};
+struct AwaitedReply {
+  std::optional<std::string> reply;
+  bool signalled = false;  // the signal came too
+};
+// METHOD(s text, b flag) -> (s), the bus starting the peer if need be;
+// then waits for `signal` with `text` as its first argument. Both within
+// `timeoutMs` of the call; the reply also when the signal did not come.
+AwaitedReply CallBusWithTextAwaitingSignal(BusConnection bus,
+                                           const BusObject& object,
+                                           const char* method,
+                                           const std::string& text, bool flag,
+                                           const BusSignal& signal,
+                                           std::uint32_t timeoutMs);
+
 }  // namespace platform
 
 #endif

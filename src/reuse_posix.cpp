@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "forward_search_posix.h"
 #include "text.h"
 
 namespace posix {
@@ -52,9 +53,12 @@ bool JumpInRunningViewer(platform::BusConnection bus, const ReadySign& ready,
   const std::optional<std::string> running =
       FindViewerShowing(bus, ready, file, kBusAnswerMs);
   if (!running) return false;
-  if (request.pageNumber <= 0) return true;
   platform::BusObject object = ready.object;
   object.name = *running;
+  if (request.foundLine.line > 0) {
+    return SynctexViewInRunning(bus, object, file, request.foundLine);
+  }
+  if (request.pageNumber <= 0) return true;
   // Its answer is whether the page exists: a page past the end is the
   // viewer's to refuse, as it would be on its command line.
   return platform::CallBusWithNumber(
@@ -121,6 +125,12 @@ void ShowThroughSessionBus(const PosixOpening& opening,
   platform::TakeBusName(bus, kStartTurnName, kStartTurnWaitMs);
   const std::optional<platform::CommandLineFile> file =
       platform::ResolveCommandLineFile(documentPath.c_str());
+  if (opening.ready.kind == ReadyDocumentRegistered && file &&
+      request.foundLine.line > 0 &&
+      SyncViewThroughDaemon(bus, opening.ready, *file, request.foundLine)) {
+    platform::CloseSessionBus(bus);
+    return;
+  }
   if (opening.ready.kind == ReadyShowsDocument && file &&
       JumpInRunningViewer(bus, opening.ready, file->path, request)) {
     platform::CloseSessionBus(bus);

@@ -488,4 +488,72 @@ void DdeUninitializeClient(DdeInstance instance) {
   fake::Note("DdeUninitialize " + std::to_string(instance));
 }
 
+std::optional<std::vector<std::string>> ListActivatableBusNames(
+    BusConnection, std::uint32_t timeoutMs) {
+  fake::Note("ListActivatableBusNames " + std::to_string(timeoutMs));
+  const auto& names = fake::Instance().activatableNames;
+  return std::vector<std::string>(names.begin(), names.end());
+}
+
+std::optional<std::vector<std::string>> CallBusForObjectPaths(
+    BusConnection, const BusObject& object, const char* method,
+    std::uint32_t timeoutMs) {
+  fake::Note("CallBusForObjectPaths " + object.name + " " + object.path + " " +
+             object.interface + " " + method + " " + std::to_string(timeoutMs));
+  const auto& answers = fake::Instance().objectPaths;
+  const auto found =
+      answers.find(object.name + " " + object.path + " " + method);
+  if (found == answers.end()) return std::nullopt;
+  return found->second;
+}
+
+bool CallBusWithTextPointAndNumber(BusConnection, const BusObject& object,
+                                   const char* method, const std::string& text,
+                                   std::int32_t first, std::int32_t second,
+                                   std::uint32_t number,
+                                   std::uint32_t timeoutMs) {
+  fake::Note("CallBusWithTextPointAndNumber " + object.name + " " +
+             object.path + " " + object.interface + " " + method + " " + text +
+             " (" + std::to_string(first) + "," + std::to_string(second) +
+             ") " + std::to_string(number) + " " + std::to_string(timeoutMs));
+  return fake::Instance().textPointAnswered;
+}
+
+std::optional<bool> CallBusWithTextAndNumbers(
+    BusConnection, const BusObject& object, const char* method,
+    const std::string& text, std::uint32_t first, std::uint32_t second,
+    std::uint32_t timeoutMs) {
+  fake::Note("CallBusWithTextAndNumbers " + object.name + " " + object.path +
+             " " + object.interface + " " + method + " " + text + " " +
+             std::to_string(first) + " " + std::to_string(second) + " " +
+             std::to_string(timeoutMs));
+  const fake::Platform::BusPeer* peer =
+      fake::AnsweringPeer(object.name, timeoutMs);
+  if (peer == nullptr) return std::nullopt;
+  return fake::Instance().textAndNumbersAnswer;
+}
+
+AwaitedReply CallBusWithTextAwaitingSignal(BusConnection,
+                                           const BusObject& object,
+                                           const char* method,
+                                           const std::string& text, bool flag,
+                                           const BusSignal& signal,
+                                           std::uint32_t timeoutMs) {
+  fake::Note("CallBusWithTextAwaitingSignal " + object.name + " " +
+             object.path + " " + object.interface + " " + method + " " + text +
+             " " + (flag ? "true" : "false") + " " + signal.interface + " " +
+             signal.member + " " + std::to_string(timeoutMs));
+  fake::Platform& platform = fake::Instance();
+  AwaitedReply awaited;
+  const auto found = platform.startedOwners.find(object.name + " " + text);
+  if (found == platform.startedOwners.end()) {
+    platform.nowMs += timeoutMs;
+    return awaited;
+  }
+  awaited.reply = found->second;
+  awaited.signalled = platform.loadedSignalFollows;
+  if (!awaited.signalled) platform.nowMs += timeoutMs;
+  return awaited;
+}
+
 }  // namespace platform

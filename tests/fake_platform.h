@@ -118,6 +118,17 @@ struct Platform {
   std::uint64_t turnHeldUntilMs = 0;
   // Every METHOD(u) call: the name, the method and the number.
   std::vector<std::string> numberCalls;
+  // The viewers' own forward search. Names the bus can start.
+  std::set<std::string> activatableNames;
+  // A daemon's answer when it is to start the viewer, by "NAME URI", and
+  // whether the viewer's signal follows.
+  std::map<std::string, std::string> startedOwners;
+  bool loadedSignalFollows = true;
+  // METHOD() -> (ao) answers by "NAME PATH METHOD"; none for any other.
+  std::map<std::string, std::vector<std::string>> objectPaths;
+  // METHOD(s, u, u) answers; METHOD(s, (ii), u) answers unless false.
+  bool textAndNumbersAnswer = true;
+  bool textPointAnswered = true;
 };
 
 // A request as the run loop would hold it; without a page text, the page
