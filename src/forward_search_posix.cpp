@@ -172,6 +172,7 @@ bool SyncViewThroughDaemon(platform::BusConnection bus, const ReadySign& ready,
             {std::string(daemon.prefix) + ".Window", "DocumentLoaded"},
             kDaemonStartMs);
     if (started.reply && !started.reply->empty()) {
+      platform::Pause(kLayoutSettleMs);
       return SyncViewInWindow(bus, daemon, *started.reply, *source, line.line);
     }
   }
@@ -188,9 +189,11 @@ bool SynctexViewInRunning(platform::BusConnection bus,
   const std::optional<std::string> source =
       AbsoluteSource(*absolute, line.input);
   if (!source) return false;
+  // zathura counts the lines it is sent on the bus from 0, as its own
+  // --synctex-forward sends them.
   return platform::CallBusWithTextAndNumbers(
              bus, object, "SynctexView", *source,
-             static_cast<std::uint32_t>(line.line), 0, kBusAnswerMs)
+             static_cast<std::uint32_t>(line.line - 1), 0, kBusAnswerMs)
       .value_or(false);
 }
 

@@ -20,6 +20,9 @@ namespace posix {
 // How long a viewer that the evince family's daemon starts is given to
 // load the document before the line is sent.
 constexpr std::uint32_t kDaemonStartMs = 5000;
+// How long a viewer that has just loaded the document is left to lay it
+// out: a line sent at once may be lost to its first layout.
+constexpr std::uint32_t kLayoutSettleMs = 300;
 
 // The source that a viewer running elsewhere is given: the Input name as
 // the SyncTeX file records it, against the document's folder when it is

@@ -512,6 +512,8 @@ bool TakeBusName(BusConnection bus, const char* name, std::uint32_t timeoutMs) {
   return acquired;
 }
 
+void Pause(std::uint32_t ms) { g_usleep(static_cast<gulong>(ms) * 1000u); }
+
 std::optional<std::vector<std::string>> ListActivatableBusNames(
     BusConnection bus, std::uint32_t timeoutMs) {
   GVariant* reply =

@@ -100,6 +100,9 @@ bool TakeBusName(BusConnection bus, const char* name, std::uint32_t timeoutMs);
 
 // For the viewers' own forward search.
 
+// Waits `ms` milliseconds.
+void Pause(std::uint32_t ms);
+
 // The names that the bus can start a service for.
 std::optional<std::vector<std::string>> ListActivatableBusNames(
     BusConnection bus, std::uint32_t timeoutMs);
