@@ -115,6 +115,17 @@ void NameAcquired(GDBusConnection*, const gchar*, const gchar*, const gchar*,
   *static_cast<bool*>(acquired) = true;
 }
 
+struct SignalWatch {
+  GMainContext* context = nullptr;
+  guint subscription = 0;
+  bool came = false;
+};
+
+void SignalCame(GDBusConnection*, const gchar*, const gchar*, const gchar*,
+                const gchar*, GVariant*, gpointer came) {
+  *static_cast<bool*>(came) = true;
+}
+
 // A method call whose reply must be of `replyType`; null when there is no
 // such reply within the time. Nothing is activated for it.
 GVariant* CallBus(BusConnection bus, const char* name, const char* path,
@@ -421,26 +432,40 @@ std::optional<bool> CallBusWithNumber(BusConnection bus,
   return result != FALSE;
 }
 
-std::optional<std::string> CallBusWithText(BusConnection bus,
-                                           const BusObject& object,
-                                           const char* method,
-                                           const std::string& text, bool flag,
-                                           std::uint32_t timeoutMs) {
-  // A D-Bus string is UTF-8 without a NUL.
-  if (!g_utf8_validate(text.data(), static_cast<gssize>(text.size()),
+BusSignalWatch WatchBusSignal(BusConnection bus, const char* interface,
+                              const char* member, const std::string& argument) {
+  if (!g_dbus_is_interface_name(interface) || !g_dbus_is_member_name(member) ||
+      !g_utf8_validate(argument.data(), static_cast<gssize>(argument.size()),
                        nullptr)) {
-    return std::nullopt;
+    return 0;
   }
-  GVariant* reply = CallBus(
-      bus, object.name.c_str(), object.path.c_str(), object.interface.c_str(),
-      method, g_variant_new("(sb)", text.c_str(), flag ? TRUE : FALSE), "(s)",
-      timeoutMs);
-  if (reply == nullptr) return std::nullopt;
-  const gchar* answer = nullptr;
-  g_variant_get(reply, "(&s)", &answer);
-  const std::string result = answer;
-  g_variant_unref(reply);
-  return result;
+  auto* watch = new SignalWatch;
+  watch->context = g_main_context_new();
+  // The signals are dispatched in the context that is the thread's default
+  // when they are subscribed to: the watch's own.
+  g_main_context_push_thread_default(watch->context);
+  watch->subscription = g_dbus_connection_signal_subscribe(
+      AsConnection(bus), nullptr, interface, member, nullptr, argument.c_str(),
+      G_DBUS_SIGNAL_FLAGS_NONE, SignalCame, &watch->came, nullptr);
+  g_main_context_pop_thread_default(watch->context);
+  // The match rule reaches the bus before whatever is started next.
+  g_dbus_connection_flush_sync(AsConnection(bus), nullptr, nullptr);
+  return reinterpret_cast<BusSignalWatch>(watch);
+}
+
+bool BusSignalCame(BusConnection, BusSignalWatch handle) {
+  auto* watch = reinterpret_cast<SignalWatch*>(handle);
+  while (!watch->came && g_main_context_iteration(watch->context, FALSE)) {
+  }
+  return watch->came;
+}
+
+void StopWatchingBusSignal(BusConnection bus, BusSignalWatch handle) {
+  auto* watch = reinterpret_cast<SignalWatch*>(handle);
+  g_dbus_connection_signal_unsubscribe(AsConnection(bus), watch->subscription);
+  // What is still queued there is dropped with the context, never run.
+  g_main_context_unref(watch->context);
+  delete watch;
 }
 
 bool TakeBusName(BusConnection bus, const char* name, std::uint32_t timeoutMs) {

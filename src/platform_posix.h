@@ -87,12 +87,14 @@ std::optional<bool> CallBusWithNumber(BusConnection bus,
                                       const BusObject& object,
                                       const char* method, std::uint32_t number,
                                       std::uint32_t timeoutMs);
-// METHOD(s text, b flag) -> (s).
-std::optional<std::string> CallBusWithText(BusConnection bus,
-                                           const BusObject& object,
-                                           const char* method,
-                                           const std::string& text, bool flag,
-                                           std::uint32_t timeoutMs);
+// Gathers, from now on, the signals INTERFACE.MEMBER from any peer whose
+// first argument is the text `argument`; 0 when they cannot be watched.
+using BusSignalWatch = std::uintptr_t;
+BusSignalWatch WatchBusSignal(BusConnection bus, const char* interface,
+                              const char* member, const std::string& argument);
+// Whether one of them has come by now.
+bool BusSignalCame(BusConnection bus, BusSignalWatch watch);
+void StopWatchingBusSignal(BusConnection bus, BusSignalWatch watch);
 // Takes the well-known `name`, queueing behind the connection that holds it
 // for up to `timeoutMs`; false when it is not ours by then. The name is
 // held until the connection closes.

@@ -67,9 +67,8 @@ std::map<std::string, Platform::BusPeer> BusPeers() {
     for (const auto& property : added.second.properties) {
       peer.properties[property.first] = property.second;
     }
-    for (const auto& answer : added.second.answers) {
-      peer.answers[answer.first] = answer.second;
-    }
+    peer.signals.insert(added.second.signals.begin(),
+                        added.second.signals.end());
   }
   return peers;
 }
@@ -287,19 +286,32 @@ std::optional<bool> CallBusWithNumber(BusConnection, const BusObject& object,
   return found == peer->numberAnswers.end() || found->second;
 }
 
-std::optional<std::string> CallBusWithText(BusConnection,
-                                           const BusObject& object,
-                                           const char* method,
-                                           const std::string& text, bool flag,
-                                           std::uint32_t timeoutMs) {
-  fake::Note("CallBusWithText " + object.name + " " + object.path + " " +
-             object.interface + " " + method + " " + text + " " +
-             (flag ? "true" : "false") + " " + std::to_string(timeoutMs));
-  const fake::Platform::BusPeer* peer =
-      fake::AnsweringPeer(object.name, timeoutMs);
-  if (peer == nullptr) return std::nullopt;
-  const auto found = peer->answers.find(std::string(method) + " " + text);
-  return found == peer->answers.end() ? std::string() : found->second;
+BusSignalWatch WatchBusSignal(BusConnection, const char* interface,
+                              const char* member, const std::string& argument) {
+  const std::string signal =
+      std::string(interface) + " " + member + " " + argument;
+  fake::Note("WatchBusSignal " + signal);
+  fake::Instance().signalWatches.push_back(signal);
+  return fake::Instance().signalWatches.size();
+}
+
+bool BusSignalCame(BusConnection, BusSignalWatch watch) {
+  fake::Note("BusSignalCame " + std::to_string(watch));
+  // Only what the process started sends comes after the watch began.
+  const std::string& signal = fake::Instance().signalWatches.at(watch - 1);
+  const std::map<std::string, fake::Platform::BusPeer> peers = fake::BusPeers();
+  for (const auto& started : fake::Instance().startedBusPeers) {
+    const auto shown = peers.find(started.first);
+    if (shown != peers.end() && started.second.signals.count(signal) != 0 &&
+        shown->second.signals.count(signal) != 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
+void StopWatchingBusSignal(BusConnection, BusSignalWatch watch) {
+  fake::Note("StopWatchingBusSignal " + std::to_string(watch));
 }
 
 bool TakeBusName(BusConnection, const char* name, std::uint32_t timeoutMs) {
