@@ -281,6 +281,10 @@ std::optional<bool> CallBusWithNumber(BusConnection, const BusObject& object,
   const fake::Platform::BusPeer* peer =
       fake::AnsweringPeer(object.name, timeoutMs);
   if (peer == nullptr) return std::nullopt;
+  if (peer->unansweredMethods.count(method) != 0) {
+    fake::Instance().nowMs += timeoutMs;
+    return std::nullopt;
+  }
   fake::Instance().numberCalls.push_back(object.name + " " + call);
   const auto found = peer->numberAnswers.find(call);
   return found == peer->numberAnswers.end() || found->second;

@@ -108,6 +108,8 @@ struct Platform {
     // Its answer to METHOD(u) by "METHOD NUMBER" (true for any other).
     std::map<std::string, bool> numberAnswers;
     bool silent = false;  // takes each call's whole time, answers nothing
+    // Methods whose calls take their whole time and get no answer.
+    std::set<std::string> unansweredMethods;
   };
   std::map<std::string, BusPeer> busPeers;
   // What the latest process started adds to the bus (its names and

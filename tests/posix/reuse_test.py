@@ -21,6 +21,12 @@ PDFJUMP = os.environ["PDFJUMP_EXE"]
 # name -> (desktop entry of Debian's package, program whose processes show
 # the documents, takes named destinations, holds every document in one
 # window)
+#
+# xpdf's own remote client now and then ends before its server has seen the
+# command (about one in thirty here, none when the client is slowed down by
+# strace): the page stays. A jump to xpdf that shows nothing within a few
+# seconds is made once more, and counted.
+RESENT = []  # (viewer, jump)
 VIEWERS = {
     "zathura": ("org.pwmt.zathura-pdf-poppler.desktop", "zathura", False,
                 False),
@@ -53,6 +59,9 @@ def setUpModule():
 
 
 def tearDownModule():
+    for viewer, jump in RESENT:
+        print(f"{viewer} lost a remote command and was sent it again: {jump}",
+              file=sys.stderr)
     if TIMES:
         print("\nrun times:", file=sys.stderr)
         for viewer, what, seconds in sorted(TIMES):
@@ -108,7 +117,12 @@ def five_jumps(viewer):
             options = as_taken(viewer, options, page)
             started = time.monotonic()
             run = desk.run(options + [document + ".pdf"])
-            seen, shown = desk.wait_for_page_in(document, page)
+            seen, shown = desk.wait_for_page_in(
+                document, page, timeout=3 if viewer == "xpdf" else 20)
+            if seen is None and viewer == "xpdf":
+                RESENT.append((viewer, options + [document]))
+                desk.run(options + [document + ".pdf"])
+                seen, shown = desk.wait_for_page_in(document, page)
             steps.append({"options": options, "document": document,
                           "page": page, "run": run, "shown": shown,
                           "seen": seen and seen - started,
@@ -136,7 +150,12 @@ def two_jumps_apart(viewer):
             time.sleep(0.01)
         runs = [desk.finish(process, started) for process in (first, then)]
         last = max(ends, key=ends.get)
-        seen, shown = desk.wait_for_page_in("alpha", last)
+        seen, shown = desk.wait_for_page_in(
+            "alpha", last, timeout=3 if viewer == "xpdf" else 20)
+        if seen is None and viewer == "xpdf":
+            RESENT.append((viewer, "the later of two"))
+            desk.run((["-p", "3"] if last == 3 else second) + ["alpha.pdf"])
+            seen, shown = desk.wait_for_page_in("alpha", last)
         # Still so once everything has settled.
         time.sleep(1.0)
         return {"statuses": [run.status for run in runs], "ends": ends,
