@@ -17,16 +17,23 @@ using fake::Request;
 // What one exchange with an answering server looks like to the platform.
 std::vector<std::string> Exchange(const std::string& service,
                                   std::size_t textLength) {
-  return {"DdeInitialize 0",
-          "DdeCreateString 7 " + service,
-          "DdeCreateString 7 control",
-          "DdeConnect 7 " + service + " control",
-          "DdeFreeString 7 " + service,
-          "DdeFreeString 7 control",
-          "DdeCreateData 7 " + std::to_string(textLength + 1),
-          "DdeExecute 55 88 10000",
-          "DdeDisconnect 55",
-          "DdeUninitialize 7"};
+  fake::DdeExchange exchange;
+  exchange.service = service;
+  exchange.data = std::to_string(textLength + 1);
+  return fake::DdeCalls(exchange);
+}
+
+// The calls of one exchange whose server never answers, with `retries`
+// further connects after the first, each after a look at the viewer and a
+// pause; `lastLook` when a look at the viewer ended the tries.
+std::vector<std::string> UnansweredExchange(const std::string& service,
+                                            std::size_t retries,
+                                            bool lastLook) {
+  fake::DdeExchange exchange;
+  exchange.service = service;
+  exchange.retries = retries;
+  exchange.lastLook = lastLook;
+  return fake::DdeCalls(exchange);
 }
 
 struct CommandCase {
@@ -128,12 +135,7 @@ TEST(SendDdeExecute, ReleasesWhatItTookWhenNoServerAnswers) {
   EXPECT_EQ(SendDdeExecute("[DocOpen(\"a.pdf\")]", {"acroview", "control"},
                            StartedViewer{}, DdeTextAnsi),
             DdeNoServer);
-  EXPECT_EQ(fake::State().calls,
-            (std::vector<std::string>{
-                "DdeInitialize 0", "DdeCreateString 7 acroview",
-                "DdeCreateString 7 control", "DdeConnect 7 acroview control",
-                "DdeFreeString 7 acroview", "DdeFreeString 7 control",
-                "DdeUninitialize 7"}));
+  EXPECT_EQ(fake::State().calls, UnansweredExchange("acroview", 0, false));
 
   fake::Reset();
   fake::State().ddeInitializeSucceeds = false;
@@ -161,25 +163,6 @@ TEST(SendAcrobatCommands, RunWithoutServerSaysSoAfterEachDocument) {
             "page\n");
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(fake::State().outputAtDdeInitialize.size(), 4u);
-}
-
-// The calls of one exchange whose server never answers, with `retries`
-// further connects after the first, each after a look at the viewer and a
-// pause; `lastLook` when a look at the viewer ended the tries.
-std::vector<std::string> UnansweredExchange(const std::string& service,
-                                            std::size_t retries,
-                                            bool lastLook) {
-  std::vector<std::string> calls = {
-      "DdeInitialize 0", "DdeCreateString 7 " + service,
-      "DdeCreateString 7 control", "DdeConnect 7 " + service + " control"};
-  for (std::size_t i = 0; i < retries; ++i) {
-    calls.insert(calls.end(), {"IsProcessRunning 100", "Pause 150",
-                               "DdeConnect 7 " + service + " control"});
-  }
-  if (lastLook) calls.push_back("IsProcessRunning 100");
-  calls.insert(calls.end(), {"DdeFreeString 7 " + service,
-                             "DdeFreeString 7 control", "DdeUninitialize 7"});
-  return calls;
 }
 
 TEST(SendAcrobatCommands, FirstConnectWaitsWhileTheViewerRuns) {
@@ -279,18 +262,12 @@ TEST(SendDdeExecute, LastPauseEndsTheColdStartOnTime) {
   EXPECT_EQ(SendDdeExecute("[DocOpen(\"a.pdf\")]", {"AcroViewR15", "control"},
                            viewer, DdeTextAnsi),
             DdeNoServer);
-  const std::vector<std::string> expected = {"DdeInitialize 0",
-                                             "DdeCreateString 7 AcroViewR15",
-                                             "DdeCreateString 7 control",
-                                             "DdeConnect 7 AcroViewR15 control",
-                                             "IsProcessRunning 100",
-                                             "Pause 100",
-                                             "DdeConnect 7 AcroViewR15 control",
-                                             "IsProcessRunning 100",
-                                             "DdeFreeString 7 AcroViewR15",
-                                             "DdeFreeString 7 control",
-                                             "DdeUninitialize 7"};
-  EXPECT_EQ(fake::State().calls, expected);
+  fake::DdeExchange expected;
+  expected.service = "AcroViewR15";
+  expected.retries = 1;
+  expected.lastPauseMs = 100;
+  expected.lastLook = true;
+  EXPECT_EQ(fake::State().calls, fake::DdeCalls(expected));
 }
 
 struct NoAnswerCase {

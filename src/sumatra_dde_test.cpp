@@ -85,6 +85,18 @@ std::vector<std::string> Join(std::vector<std::vector<std::string>> parts) {
   return calls;
 }
 
+// The exchange with SumatraPDF's server after the path is made absolute;
+// `data` empty: no server answered.
+std::vector<std::string> Handover(const std::string& data) {
+  fake::DdeExchange exchange;
+  exchange.service = "SUMATRA";
+  exchange.unicode = true;
+  exchange.data = data;
+  std::vector<std::string> calls = fake::DdeCalls(exchange);
+  calls.insert(calls.begin(), "AbsolutePath a.pdf");
+  return calls;
+}
+
 const std::vector<std::string> kConnect = {
     "AbsolutePath a.pdf",           "DdeInitializeUnicode 0",
     "DdeCreateString 7 SUMATRA",    "DdeCreateString 7 control",
@@ -107,10 +119,7 @@ TEST(HandOverToSumatra, ARunningViewerTakesTheDocumentAndNothingStarts) {
   EXPECT_EQ(result.status, 0);
   const std::string text =
       "[Open(\"C:\\work\\a.pdf\",0,1,0)][GotoPage(\"C:\\work\\a.pdf\",3)]";
-  EXPECT_EQ(fake::State().calls,
-            Join({kConnect,
-                  {"DdeCreateUnicodeData 7 " + text, "DdeExecute 55 89 10000"},
-                  kEnd}));
+  EXPECT_EQ(fake::State().calls, Join({Handover(text)}));
   EXPECT_EQ(fake::State().executed, std::vector<std::string>{text + '\0'});
   EXPECT_EQ(fake::State().executedUnicode, std::vector<bool>{true});
 }
@@ -126,19 +135,16 @@ struct FallBackCase {
 TEST(HandOverToSumatra, WithoutATakerTheViewerStartsAsBefore) {
   const std::string pageText =
       "[Open(\"C:\\work\\a.pdf\",0,1,0)][GotoPage(\"C:\\work\\a.pdf\",5)]";
-  const std::vector<std::string> sendPage = {
-      "DdeCreateUnicodeData 7 " + pageText, "DdeExecute 55 89 10000"};
-  const std::vector<std::string> closed = {"DdeUninitialize 7"};
   const FallBackCase cases[] = {
       {"no server answers",
        {"-p", "05"},
        [](fake::Platform& p) { p.ddeServerAnswers = false; },
-       Join({kConnect, closed}),
+       Join({Handover("")}),
        "-reuse-instance -page 05 \"a.pdf\""},
       {"the server refuses the command",
        {"-p", "05"},
        [](fake::Platform& p) { p.ddeExecuteAccepted = false; },
-       Join({kConnect, sendPage, kEnd}),
+       Join({Handover(pageText)}),
        "-reuse-instance -page 05 \"a.pdf\""},
       {"the text does not convert",
        {"-p", "05"},

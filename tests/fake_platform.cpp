@@ -127,6 +127,53 @@ OpenRequest Request(std::int32_t page, const std::string& destination) {
   return Request(page, std::to_string(page), destination);
 }
 
+bool ToLatin1(const std::string& utf8, std::string& bytes) {
+  bytes.clear();
+  for (std::size_t i = 0; i < utf8.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(utf8[i]);
+    if (byte < 0x80) {
+      bytes += utf8[i];
+    } else if ((byte == 0xC2 || byte == 0xC3) && i + 1 < utf8.size() &&
+               (static_cast<unsigned char>(utf8[i + 1]) & 0xC0) == 0x80) {
+      bytes +=
+          static_cast<char>(((byte & 0x03) << 6) |
+                            (static_cast<unsigned char>(utf8[i + 1]) & 0x3F));
+      ++i;
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+std::vector<std::string> DdeCalls(const DdeExchange& exchange) {
+  const std::string& service = exchange.service;
+  const std::string connect = "DdeConnect 7 " + service + " control";
+  std::vector<std::string> calls = {
+      exchange.unicode ? "DdeInitializeUnicode 0" : "DdeInitialize 0",
+      "DdeCreateString 7 " + service, "DdeCreateString 7 control", connect};
+  for (std::size_t i = 0; i < exchange.retries; ++i) {
+    const std::uint32_t pause =
+        i + 1 == exchange.retries ? exchange.lastPauseMs : 150;
+    calls.insert(calls.end(), {"IsProcessRunning 100",
+                               "Pause " + std::to_string(pause), connect});
+  }
+  if (exchange.lastLook) calls.push_back("IsProcessRunning 100");
+  calls.insert(calls.end(),
+               {"DdeFreeString 7 " + service, "DdeFreeString 7 control"});
+  if (exchange.data.empty()) {
+    calls.push_back("DdeUninitialize 7");
+    return calls;
+  }
+  calls.push_back(
+      (exchange.unicode ? "DdeCreateUnicodeData 7 " : "DdeCreateData 7 ") +
+      exchange.data);
+  calls.insert(calls.end(), {std::string("DdeExecute 55 ") +
+                                 (exchange.unicode ? "89" : "88") + " 10000",
+                             "DdeDisconnect 55", "DdeUninitialize 7"});
+  return calls;
+}
+
 std::optional<std::string> Optional(const std::string& text) {
   if (text.empty()) return std::nullopt;
   return text;
@@ -373,23 +420,7 @@ std::string ReadRegistryText(RegistryRoot root, const std::string& key,
 
 bool ToAnsiCodePage(const std::string& utf8, std::string& ansi) {
   // Not noted: every Acrobat command is converted, some twice.
-  ansi.clear();
-  // The fake's code page is Latin-1: U+0000 to U+00FF, each as its byte.
-  for (std::size_t i = 0; i < utf8.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(utf8[i]);
-    if (byte < 0x80) {
-      ansi += utf8[i];
-    } else if ((byte == 0xC2 || byte == 0xC3) && i + 1 < utf8.size() &&
-               (static_cast<unsigned char>(utf8[i + 1]) & 0xC0) == 0x80) {
-      ansi +=
-          static_cast<char>(((byte & 0x03) << 6) |
-                            (static_cast<unsigned char>(utf8[i + 1]) & 0x3F));
-      ++i;
-    } else {
-      return false;
-    }
-  }
-  return true;
+  return fake::ToLatin1(utf8, ansi);
 }
 
 std::uint64_t MonotonicMs() { return fake::Instance().nowMs; }
