@@ -9,8 +9,8 @@ namespace posix {
 
 namespace {
 
-// The evince family's daemons. `viewer` is the bus name of the viewer's
-// row (its first daemon), so that evince also tries its other name.
+// The evince family's daemons. `viewer` is the interface of the viewer's
+// windows, as its row gives it, so that evince also tries its other name.
 struct Daemon {
   const char* viewer;
   const char* name;
@@ -20,16 +20,16 @@ struct Daemon {
 };
 
 constexpr Daemon kDaemons[] = {
-    {"org.gnome.evince.Daemon", "org.gnome.evince.Daemon",
+    {"org.gnome.evince.Window", "org.gnome.evince.Daemon",
      "/org/gnome/evince/Daemon", "/org/gnome/evince/Evince",
      "org.gnome.evince"},
     // The name of evince's releases after 48.
-    {"org.gnome.evince.Daemon", "org.gnome.Evince.Daemon",
+    {"org.gnome.evince.Window", "org.gnome.Evince.Daemon",
      "/org/gnome/evince/Daemon", "/org/gnome/evince/Evince",
      "org.gnome.evince"},
-    {"org.mate.atril.Daemon", "org.mate.atril.Daemon", "/org/mate/atril/Daemon",
+    {"org.mate.atril.Window", "org.mate.atril.Daemon", "/org/mate/atril/Daemon",
      "/org/mate/atril/Atril", "org.mate.atril"},
-    {"org.x.reader.Daemon", "org.x.reader.Daemon", "/org/x/reader/Daemon",
+    {"org.x.reader.Window", "org.x.reader.Daemon", "/org/x/reader/Daemon",
      "/org/x/reader/Xreader", "org.x.reader"},
 };
 
@@ -126,14 +126,14 @@ bool ForwardSearchReachable(const ReadySign& ready) {
   const platform::BusConnection bus = platform::ConnectSessionBus(kBusAnswerMs);
   if (bus == 0) return false;
   bool reachable = true;
-  if (ready.kind == ReadyDocumentRegistered) {
+  if (ready.kind == ReadyDocumentLoaded) {
     reachable = false;
     const std::optional<std::vector<std::string>> running =
         platform::ListBusNames(bus, kBusAnswerMs);
     const std::optional<std::vector<std::string>> startable =
         platform::ListActivatableBusNames(bus, kBusAnswerMs);
     for (const Daemon& daemon : kDaemons) {
-      if (ready.object.name != daemon.viewer) continue;
+      if (ready.object.interface != daemon.viewer) continue;
       for (const auto& names : {running, startable}) {
         if (names && std::find(names->begin(), names->end(), daemon.name) !=
                          names->end()) {
@@ -154,29 +154,37 @@ bool SyncViewThroughDaemon(platform::BusConnection bus, const ReadySign& ready,
   if (!source) return false;
   // A viewer that shows the document already has it loaded.
   for (const Daemon& daemon : kDaemons) {
-    if (ready.object.name != daemon.viewer) continue;
-    const std::optional<std::string> owner =
-        platform::CallBusWithText(bus, DaemonObject(daemon), "FindDocument",
-                                  file.uri, false, kBusAnswerMs);
+    if (ready.object.interface != daemon.viewer) continue;
+    const std::optional<std::string> owner = platform::CallBusWithTextAndFlag(
+        bus, DaemonObject(daemon), "FindDocument", file.uri, false, false,
+        kBusAnswerMs);
     if (owner && !owner->empty()) {
       return SyncViewInWindow(bus, daemon, *owner, *source, line.line);
     }
   }
   // The daemon starts one and answers once it has taken the document; the
-  // line is for the window that has loaded it.
+  // line is for the window once it has loaded it.
+  const platform::BusSignalWatch watch = platform::WatchBusSignal(
+      bus, ready.object.interface.c_str(), "DocumentLoaded", file.uri);
+  if (watch == 0) return false;
+  bool synced = false;
   for (const Daemon& daemon : kDaemons) {
-    if (ready.object.name != daemon.viewer) continue;
-    const platform::AwaitedReply started =
-        platform::CallBusWithTextAwaitingSignal(
-            bus, DaemonObject(daemon), "FindDocument", file.uri, true,
-            {std::string(daemon.prefix) + ".Window", "DocumentLoaded"},
-            kDaemonStartMs);
-    if (started.reply && !started.reply->empty()) {
-      platform::Pause(kLayoutSettleMs);
-      return SyncViewInWindow(bus, daemon, *started.reply, *source, line.line);
+    if (ready.object.interface != daemon.viewer) continue;
+    const std::uint64_t start = platform::MonotonicMs();
+    const std::optional<std::string> owner = platform::CallBusWithTextAndFlag(
+        bus, DaemonObject(daemon), "FindDocument", file.uri, true, true,
+        kDaemonStartMs);
+    if (!owner || owner->empty()) continue;
+    while (!platform::BusSignalCame(bus, watch) &&
+           platform::MonotonicMs() - start < kDaemonStartMs) {
+      platform::Pause(kReadyPollMs);
     }
+    platform::Pause(kLayoutSettleMs);
+    synced = SyncViewInWindow(bus, daemon, *owner, *source, line.line);
+    break;
   }
-  return false;
+  platform::StopWatchingBusSignal(bus, watch);
+  return synced;
 }
 
 bool SynctexViewInRunning(platform::BusConnection bus,

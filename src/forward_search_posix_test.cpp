@@ -66,7 +66,8 @@ class ForwardSearchTest : public ::testing::Test {
     std::vector<std::string> calls;
     for (const std::string& call : fake::State().calls) {
       if (call.rfind("CallBus", 0) == 0 || call.rfind("Pause", 0) == 0 ||
-          call.rfind("StartViewer", 0) == 0) {
+          call.rfind("StartViewer", 0) == 0 ||
+          call.find("BusSignal") != std::string::npos) {
         calls.push_back(call);
       }
     }
@@ -136,10 +137,15 @@ TEST_F(ForwardSearchTest, ARunningZathuraIsSentTheLineCountedFromZero) {
 }
 
 // The evince family: the daemon finds the viewer that shows the document,
-// or starts one; its window is sent the line. Nothing is started here.
+// or starts one; its window is sent the line once it has loaded it.
+// Nothing is started here.
 TEST_F(ForwardSearchTest, TheEvinceFamilyGoesThroughItsDaemon) {
   const std::string uri = "file://" + document_;
   const std::string sync = " SyncView " + folder_ + "/./main.tex (5,0) 0 500";
+  const std::string evince =
+      " /org/gnome/evince/Daemon org.gnome.evince.Daemon FindDocument " + uri;
+  const std::string atril =
+      " /org/mate/atril/Daemon org.mate.atril.Daemon FindDocument " + uri;
   struct Case {
     const char* name;
     const char* exec;
@@ -149,9 +155,8 @@ TEST_F(ForwardSearchTest, TheEvinceFamilyGoesThroughItsDaemon) {
       {"evince, running",
        "evince %U",
        true,
-       {"CallBusWithText org.gnome.evince.Daemon /org/gnome/evince/Daemon "
-        "org.gnome.evince.Daemon FindDocument " +
-            uri + " false 500",
+       {"CallBusWithTextAndFlag org.gnome.evince.Daemon" + evince +
+            " false 500",
         "CallBusForObjectPaths :1.7 /org/gnome/evince/Evince "
         "org.gnome.evince.Application GetWindowList 500",
         "CallBusWithTextPointAndNumber :1.7 /org/gnome/evince/Window/0 "
@@ -161,59 +166,73 @@ TEST_F(ForwardSearchTest, TheEvinceFamilyGoesThroughItsDaemon) {
       {"evince, started",
        "evince %U",
        false,
-       {"CallBusWithText org.gnome.evince.Daemon /org/gnome/evince/Daemon "
-        "org.gnome.evince.Daemon FindDocument " +
-            uri + " false 500",
-        "CallBusWithText org.gnome.Evince.Daemon /org/gnome/evince/Daemon "
-        "org.gnome.evince.Daemon FindDocument " +
-            uri + " false 500",
-        "CallBusWithTextAwaitingSignal org.gnome.evince.Daemon "
-        "/org/gnome/evince/Daemon org.gnome.evince.Daemon FindDocument " +
-            uri + " true org.gnome.evince.Window DocumentLoaded 5000",
-        "Pause 300",
+       {"CallBusWithTextAndFlag org.gnome.evince.Daemon" + evince +
+            " false 500",
+        "CallBusWithTextAndFlag org.gnome.Evince.Daemon" + evince +
+            " false 500",
+        "WatchBusSignal org.gnome.evince.Window DocumentLoaded " + uri,
+        "CallBusWithTextAndFlag org.gnome.evince.Daemon" + evince +
+            " true starting 5000",
+        "BusSignalCame 1", "Pause 300",
         "CallBusForObjectPaths :1.7 /org/gnome/evince/Evince "
         "org.gnome.evince.Application GetWindowList 500",
         "CallBusWithTextPointAndNumber :1.7 /org/gnome/evince/Window/0 "
         "org.gnome.evince.Window" +
-            sync}},
+            sync,
+        "StopWatchingBusSignal 1"}},
       {"atril, started",
        "atril %U",
        false,
-       {"CallBusWithText org.mate.atril.Daemon /org/mate/atril/Daemon "
-        "org.mate.atril.Daemon FindDocument " +
-            uri + " false 500",
-        "CallBusWithTextAwaitingSignal org.mate.atril.Daemon "
-        "/org/mate/atril/Daemon org.mate.atril.Daemon FindDocument " +
-            uri + " true org.mate.atril.Window DocumentLoaded 5000",
-        "Pause 300",
+       {"CallBusWithTextAndFlag org.mate.atril.Daemon" + atril + " false 500",
+        "WatchBusSignal org.mate.atril.Window DocumentLoaded " + uri,
+        "CallBusWithTextAndFlag org.mate.atril.Daemon" + atril +
+            " true starting 5000",
+        "BusSignalCame 1", "Pause 300",
         "CallBusForObjectPaths :1.7 /org/mate/atril/Atril "
         "org.mate.atril.Application GetWindowList 500",
         "CallBusWithTextPointAndNumber :1.7 /org/mate/atril/Window/0 "
         "org.mate.atril.Window" +
-            sync}},
+            sync,
+        "StopWatchingBusSignal 1"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Arrange("./main.tex", c.exec);
-    const std::string viewer = std::string(c.exec).substr(0, 5) == "atril"
-                                   ? "org.mate.atril"
-                                   : "org.gnome.evince";
-    const std::string daemon = viewer + ".Daemon";
-    const std::string path =
-        viewer == "org.mate.atril" ? "/org/mate/atril" : "/org/gnome/evince";
+    const bool isAtril = std::string(c.exec).substr(0, 5) == "atril";
+    const std::string viewer = isAtril ? "org.mate.atril" : "org.gnome.evince";
+    const std::string path = isAtril ? "/org/mate/atril" : "/org/gnome/evince";
+    const std::string daemon = viewer + ".Daemon " + uri;
     if (c.running) {
-      fake::State().busPeers[daemon].answers["FindDocument " + uri] = ":1.7";
+      fake::State().documentOwners[daemon] = ":1.7";
     } else {
-      fake::State().startedOwners[daemon + " " + uri] = ":1.7";
+      fake::State().startedOwners[daemon] = ":1.7";
+      fake::State().startedBusPeers[":1.7"].signals = {
+          viewer + ".Window DocumentLoaded " + uri};
     }
     fake::State()
-        .objectPaths[":1.7 " + path +
-                     (viewer == "org.mate.atril" ? "/Atril" : "/Evince") +
+        .objectPaths[":1.7 " + path + (isAtril ? "/Atril" : "/Evince") +
                      " GetWindowList"] = {path + "/Window/0"};
     const fake::RunResult result = Run();
     EXPECT_EQ(result.output, Line(true));
     EXPECT_EQ(BusCalls(), c.calls);
   }
+}
+
+TEST_F(ForwardSearchTest, AStartedViewerThatDoesNotSignalIsSentTheLineLate) {
+  Arrange("./main.tex", "evince %U");
+  const std::string uri = "file://" + document_;
+  fake::State().startedOwners["org.gnome.evince.Daemon " + uri] = ":1.7";
+  fake::State().objectPaths[":1.7 /org/gnome/evince/Evince GetWindowList"] = {
+      "/org/gnome/evince/Window/0"};
+  const std::uint64_t start = fake::State().nowMs;
+  EXPECT_EQ(Run().output, Line(true));
+  // The whole wait for the load, then the line all the same.
+  EXPECT_GE(fake::State().nowMs - start, posix::kDaemonStartMs);
+  EXPECT_EQ(BusCalls().back(), "StopWatchingBusSignal 1");
+  EXPECT_EQ(BusCalls()[BusCalls().size() - 2].rfind(
+                "CallBusWithTextPointAndNumber :1.7", 0),
+            0u);
+  EXPECT_TRUE(fake::State().startedArguments.empty());
 }
 
 // Whenever the viewer's own search cannot be reached, or would misread

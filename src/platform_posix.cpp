@@ -115,6 +115,17 @@ void NameAcquired(GDBusConnection*, const gchar*, const gchar*, const gchar*,
   *static_cast<bool*>(acquired) = true;
 }
 
+struct SignalWatch {
+  GMainContext* context = nullptr;
+  guint subscription = 0;
+  bool came = false;
+};
+
+void SignalCame(GDBusConnection*, const gchar*, const gchar*, const gchar*,
+                const gchar*, GVariant*, gpointer came) {
+  *static_cast<bool*>(came) = true;
+}
+
 // A method call whose reply must be of `replyType`; null when there is no
 // such reply within the time. Nothing is activated for it.
 GVariant* CallBus(BusConnection bus, const char* name, const char* path,
@@ -144,23 +155,6 @@ GVariant* CallBusDaemon(BusConnection bus, const char* method,
 bool IsBusText(const std::string& text) {
   return g_utf8_validate(text.data(), static_cast<gssize>(text.size()),
                          nullptr) != FALSE;
-}
-
-struct PendingReply {
-  GVariant* reply = nullptr;
-  bool finished = false;
-};
-
-void Replied(GObject* connection, GAsyncResult* result, gpointer data) {
-  auto* pending = static_cast<PendingReply*>(data);
-  pending->reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(connection),
-                                                 result, nullptr);
-  pending->finished = true;
-}
-
-void SignalCame(GDBusConnection*, const gchar*, const gchar*, const gchar*,
-                const gchar*, GVariant*, gpointer signalled) {
-  *static_cast<bool*>(signalled) = true;
 }
 
 long MillisecondsSince(const timespec& start) {
@@ -444,26 +438,40 @@ std::optional<bool> CallBusWithNumber(BusConnection bus,
   return result != FALSE;
 }
 
-std::optional<std::string> CallBusWithText(BusConnection bus,
-                                           const BusObject& object,
-                                           const char* method,
-                                           const std::string& text, bool flag,
-                                           std::uint32_t timeoutMs) {
-  // A D-Bus string is UTF-8 without a NUL.
-  if (!g_utf8_validate(text.data(), static_cast<gssize>(text.size()),
+BusSignalWatch WatchBusSignal(BusConnection bus, const char* interface,
+                              const char* member, const std::string& argument) {
+  if (!g_dbus_is_interface_name(interface) || !g_dbus_is_member_name(member) ||
+      !g_utf8_validate(argument.data(), static_cast<gssize>(argument.size()),
                        nullptr)) {
-    return std::nullopt;
+    return 0;
   }
-  GVariant* reply = CallBus(
-      bus, object.name.c_str(), object.path.c_str(), object.interface.c_str(),
-      method, g_variant_new("(sb)", text.c_str(), flag ? TRUE : FALSE), "(s)",
-      timeoutMs);
-  if (reply == nullptr) return std::nullopt;
-  const gchar* answer = nullptr;
-  g_variant_get(reply, "(&s)", &answer);
-  const std::string result = answer;
-  g_variant_unref(reply);
-  return result;
+  auto* watch = new SignalWatch;
+  watch->context = g_main_context_new();
+  // The signals are dispatched in the context that is the thread's default
+  // when they are subscribed to: the watch's own.
+  g_main_context_push_thread_default(watch->context);
+  watch->subscription = g_dbus_connection_signal_subscribe(
+      AsConnection(bus), nullptr, interface, member, nullptr, argument.c_str(),
+      G_DBUS_SIGNAL_FLAGS_NONE, SignalCame, &watch->came, nullptr);
+  g_main_context_pop_thread_default(watch->context);
+  // The match rule reaches the bus before whatever is started next.
+  g_dbus_connection_flush_sync(AsConnection(bus), nullptr, nullptr);
+  return reinterpret_cast<BusSignalWatch>(watch);
+}
+
+bool BusSignalCame(BusConnection, BusSignalWatch handle) {
+  auto* watch = reinterpret_cast<SignalWatch*>(handle);
+  while (!watch->came && g_main_context_iteration(watch->context, FALSE)) {
+  }
+  return watch->came;
+}
+
+void StopWatchingBusSignal(BusConnection bus, BusSignalWatch handle) {
+  auto* watch = reinterpret_cast<SignalWatch*>(handle);
+  g_dbus_connection_signal_unsubscribe(AsConnection(bus), watch->subscription);
+  // What is still queued there is dropped with the context, never run.
+  g_main_context_unref(watch->context);
+  delete watch;
 }
 
 bool TakeBusName(BusConnection bus, const char* name, std::uint32_t timeoutMs) {
@@ -577,71 +585,31 @@ std::optional<bool> CallBusWithTextAndNumbers(
   return result != FALSE;
 }
 
-AwaitedReply CallBusWithTextAwaitingSignal(BusConnection bus,
-                                           const BusObject& object,
-                                           const char* method,
-                                           const std::string& text, bool flag,
-                                           const BusSignal& signal,
-                                           std::uint32_t timeoutMs) {
-  AwaitedReply awaited;
+std::optional<std::string> CallBusWithTextAndFlag(BusConnection bus,
+                                                  const BusObject& object,
+                                                  const char* method,
+                                                  const std::string& text,
+                                                  bool flag, bool startPeer,
+                                                  std::uint32_t timeoutMs) {
   if (!IsBusText(text) || !g_dbus_is_name(object.name.c_str()) ||
       !g_variant_is_object_path(object.path.c_str()) ||
       !g_dbus_is_interface_name(object.interface.c_str()) ||
-      !g_dbus_is_member_name(method) ||
-      !g_dbus_is_interface_name(signal.interface.c_str()) ||
-      !g_dbus_is_member_name(signal.member.c_str())) {
-    return awaited;
+      !g_dbus_is_member_name(method)) {
+    return std::nullopt;
   }
-  GMainContext* context = g_main_context_new();
-  g_main_context_push_thread_default(context);
-  // Subscribed before the call, so that a signal right after the reply is
-  // not missed.
-  bool signalled = false;
-  const guint subscription = g_dbus_connection_signal_subscribe(
-      AsConnection(bus), nullptr, signal.interface.c_str(),
-      signal.member.c_str(), nullptr, text.c_str(), G_DBUS_SIGNAL_FLAGS_NONE,
-      SignalCame, &signalled, nullptr);
-  PendingReply pending;
-  GCancellable* cancellable = g_cancellable_new();
-  // Without NO_AUTO_START: the bus starts the peer for this call.
-  g_dbus_connection_call(
+  GVariant* reply = g_dbus_connection_call_sync(
       AsConnection(bus), object.name.c_str(), object.path.c_str(),
       object.interface.c_str(), method,
       g_variant_new("(sb)", text.c_str(), flag ? TRUE : FALSE),
-      G_VARIANT_TYPE("(s)"), G_DBUS_CALL_FLAGS_NONE,
-      static_cast<gint>(timeoutMs), cancellable, Replied, &pending);
-  bool late = false;
-  GSource* timer = g_timeout_source_new(timeoutMs);
-  g_source_set_callback(timer, SetFlag, &late, nullptr);
-  g_source_attach(timer, context);
-  // An empty answer, or none, will not be followed by the signal.
-  const auto done = [&pending, &signalled] {
-    if (!pending.finished) return false;
-    if (signalled || pending.reply == nullptr) return true;
-    const gchar* answer = nullptr;
-    g_variant_get(pending.reply, "(&s)", &answer);
-    return *answer == '\0';
-  };
-  while (!late && !done()) g_main_context_iteration(context, TRUE);
-  g_source_destroy(timer);
-  g_source_unref(timer);
-  // A cancelled call still finishes into `pending`, here and at once.
-  g_cancellable_cancel(cancellable);
-  while (!pending.finished) g_main_context_iteration(context, TRUE);
-  g_object_unref(cancellable);
-  g_dbus_connection_signal_unsubscribe(AsConnection(bus), subscription);
-  while (g_main_context_iteration(context, FALSE)) {
-  }
-  g_main_context_pop_thread_default(context);
-  g_main_context_unref(context);
-  if (pending.reply != nullptr) {
-    const gchar* answer = nullptr;
-    g_variant_get(pending.reply, "(&s)", &answer);
-    awaited.reply = std::string(answer);
-    g_variant_unref(pending.reply);
-  }
-  awaited.signalled = signalled;
-  return awaited;
+      G_VARIANT_TYPE("(s)"),
+      startPeer ? G_DBUS_CALL_FLAGS_NONE : G_DBUS_CALL_FLAGS_NO_AUTO_START,
+      static_cast<gint>(timeoutMs), nullptr, nullptr);
+  if (reply == nullptr) return std::nullopt;
+  const gchar* answer = nullptr;
+  g_variant_get(reply, "(&s)", &answer);
+  const std::string result = answer;
+  g_variant_unref(reply);
+  return result;
 }
 
 }  // namespace platform

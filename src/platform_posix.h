@@ -87,12 +87,14 @@ std::optional<bool> CallBusWithNumber(BusConnection bus,
                                       const BusObject& object,
                                       const char* method, std::uint32_t number,
                                       std::uint32_t timeoutMs);
-// METHOD(s text, b flag) -> (s).
-std::optional<std::string> CallBusWithText(BusConnection bus,
-                                           const BusObject& object,
-                                           const char* method,
-                                           const std::string& text, bool flag,
-                                           std::uint32_t timeoutMs);
+// Gathers, from now on, the signals INTERFACE.MEMBER from any peer whose
+// first argument is the text `argument`; 0 when they cannot be watched.
+using BusSignalWatch = std::uintptr_t;
+BusSignalWatch WatchBusSignal(BusConnection bus, const char* interface,
+                              const char* member, const std::string& argument);
+// Whether one of them has come by now.
+bool BusSignalCame(BusConnection bus, BusSignalWatch watch);
+void StopWatchingBusSignal(BusConnection bus, BusSignalWatch watch);
 // Takes the well-known `name`, queueing behind the connection that holds it
 // for up to `timeoutMs`; false when it is not ours by then. The name is
 // held until the connection closes.
@@ -122,24 +124,14 @@ std::optional<bool> CallBusWithTextAndNumbers(
     BusConnection bus, const BusObject& object, const char* method,
     const std::string& text, std::uint32_t first, std::uint32_t second,
     std::uint32_t timeoutMs);
-// A signal by its interface and member, from any sender.
-struct BusSignal {
-  std::string interface;
-  std::string member;
-};
-struct AwaitedReply {
-  std::optional<std::string> reply;
-  bool signalled = false;  // the signal came too
-};
-// METHOD(s text, b flag) -> (s), the bus starting the peer if need be;
-// then waits for `signal` with `text` as its first argument. Both within
-// `timeoutMs` of the call; the reply also when the signal did not come.
-AwaitedReply CallBusWithTextAwaitingSignal(BusConnection bus,
-                                           const BusObject& object,
-                                           const char* method,
-                                           const std::string& text, bool flag,
-                                           const BusSignal& signal,
-                                           std::uint32_t timeoutMs);
+// METHOD(s text, b flag) -> (s); with `startPeer`, the bus starts the peer
+// if it is not running.
+std::optional<std::string> CallBusWithTextAndFlag(BusConnection bus,
+                                                  const BusObject& object,
+                                                  const char* method,
+                                                  const std::string& text,
+                                                  bool flag, bool startPeer,
+                                                  std::uint32_t timeoutMs);
 
 }  // namespace platform
 

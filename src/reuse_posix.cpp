@@ -19,8 +19,7 @@ std::uint32_t Left(std::uint64_t startMs, std::uint32_t budgetMs) {
 // jump. A name owned by another process is the running viewer that ours
 // hands the document to and then ends.
 bool IsReady(platform::BusConnection bus, platform::ProcessHandle process,
-             const ReadySign& ready,
-             const std::optional<platform::CommandLineFile>& file,
+             const ReadySign& ready, platform::BusSignalWatch watch,
              std::uint32_t timeoutMs) {
   const auto id = static_cast<std::uint32_t>(process);
   switch (ready.kind) {
@@ -29,13 +28,8 @@ bool IsReady(platform::BusConnection bus, platform::ProcessHandle process,
     case ReadyOwnsName:
       return platform::BusNameOwnerProcess(bus, ready.object.name, timeoutMs) ==
              id;
-    case ReadyDocumentRegistered: {
-      if (!file) return false;
-      const std::optional<std::string> owner = platform::CallBusWithText(
-          bus, ready.object, ready.method, file->uri, false, timeoutMs);
-      return owner && !owner->empty() &&
-             platform::BusNameOwnerProcess(bus, *owner, timeoutMs) == id;
-    }
+    case ReadyDocumentLoaded:
+      return watch != 0 && platform::BusSignalCame(bus, watch);
     case ReadyShowsDocument: {
       platform::BusObject own = ready.object;
       own.name += std::to_string(id);
@@ -93,7 +87,7 @@ std::optional<std::string> FindViewerShowing(platform::BusConnection bus,
 
 void WaitUntilReady(platform::BusConnection bus,
                     platform::ProcessHandle process, const ReadySign& ready,
-                    const std::optional<platform::CommandLineFile>& file) {
+                    platform::BusSignalWatch watch) {
   if (ready.kind == ReadyNoSign) {
     platform::WaitForProcess(process, kLaunchWaitMs);
     return;
@@ -103,7 +97,7 @@ void WaitUntilReady(platform::BusConnection bus,
     if (!platform::IsProcessRunning(process)) return;
     std::uint32_t left = Left(start, kLaunchWaitMs);
     if (left == 0) return;
-    if (IsReady(bus, process, ready, file, std::min(left, kBusAnswerMs))) {
+    if (IsReady(bus, process, ready, watch, std::min(left, kBusAnswerMs))) {
       return;
     }
     left = Left(start, kLaunchWaitMs);
@@ -125,7 +119,7 @@ void ShowThroughSessionBus(const PosixOpening& opening,
   platform::TakeBusName(bus, kStartTurnName, kStartTurnWaitMs);
   const std::optional<platform::CommandLineFile> file =
       platform::ResolveCommandLineFile(documentPath.c_str());
-  if (opening.ready.kind == ReadyDocumentRegistered && file &&
+  if (opening.ready.kind == ReadyDocumentLoaded && file &&
       request.foundLine.line > 0 &&
       SyncViewThroughDaemon(bus, opening.ready, *file, request.foundLine)) {
     platform::CloseSessionBus(bus);
@@ -136,8 +130,16 @@ void ShowThroughSessionBus(const PosixOpening& opening,
     platform::CloseSessionBus(bus);
     return;
   }
+  // Watched before the start, so that the signal is not missed.
+  const platform::BusSignalWatch watch =
+      opening.ready.kind == ReadyDocumentLoaded && file
+          ? platform::WatchBusSignal(bus,
+                                     opening.ready.object.interface.c_str(),
+                                     opening.ready.method, file->uri)
+          : 0;
   const platform::ProcessHandle process = StartWithArguments(opening.busArgv);
-  if (process != 0) WaitUntilReady(bus, process, opening.ready, file);
+  if (process != 0) WaitUntilReady(bus, process, opening.ready, watch);
+  if (watch != 0) platform::StopWatchingBusSignal(bus, watch);
   platform::CloseSessionBus(bus);
 }
 

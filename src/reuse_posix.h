@@ -45,11 +45,11 @@ std::optional<std::string> FindViewerShowing(platform::BusConnection bus,
                                              std::uint32_t timeoutMs);
 
 // Waits until the started `process` is ready by `ready`, has ended, or
-// kLaunchWaitMs have passed. `file` is the document as GLib names it, if
-// it could.
+// kLaunchWaitMs have passed. `watch` gathers the signal of a
+// ReadyDocumentLoaded sign (0: none could be watched).
 void WaitUntilReady(platform::BusConnection bus,
                     platform::ProcessHandle process, const ReadySign& ready,
-                    const std::optional<platform::CommandLineFile>& file);
+                    platform::BusSignalWatch watch);
 
 }  // namespace posix
 

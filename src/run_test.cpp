@@ -20,32 +20,60 @@ const char kUsage[] =
     "embedded)\n"
     "\t-p page : (go to page)\n";
 const char kSumatra[] = "C:\\Tools\\SumatraPDF\\SumatraPDF.exe";
-const char kFoxit[] = "C:\\Foxit\\Foxit Reader.exe";
+// The recording host's answers: what it says of a document without a
+// viewer, and the viewer whose documents it refuses.
+const char kNoViewer[] = "no viewer here.";
+const char kRefusing[] = "refusing viewer";
+const char kNotFound3[] = "'3' not found or no viewer here.\n";
+
+// Every open and close that the loop asks of the recording host, in order:
+// the document, then what the request holds.
+std::vector<std::string>& Recorded() {
+  static std::vector<std::string> recorded;
+  return recorded;
+}
+
+// How the recording host notes an open.
+std::string Opened(const std::string& documentPath, std::int32_t page = 0,
+                   const std::string& pageText = "",
+                   const std::string& destination = "") {
+  return documentPath + " page " + std::to_string(page) + " '" + pageText +
+         "' dest '" + destination + "'";
+}
+
+bool RecordOpen(const std::string& documentPath, const std::string& viewerPath,
+                const OpenRequest& request, std::FILE* out) {
+  Recorded().push_back(Opened(documentPath, request.pageNumber,
+                              request.pageText, request.destination));
+  if (viewerPath != kRefusing) return true;
+  std::fprintf(out, "refused: '%s'\n", documentPath.c_str());
+  return false;
+}
+
+bool RecordClose(const std::string& documentPath, const std::string& viewerPath,
+                 std::FILE* out) {
+  Recorded().push_back("close " + documentPath);
+  if (viewerPath != kRefusing) return true;
+  std::fprintf(out, "refused: '%s'\n", documentPath.c_str());
+  return false;
+}
+
+// A host of the loop's own, so that its tests do not depend on how any
+// platform opens a document.
+const Host kRecordingHost = {kNoViewer, SyncTexNamesPosix, RecordOpen,
+                             RecordClose, nullptr};
 
 class RunLoopTest : public ::testing::Test {
  protected:
   void SetUp() override {
     fake::Reset();
-    // No SumatraPDF is running: each document is started.
-    fake::State().ddeServerAnswers = false;
+    Recorded().clear();
     auto& associations = fake::State().associations;
     associations["a.pdf"] = kSumatra;
     associations["b.pdf"] = kSumatra;
     associations["c.pdf"] = kSumatra;
     associations["notes.txt"] = "C:\\windows\\notepad.exe";
-    associations["f.pdf"] = kFoxit;
-  }
-
-  // The parameters of every launch, in order.
-  static std::vector<std::string> Launches() {
-    std::vector<std::string> launches;
-    for (const std::string& call : fake::State().calls) {
-      const std::string prefix = "StartViewer ";
-      if (call.compare(0, prefix.size(), prefix) == 0) {
-        launches.push_back(call.substr(call.find(" | ") + 3));
-      }
-    }
-    return launches;
+    associations["f.pdf"] = kRefusing;
   }
 
   static std::vector<std::string> Lookups() {
@@ -64,101 +92,89 @@ struct RunCase {
   std::vector<std::string> arguments;  // after the program's name
   std::string output;
   int status;
-  std::vector<std::string> launches;  // parameters of each viewer started
+  std::vector<std::string> opens;  // each document opened, as recorded
 };
 
 TEST_F(RunLoopTest, OptionsPathsAndWaysOut) {
-  const std::string notFound3 =
-      "'3' not found or Adobe Acrobat or Reader not installed.\n";
+  const std::string a = Opened("a.pdf");
+  const std::string aAtIntro = Opened("a.pdf", 0, "", "intro");
   const RunCase cases[] = {
       {{}, kUsage, 0, {}},
-      {{"a.pdf"}, "", 0, {"-reuse-instance  \"a.pdf\""}},
+      {{"a.pdf"}, "", 0, {a}},
       {{"-p", "12abc", "a.pdf"},
        "Page: 12\n",
        0,
-       {"-reuse-instance -page 12abc \"a.pdf\""}},
-      {{"-p", "007", "a.pdf"},
-       "Page: 7\n",
-       0,
-       {"-reuse-instance -page 007 \"a.pdf\""}},
+       {Opened("a.pdf", 12, "12abc")}},
+      {{"-p", "007", "a.pdf"}, "Page: 7\n", 0, {Opened("a.pdf", 7, "007")}},
       {{"-p", "3.5"}, "Page: 3\n", 0, {}},
       {{"-p", "5", "-p", "0", "a.pdf"},
        "Page: 5\nPage: 0\n",
        0,
-       {"-reuse-instance  \"a.pdf\""}},
+       {Opened("a.pdf", 0, "0")}},
       {{"-p", "5", "-p", "x", "a.pdf"},
        "Page: 5\nInvalid Page: x\n",
        0,
-       {"-reuse-instance -page 5 \"a.pdf\""}},
+       {Opened("a.pdf", 5, "5")}},
       {{"-p", "-3", "-p", " 4", "-p", "", "-p", "+2", "-p", "\xb2", "a.pdf"},
        "Invalid Page: -3\nInvalid Page:  4\nInvalid Page: \nInvalid Page: "
        "+2\nInvalid Page: \xb2\n",
        0,
-       {"-reuse-instance  \"a.pdf\""}},
+       {a}},
       {{"-p", "2147483648", "a.pdf"},
        "Page: -2147483648\n",
        0,
-       {"-reuse-instance  \"a.pdf\""}},
-      {{"-d", "x", "-d", "", "a.pdf"},
-       "Dest: x\nDest: \n",
-       0,
-       {"-reuse-instance  \"a.pdf\""}},
-      {{"-d", "-p", "3"}, "Dest: -p\n" + notFound3, 0, {}},
+       {Opened("a.pdf", INT32_MIN, "2147483648")}},
+      {{"-d", "x", "-d", "", "a.pdf"}, "Dest: x\nDest: \n", 0, {a}},
+      {{"-d", "-p", "3"}, "Dest: -p\n" + std::string(kNotFound3), 0, {}},
       {{"-dest", "intro", "-page", "4", "a.pdf"},
        "Dest: intro\nPage: 4\n",
        0,
-       {"-reuse-instance -page 4 \"a.pdf\""}},
-      {{"-dest", "intro", "a.pdf"},
-       "Dest: intro\n",
-       0,
-       {"-reuse-instance -nameddest intro \"a.pdf\""}},
+       {Opened("a.pdf", 4, "4", "intro")}},
+      {{"-dest", "intro", "a.pdf"}, "Dest: intro\n", 0, {aAtIntro}},
       {{"-P", "4", "-D", "x", "--", "y"}, "", 0, {}},
       {{"-x", "a.pdf"}, "", 0, {}},
       {{"-", "a.pdf"}, "", 0, {}},
       {{"-p5", "a.pdf"}, "Invalid Page: a.pdf\n", 0, {}},
-      {{"a.pdf", "-d"}, kUsage, 0, {"-reuse-instance  \"a.pdf\""}},
-      {{"a.pdf", "-"}, kUsage, 0, {"-reuse-instance  \"a.pdf\""}},
+      {{"a.pdf", "-d"}, kUsage, 0, {a}},
+      {{"a.pdf", "-"}, kUsage, 0, {a}},
       {{"a.pdf", "-p", "3", "b.pdf", "-p", "9"},
        "Page: 3\nPage: 9\n",
        0,
-       {"-reuse-instance  \"a.pdf\"", "-reuse-instance -page 3 \"b.pdf\""}},
-      {{"", "a.pdf"},
-       "'' not found or Adobe Acrobat or Reader not installed.\n",
-       0,
-       {"-reuse-instance  \"a.pdf\""}},
+       {a, Opened("b.pdf", 3, "3")}},
+      {{"", "a.pdf"}, "'' not found or no viewer here.\n", 0, {a}},
       {{"missing.pdf", "a.pdf"},
-       "'missing.pdf' not found or Adobe Acrobat or Reader not installed.\n",
+       "'missing.pdf' not found or no viewer here.\n",
        0,
-       {"-reuse-instance  \"a.pdf\""}},
+       {a}},
       {{"a.pdf", "notes.txt", "b.pdf"},
        "Not a PDF file: 'notes.txt'\n",
        1,
-       {"-reuse-instance  \"a.pdf\""}},
-      // A refusal at the third of five: the first two are started, the last
+       {a}},
+      // A refusal at the third of five: the first two are opened, the last
       // two never looked at.
       {{"-d", "intro", "a.pdf", "b.pdf", "f.pdf", "c.pdf", "notes.txt"},
-       "Dest: intro\nJump to destination not supported by Foxit Reader\n",
+       "Dest: intro\nrefused: 'f.pdf'\n",
        1,
-       {"-reuse-instance -nameddest intro \"a.pdf\"",
-        "-reuse-instance -nameddest intro \"b.pdf\""}},
+       {aAtIntro, Opened("b.pdf", 0, "", "intro"),
+        Opened("f.pdf", 0, "", "intro")}},
   };
   for (const RunCase& c : cases) {
     std::vector<std::string> arguments = {"pdfjump"};
     arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
     std::string trace;
-    for (const std::string& a : arguments) trace += "[" + a + "] ";
+    for (const std::string& word : arguments) trace += "[" + word + "] ";
     SCOPED_TRACE(trace);
     SetUp();
-    const fake::RunResult result = fake::Run(win32::kHost, arguments);
+    const fake::RunResult result = fake::Run(kRecordingHost, arguments);
     EXPECT_EQ(result.output, c.output);
     EXPECT_EQ(result.status, c.status);
-    EXPECT_EQ(Launches(), c.launches);
+    EXPECT_EQ(Recorded(), c.opens);
   }
 }
 
 TEST_F(RunLoopTest, UsageNamesTheProgramAsInvoked) {
   const fake::RunResult result =
-      fake::Run(win32::kHost, {"C:\\bin\\PDFJUMP.EXE"});
+      fake::Run(kRecordingHost, {"C:\\bin\\PDFJUMP.EXE"});
   EXPECT_EQ(result.output.substr(0, result.output.find('\n')),
             "usage:\tC:\\bin\\PDFJUMP.EXE [options] [drive:]<pdfpath>");
   EXPECT_EQ(result.status, 0);
@@ -180,14 +196,13 @@ TEST_F(RunLoopTest, DestinationLongerThanTheLimitEndsTheRun) {
     SCOPED_TRACE(unit);
     SetUp();
     const std::string longest = Repeated(unit, 259);
-    fake::Run(win32::kHost, {"pdfjump", "-d", longest, "a.pdf"});
-    EXPECT_EQ(Launches(),
-              std::vector<std::string>{"-reuse-instance -nameddest " + longest +
-                                       " \"a.pdf\""});
+    fake::Run(kRecordingHost, {"pdfjump", "-d", longest, "a.pdf"});
+    EXPECT_EQ(Recorded(),
+              std::vector<std::string>{Opened("a.pdf", 0, "", longest)});
 
     SetUp();
     const fake::RunResult result = fake::Run(
-        win32::kHost, {"pdfjump", "a.pdf", "-d", longest + unit, "b.pdf"});
+        kRecordingHost, {"pdfjump", "a.pdf", "-d", longest + unit, "b.pdf"});
     EXPECT_EQ(result.output,
               "Destination longer than 259 characters: refused\n");
     EXPECT_EQ(result.status, 1);
@@ -204,7 +219,7 @@ TEST_F(RunLoopTest, PathOfTheLimitIsLookedUpAndLongerIsSkipped) {
     fake::State().associations[longest] = kSumatra;
     fake::State().associations[tooLong] = kSumatra;
     const fake::RunResult result =
-        fake::Run(win32::kHost, {"pdfjump", tooLong, longest, "a.pdf"});
+        fake::Run(kRecordingHost, {"pdfjump", tooLong, longest, "a.pdf"});
     EXPECT_EQ(result.output,
               "Path longer than 259 characters, skipped: '" + tooLong + "'\n");
     EXPECT_EQ(result.status, 0);
@@ -219,36 +234,40 @@ TEST_F(RunLoopTest, CloseValueIsLookedUpAsAPathArgument) {
     std::string output;
     int status;
     std::vector<std::string> lookups;
+    std::vector<std::string> recorded;  // what the host was asked
   };
   const LookupCase cases[] = {
       {{"-c", "missing.pdf", "-c", "a.pdf"},
-       "'missing.pdf' not found or Adobe Acrobat or Reader not installed.\n"
-       "SumatraPDF does not lock documents: nothing to close for 'a.pdf'\n",
+       "'missing.pdf' not found or no viewer here.\n"
+       "",
        0,
-       {"missing.pdf", "a.pdf"}},
+       {"missing.pdf", "a.pdf"},
+       {"close a.pdf"}},
       {{"-c", tooLong, "-c", "a.pdf"},
-       "Path longer than 259 characters, skipped: '" + tooLong +
-           "'\nSumatraPDF does not lock documents: nothing to close for "
-           "'a.pdf'\n",
+       "Path longer than 259 characters, skipped: '" + tooLong + "'\n",
        0,
-       {"a.pdf"}},
+       {"a.pdf"},
+       {"close a.pdf"}},
       {{"-c", "notes.txt", "-c", "a.pdf"},
        "Not a PDF file: 'notes.txt'\n",
        1,
-       {"notes.txt"}},
+       {"notes.txt"},
+       {}},
+      // A refusal ends the run there.
+      {{"-c", "f.pdf", "-c", "a.pdf"},
+       "refused: 'f.pdf'\n",
+       1,
+       {"f.pdf"},
+       {"close f.pdf"}},
       // Without its value, -c is an option at the end: the usage.
-      {{"-c", "a.pdf", "-c"},
-       std::string("SumatraPDF does not lock documents: nothing to close for "
-                   "'a.pdf'\n") +
-           kUsage,
-       0,
-       {"a.pdf"}},
+      {{"-c", "a.pdf", "-c"}, kUsage, 0, {"a.pdf"}, {"close a.pdf"}},
       // Its value is taken whatever it looks like, as for -d and -p.
       {{"-c", "-p", "3"},
-       "'-p' not found or Adobe Acrobat or Reader not installed.\n"
-       "'3' not found or Adobe Acrobat or Reader not installed.\n",
+       "'-p' not found or no viewer here.\n"
+       "'3' not found or no viewer here.\n",
        0,
-       {"-p", "3"}},
+       {"-p", "3"},
+       {}},
   };
   for (const LookupCase& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.arguments));
@@ -256,51 +275,11 @@ TEST_F(RunLoopTest, CloseValueIsLookedUpAsAPathArgument) {
     fake::State().associations[tooLong] = kSumatra;
     std::vector<std::string> arguments = {"pdfjump"};
     arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
-    const fake::RunResult result = fake::Run(win32::kHost, arguments);
+    const fake::RunResult result = fake::Run(kRecordingHost, arguments);
     EXPECT_EQ(result.output, c.output);
     EXPECT_EQ(result.status, c.status);
     EXPECT_EQ(Lookups(), c.lookups);
-    EXPECT_EQ(Launches(), std::vector<std::string>{});
-  }
-}
-
-TEST(AssociationLookup, LooksUpBeforeTestingTheExtension) {
-  struct Case {
-    std::vector<std::string> arguments;
-    const char* output;
-    int status;
-    std::vector<std::string> launches;
-  } cases[] = {
-      {{"nothing.txt"},
-       "'nothing.txt' not found or Adobe Acrobat or Reader not installed.\n",
-       0,
-       {}},
-      {{"notes.txt", "A.PDF"}, "Not a PDF file: 'notes.txt'\n", 1, {}},
-      // Nothing of one document's viewer carries over to the next.
-      {{"A.PDF", "b.pdf"},
-       "cmd: [DocOpen(\"b.pdf\")]\n"
-       "No answer from DDE service 'acroview': 'b.pdf' not shown\n",
-       0,
-       {"StartViewer C:\\Foxit\\Foxit Reader.exe |  \"A.PDF\"",
-        "StartViewer C:\\Acro\\Acrobat.exe | (none)"}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.arguments.front());
-    fake::Reset();
-    fake::State().associations["notes.txt"] = "C:\\windows\\notepad.exe";
-    fake::State().associations["A.PDF"] = "C:\\Foxit\\Foxit Reader.exe";
-    fake::State().associations["b.pdf"] = "C:\\Acro\\Acrobat.exe";
-    fake::State().ddeServerAnswers = false;
-    std::vector<std::string> arguments = {"pdfjump"};
-    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
-    const fake::RunResult result = fake::Run(win32::kHost, arguments);
-    EXPECT_EQ(result.status, c.status);
-    std::vector<std::string> launches;
-    for (const std::string& call : fake::State().calls) {
-      if (call.rfind("StartViewer", 0) == 0) launches.push_back(call);
-    }
-    EXPECT_EQ(launches, c.launches);
-    EXPECT_EQ(result.output, c.output);
+    EXPECT_EQ(Recorded(), c.recorded);
   }
 }
 

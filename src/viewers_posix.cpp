@@ -17,14 +17,15 @@ struct ViewerRow {
   ViewerFamily family;
   const char* flatpakApp;  // the app that runs it as its own, if known
   // On the session bus: the name that shows the viewer ready (a prefix
-  // where its process id follows), if it has one.
+  // where its process id follows; for evince and atril, the interface of
+  // their windows' signals), if it has one.
   const char* busName;
 };
 
 constexpr ViewerRow kViewerTable[] = {
-    {"evince", ViewerEvince, "org.gnome.Evince", "org.gnome.evince.Daemon"},
-    {"atril", ViewerEvince, nullptr, "org.mate.atril.Daemon"},
-    {"xreader", ViewerEvince, nullptr, "org.x.reader.Daemon"},
+    {"evince", ViewerEvince, "org.gnome.Evince", "org.gnome.evince.Window"},
+    {"atril", ViewerEvince, nullptr, "org.mate.atril.Window"},
+    {"xreader", ViewerEvince, nullptr, "org.x.reader.Window"},
     {"okular", ViewerOkular, "org.kde.okular", "org.kde.okular"},
     {"zathura", ViewerZathura, "org.pwmt.zathura", "org.pwmt.zathura.PID-"},
     {"mupdf", ViewerMuPdf, nullptr, nullptr},
@@ -46,6 +47,15 @@ constexpr ViewerRow kViewerTable[] = {
 // The xpdf remote server that every jump goes to.
 constexpr char kXpdfServer[] = "pdfjump";
 
+// Whether xpdf's remote server reads `value` back as it is: the client sends
+// it inside a command, "openFileAtPage(FILE,PAGE)" ended by a line feed, so a
+// line feed would start a command of the sender's choosing, and a comma or
+// a parenthesis would end the value early. Such a document is started in a
+// window of its own instead, where its name is an argument.
+bool XpdfServerCanTake(const std::string& value) {
+  return value.find_first_of("\n,()") == std::string::npos;
+}
+
 // The row's bus name for the viewer at `viewerPath`; empty when none.
 std::string BusNameOf(const std::string& viewerPath) {
   const std::string_view name = BaseName(viewerPath, "/");
@@ -53,14 +63,6 @@ std::string BusNameOf(const std::string& viewerPath) {
     if (name == row.baseName && row.busName != nullptr) return row.busName;
   }
   return std::string();
-}
-
-// The object path a daemon's name is served at: "a.b.C" at "/a/b/C".
-std::string ObjectPathOf(std::string name) {
-  for (char& c : name) {
-    if (c == '.') c = '/';
-  }
-  return "/" + name;
 }
 
 // `start` reaching the running viewer through a session bus: `before` its
@@ -288,12 +290,11 @@ ViewerArguments BuildViewerArguments(ViewerFamily family,
   switch (family) {
     case ViewerEvince: {
       // A second evince hands the document to the one that shows it, which
-      // its daemon knows.
-      const std::string daemon = BusNameOf(viewerPath);
+      // takes the next jump once it has loaded it.
       ReadySign ready;
-      ready.kind = ReadyDocumentRegistered;
-      ready.object = {daemon, ObjectPathOf(daemon), daemon};
-      ready.method = "FindDocument";
+      ready.kind = ReadyDocumentLoaded;
+      ready.object.interface = BusNameOf(viewerPath);
+      ready.method = "DocumentLoaded";
       const std::vector<std::string> none;
       // -p would be a page label; -i is the index.
       if (page) {
@@ -379,7 +380,11 @@ ViewerArguments BuildViewerArguments(ViewerFamily family,
       // server ready: the bus only keeps jumps apart.
       const std::optional<std::string> absolute =
           platform::AbsolutePath(documentPath.c_str());
-      if (!absolute || !StartsWith(*absolute, "/")) return start;
+      if (!absolute || !StartsWith(*absolute, "/") ||
+          !XpdfServerCanTake(*absolute) ||
+          (destination && !XpdfServerCanTake(name))) {
+        return start;
+      }
       start.busArguments = {"-remote", kXpdfServer, *absolute};
       start.busArguments.insert(
           start.busArguments.end(),

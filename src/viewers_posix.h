@@ -37,9 +37,10 @@ enum BusReadiness {
   ReadyNoSign,  // nothing on the bus: the whole wait (xpdf's server is on X)
   // The process owns the name `object.name` (okular, qpdfview: --unique).
   ReadyOwnsName,
-  // The daemon `object` names the process as the one that shows the document
-  // (evince, atril), when asked with `method` (its URI, and false).
-  ReadyDocumentRegistered,
+  // A peer signals `object.interface`.`method` with the document's URI:
+  // it has loaded it (evince, atril; a second one hands its document to
+  // the first and ends).
+  ReadyDocumentLoaded,
   // The process's own name, `object.name` followed by its id, answers for
   // `property`, its document's path (zathura); a running one that shows
   // the document is found by it before a start, and takes the page by

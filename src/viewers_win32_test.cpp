@@ -627,4 +627,44 @@ TEST(CloseDocument, EveryOtherViewerSaysWhyNothingIsSent) {
   }
 }
 
+TEST(AssociationLookup, LooksUpBeforeTestingTheExtension) {
+  struct Case {
+    std::vector<std::string> arguments;
+    const char* output;
+    int status;
+    std::vector<std::string> launches;
+  } cases[] = {
+      {{"nothing.txt"},
+       "'nothing.txt' not found or Adobe Acrobat or Reader not installed.\n",
+       0,
+       {}},
+      {{"notes.txt", "A.PDF"}, "Not a PDF file: 'notes.txt'\n", 1, {}},
+      // Nothing of one document's viewer carries over to the next.
+      {{"A.PDF", "b.pdf"},
+       "cmd: [DocOpen(\"b.pdf\")]\n"
+       "No answer from DDE service 'acroview': 'b.pdf' not shown\n",
+       0,
+       {"StartViewer C:\\Foxit\\Foxit Reader.exe |  \"A.PDF\"",
+        "StartViewer C:\\Acro\\Acrobat.exe | (none)"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments.front());
+    fake::Reset();
+    fake::State().associations["notes.txt"] = "C:\\windows\\notepad.exe";
+    fake::State().associations["A.PDF"] = "C:\\Foxit\\Foxit Reader.exe";
+    fake::State().associations["b.pdf"] = "C:\\Acro\\Acrobat.exe";
+    fake::State().ddeServerAnswers = false;
+    std::vector<std::string> arguments = {"pdfjump"};
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+    const fake::RunResult result = fake::Run(win32::kHost, arguments);
+    EXPECT_EQ(result.status, c.status);
+    std::vector<std::string> launches;
+    for (const std::string& call : fake::State().calls) {
+      if (call.rfind("StartViewer", 0) == 0) launches.push_back(call);
+    }
+    EXPECT_EQ(launches, c.launches);
+    EXPECT_EQ(result.output, c.output);
+  }
+}
+
 }  // namespace

@@ -67,9 +67,8 @@ std::map<std::string, Platform::BusPeer> BusPeers() {
     for (const auto& property : added.second.properties) {
       peer.properties[property.first] = property.second;
     }
-    for (const auto& answer : added.second.answers) {
-      peer.answers[answer.first] = answer.second;
-    }
+    peer.signals.insert(added.second.signals.begin(),
+                        added.second.signals.end());
   }
   return peers;
 }
@@ -329,24 +328,41 @@ std::optional<bool> CallBusWithNumber(BusConnection, const BusObject& object,
   const fake::Platform::BusPeer* peer =
       fake::AnsweringPeer(object.name, timeoutMs);
   if (peer == nullptr) return std::nullopt;
+  if (peer->unansweredMethods.count(method) != 0) {
+    fake::Instance().nowMs += timeoutMs;
+    return std::nullopt;
+  }
   fake::Instance().numberCalls.push_back(object.name + " " + call);
   const auto found = peer->numberAnswers.find(call);
   return found == peer->numberAnswers.end() || found->second;
 }
 
-std::optional<std::string> CallBusWithText(BusConnection,
-                                           const BusObject& object,
-                                           const char* method,
-                                           const std::string& text, bool flag,
-                                           std::uint32_t timeoutMs) {
-  fake::Note("CallBusWithText " + object.name + " " + object.path + " " +
-             object.interface + " " + method + " " + text + " " +
-             (flag ? "true" : "false") + " " + std::to_string(timeoutMs));
-  const fake::Platform::BusPeer* peer =
-      fake::AnsweringPeer(object.name, timeoutMs);
-  if (peer == nullptr) return std::nullopt;
-  const auto found = peer->answers.find(std::string(method) + " " + text);
-  return found == peer->answers.end() ? std::string() : found->second;
+BusSignalWatch WatchBusSignal(BusConnection, const char* interface,
+                              const char* member, const std::string& argument) {
+  const std::string signal =
+      std::string(interface) + " " + member + " " + argument;
+  fake::Note("WatchBusSignal " + signal);
+  fake::Instance().signalWatches.push_back(signal);
+  return fake::Instance().signalWatches.size();
+}
+
+bool BusSignalCame(BusConnection, BusSignalWatch watch) {
+  fake::Note("BusSignalCame " + std::to_string(watch));
+  // Only what the process started sends comes after the watch began.
+  const std::string& signal = fake::Instance().signalWatches.at(watch - 1);
+  const std::map<std::string, fake::Platform::BusPeer> peers = fake::BusPeers();
+  for (const auto& started : fake::Instance().startedBusPeers) {
+    const auto shown = peers.find(started.first);
+    if (shown != peers.end() && started.second.signals.count(signal) != 0 &&
+        shown->second.signals.count(signal) != 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
+void StopWatchingBusSignal(BusConnection, BusSignalWatch watch) {
+  fake::Note("StopWatchingBusSignal " + std::to_string(watch));
 }
 
 bool TakeBusName(BusConnection, const char* name, std::uint32_t timeoutMs) {
@@ -533,27 +549,32 @@ std::optional<bool> CallBusWithTextAndNumbers(
   return fake::Instance().textAndNumbersAnswer;
 }
 
-AwaitedReply CallBusWithTextAwaitingSignal(BusConnection,
-                                           const BusObject& object,
-                                           const char* method,
-                                           const std::string& text, bool flag,
-                                           const BusSignal& signal,
-                                           std::uint32_t timeoutMs) {
-  fake::Note("CallBusWithTextAwaitingSignal " + object.name + " " +
-             object.path + " " + object.interface + " " + method + " " + text +
-             " " + (flag ? "true" : "false") + " " + signal.interface + " " +
-             signal.member + " " + std::to_string(timeoutMs));
+std::optional<std::string> CallBusWithTextAndFlag(BusConnection,
+                                                  const BusObject& object,
+                                                  const char* method,
+                                                  const std::string& text,
+                                                  bool flag, bool startPeer,
+                                                  std::uint32_t timeoutMs) {
+  fake::Note("CallBusWithTextAndFlag " + object.name + " " + object.path + " " +
+             object.interface + " " + method + " " + text + " " +
+             (flag ? "true" : "false") + (startPeer ? " starting " : " ") +
+             std::to_string(timeoutMs));
   fake::Platform& platform = fake::Instance();
-  AwaitedReply awaited;
-  const auto found = platform.startedOwners.find(object.name + " " + text);
-  if (found == platform.startedOwners.end()) {
-    platform.nowMs += timeoutMs;
-    return awaited;
+  const std::string key = object.name + " " + text;
+  if (startPeer) {
+    const auto started = platform.startedOwners.find(key);
+    if (started == platform.startedOwners.end()) {
+      platform.nowMs += timeoutMs;
+      return std::nullopt;
+    }
+    platform.startedAtMs = platform.nowMs;
+    return started->second;
   }
-  awaited.reply = found->second;
-  awaited.signalled = platform.loadedSignalFollows;
-  if (!awaited.signalled) platform.nowMs += timeoutMs;
-  return awaited;
+  const auto found = platform.documentOwners.find(key);
+  if (found != platform.documentOwners.end()) return found->second;
+  // A daemon that is not running is not started for this.
+  if (fake::BusPeers().count(object.name) == 0) return std::nullopt;
+  return std::string();
 }
 
 }  // namespace platform
