@@ -32,12 +32,14 @@ BOOK = "book.pdf"
 RELATIVE = "chapters/intro.tex"
 # Sources that SumatraPDF's forward search cannot be handed.
 QUOTED = "quoted.pdf"
+WSL = "wsl.pdf"
 LONG = "long.pdf"
 LONG_SOURCE = "x" * 500 + ".tex"
 RECORDED_NAMES = {
     SYNCED: RECORDED,
     BOOK: RELATIVE,
     QUOTED: 'C:\\docs\\./say "hi".tex',
+    WSL: "/mnt/c/docs/./main.tex",
     LONG: "C:\\docs\\./" + LONG_SOURCE,
 }
 MARKED = ", marked by the viewer"
@@ -349,12 +351,14 @@ class SourceLines(SumatraCase):
                 self.assertEqual(len(sumatra.pids()), 1)
 
     def test_a_source_the_viewer_cannot_be_given_gets_the_page(self):
-        # A quote cannot be escaped in SumatraPDF's DDE commands, and a
-        # name this long makes them longer than 519 characters; the page
-        # goes instead, through a start and to the running viewer.
+        # A quote cannot be escaped in SumatraPDF's DDE commands, a name
+        # this long makes them longer than 519 characters, and a name that
+        # TeX under WSL recorded the viewer finds in no form; the page goes
+        # instead, through a start and to the running viewer.
         cases = [
             (QUOTED, 'say "hi".tex'),
             (LONG, LONG_SOURCE),
+            (WSL, "main.tex"),
         ]
         for document, source in cases:
             with self.subTest(document=document):
