@@ -22,6 +22,11 @@ std::optional<std::string> AbsolutePath(const char* path);
 
 // Returns when the process has ended or `timeoutMs` have passed.
 void WaitForProcess(ProcessHandle process, std::uint32_t timeoutMs);
+// False once the process has ended.
+bool IsProcessRunning(ProcessHandle process);
+
+// Milliseconds from some fixed moment; only differences mean anything.
+std::uint64_t MonotonicMs();
 
 }  // namespace platform
 

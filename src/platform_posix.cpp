@@ -1,6 +1,6 @@
 // The platform on POSIX desktops: the default application's desktop entry
 // from GIO, viewers started with posix_spawn or by GIO, each in a session of
-// its own.
+// its own, and the session bus through GDBus.
 #include "platform_posix.h"
 
 #include <fcntl.h>
@@ -69,6 +69,92 @@ void BecomeSessionLeader(gpointer) { setsid(); }
 
 void KeepProcessId(GDesktopAppInfo*, GPid pid, gpointer processId) {
   *static_cast<GPid*>(processId) = pid;
+}
+
+GDBusConnection* AsConnection(BusConnection bus) {
+  return reinterpret_cast<GDBusConnection*>(bus);
+}
+
+// The session bus's address as the environment gives it, as libdbus and GIO
+// look for it, but never through X11 autolaunch, which would start a bus.
+std::string SessionBusAddress() {
+  const char* named = g_getenv("DBUS_SESSION_BUS_ADDRESS");
+  if (named != nullptr && *named != '\0') return named;
+  const char* runtime = g_getenv("XDG_RUNTIME_DIR");
+  if (runtime == nullptr || *runtime == '\0') return std::string();
+  const std::string socket = std::string(runtime) + "/bus";
+  struct stat status;
+  if (stat(socket.c_str(), &status) != 0 || !S_ISSOCK(status.st_mode)) {
+    return std::string();
+  }
+  gchar* escaped = g_dbus_address_escape_value(socket.c_str());
+  const std::string address = std::string("unix:path=") + escaped;
+  g_free(escaped);
+  return address;
+}
+
+struct PendingConnection {
+  GDBusConnection* connection = nullptr;
+  bool finished = false;
+};
+
+void Connected(GObject*, GAsyncResult* result, gpointer data) {
+  auto* pending = static_cast<PendingConnection*>(data);
+  pending->connection =
+      g_dbus_connection_new_for_address_finish(result, nullptr);
+  pending->finished = true;
+}
+
+gboolean SetFlag(gpointer flag) {
+  *static_cast<bool*>(flag) = true;
+  return G_SOURCE_REMOVE;
+}
+
+void NameAcquired(GDBusConnection*, const gchar*, const gchar*, const gchar*,
+                  const gchar*, GVariant*, gpointer acquired) {
+  *static_cast<bool*>(acquired) = true;
+}
+
+struct SignalWatch {
+  GMainContext* context = nullptr;
+  guint subscription = 0;
+  bool came = false;
+};
+
+void SignalCame(GDBusConnection*, const gchar*, const gchar*, const gchar*,
+                const gchar*, GVariant*, gpointer came) {
+  *static_cast<bool*>(came) = true;
+}
+
+// A method call whose reply must be of `replyType`; null when there is no
+// such reply within the time. Nothing is activated for it.
+GVariant* CallBus(BusConnection bus, const char* name, const char* path,
+                  const char* interface, const char* method,
+                  GVariant* parameters, const char* replyType,
+                  std::uint32_t timeoutMs) {
+  if (!g_dbus_is_name(name) || !g_variant_is_object_path(path) ||
+      !g_dbus_is_interface_name(interface) || !g_dbus_is_member_name(method)) {
+    if (parameters != nullptr) g_variant_unref(g_variant_ref_sink(parameters));
+    return nullptr;
+  }
+  return g_dbus_connection_call_sync(
+      AsConnection(bus), name, path, interface, method, parameters,
+      G_VARIANT_TYPE(replyType), G_DBUS_CALL_FLAGS_NO_AUTO_START,
+      static_cast<gint>(timeoutMs), nullptr, nullptr);
+}
+
+GVariant* CallBusDaemon(BusConnection bus, const char* method,
+                        GVariant* parameters, const char* replyType,
+                        std::uint32_t timeoutMs) {
+  return CallBus(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                 "org.freedesktop.DBus", method, parameters, replyType,
+                 timeoutMs);
+}
+
+// D-Bus text is UTF-8 without a NUL.
+bool IsBusText(const std::string& text) {
+  return g_utf8_validate(text.data(), static_cast<gssize>(text.size()),
+                         nullptr) != FALSE;
 }
 
 long MillisecondsSince(const timespec& start) {
@@ -219,6 +305,311 @@ void WaitForProcess(ProcessHandle process, std::uint32_t timeoutMs) {
     waitpid(pid, &status, WNOHANG);
   }
   close(static_cast<int>(descriptor));
+}
+
+bool IsProcessRunning(ProcessHandle process) {
+  int status = 0;
+  // Reaps it once it has ended; one that is not our child counts as ended.
+  return waitpid(static_cast<pid_t>(process), &status, WNOHANG) == 0;
+}
+
+std::uint64_t MonotonicMs() {
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<std::uint64_t>(now.tv_sec) * 1000u +
+         static_cast<std::uint64_t>(now.tv_nsec) / 1000000u;
+}
+
+std::optional<CommandLineFile> ResolveCommandLineFile(const char* path) {
+  GFile* file = g_file_new_for_commandline_arg(path);
+  gchar* whole = g_file_get_path(file);
+  gchar* uri = g_file_get_uri(file);
+  g_object_unref(file);
+  std::optional<CommandLineFile> resolved;
+  if (whole != nullptr && uri != nullptr)
+    resolved = CommandLineFile{whole, uri};
+  g_free(whole);
+  g_free(uri);
+  return resolved;
+}
+
+BusConnection ConnectSessionBus(std::uint32_t timeoutMs) {
+  const std::string address = SessionBusAddress();
+  if (address.empty()) return 0;
+  // A context of our own, so that only the connection's answer and the
+  // timer are dispatched here.
+  GMainContext* context = g_main_context_new();
+  g_main_context_push_thread_default(context);
+  // Left behind when the bus does not answer in time: the connection's
+  // thread may still finish into it.
+  auto* pending = new PendingConnection;
+  GCancellable* cancellable = g_cancellable_new();
+  g_dbus_connection_new_for_address(
+      address.c_str(),
+      static_cast<GDBusConnectionFlags>(
+          G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+          G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+      nullptr, cancellable, Connected, pending);
+  bool late = false;
+  GSource* timer = g_timeout_source_new(timeoutMs);
+  g_source_set_callback(timer, SetFlag, &late, nullptr);
+  g_source_attach(timer, context);
+  while (!pending->finished && !late) g_main_context_iteration(context, TRUE);
+  g_source_destroy(timer);
+  g_source_unref(timer);
+  GDBusConnection* connection = nullptr;
+  if (pending->finished) {
+    connection = pending->connection;
+    delete pending;
+  } else {
+    g_cancellable_cancel(cancellable);
+  }
+  g_object_unref(cancellable);
+  g_main_context_pop_thread_default(context);
+  g_main_context_unref(context);
+  return reinterpret_cast<BusConnection>(connection);
+}
+
+void CloseSessionBus(BusConnection bus) {
+  g_dbus_connection_close_sync(AsConnection(bus), nullptr, nullptr);
+  g_object_unref(AsConnection(bus));
+}
+
+std::optional<std::vector<std::string>> ListBusNames(BusConnection bus,
+                                                     std::uint32_t timeoutMs) {
+  GVariant* reply = CallBusDaemon(bus, "ListNames", nullptr, "(as)", timeoutMs);
+  if (reply == nullptr) return std::nullopt;
+  std::vector<std::string> names;
+  GVariantIter* iter = nullptr;
+  g_variant_get(reply, "(as)", &iter);
+  const gchar* name = nullptr;
+  while (g_variant_iter_next(iter, "&s", &name)) names.emplace_back(name);
+  g_variant_iter_free(iter);
+  g_variant_unref(reply);
+  return names;
+}
+
+std::optional<std::uint32_t> BusNameOwnerProcess(BusConnection bus,
+                                                 const std::string& name,
+                                                 std::uint32_t timeoutMs) {
+  if (!g_dbus_is_name(name.c_str())) return std::nullopt;
+  GVariant* reply =
+      CallBusDaemon(bus, "GetConnectionUnixProcessID",
+                    g_variant_new("(s)", name.c_str()), "(u)", timeoutMs);
+  if (reply == nullptr) return std::nullopt;
+  guint32 process = 0;
+  g_variant_get(reply, "(u)", &process);
+  g_variant_unref(reply);
+  return process;
+}
+
+std::optional<std::string> ReadBusTextProperty(BusConnection bus,
+                                               const BusObject& object,
+                                               const char* property,
+                                               std::uint32_t timeoutMs) {
+  GVariant* reply =
+      CallBus(bus, object.name.c_str(), object.path.c_str(),
+              "org.freedesktop.DBus.Properties", "Get",
+              g_variant_new("(ss)", object.interface.c_str(), property), "(v)",
+              timeoutMs);
+  if (reply == nullptr) return std::nullopt;
+  GVariant* value = nullptr;
+  g_variant_get(reply, "(v)", &value);
+  std::optional<std::string> text;
+  if (g_variant_is_of_type(value, G_VARIANT_TYPE_STRING)) {
+    text = g_variant_get_string(value, nullptr);
+  }
+  g_variant_unref(value);
+  g_variant_unref(reply);
+  return text;
+}
+
+std::optional<bool> CallBusWithNumber(BusConnection bus,
+                                      const BusObject& object,
+                                      const char* method, std::uint32_t number,
+                                      std::uint32_t timeoutMs) {
+  GVariant* reply = CallBus(bus, object.name.c_str(), object.path.c_str(),
+                            object.interface.c_str(), method,
+                            g_variant_new("(u)", number), "(b)", timeoutMs);
+  if (reply == nullptr) return std::nullopt;
+  gboolean result = FALSE;
+  g_variant_get(reply, "(b)", &result);
+  g_variant_unref(reply);
+  return result != FALSE;
+}
+
+BusSignalWatch WatchBusSignal(BusConnection bus, const char* interface,
+                              const char* member, const std::string& argument) {
+  if (!g_dbus_is_interface_name(interface) || !g_dbus_is_member_name(member) ||
+      !g_utf8_validate(argument.data(), static_cast<gssize>(argument.size()),
+                       nullptr)) {
+    return 0;
+  }
+  auto* watch = new SignalWatch;
+  watch->context = g_main_context_new();
+  // The signals are dispatched in the context that is the thread's default
+  // when they are subscribed to: the watch's own.
+  g_main_context_push_thread_default(watch->context);
+  watch->subscription = g_dbus_connection_signal_subscribe(
+      AsConnection(bus), nullptr, interface, member, nullptr, argument.c_str(),
+      G_DBUS_SIGNAL_FLAGS_NONE, SignalCame, &watch->came, nullptr);
+  g_main_context_pop_thread_default(watch->context);
+  // The match rule reaches the bus before whatever is started next.
+  g_dbus_connection_flush_sync(AsConnection(bus), nullptr, nullptr);
+  return reinterpret_cast<BusSignalWatch>(watch);
+}
+
+bool BusSignalCame(BusConnection, BusSignalWatch handle) {
+  auto* watch = reinterpret_cast<SignalWatch*>(handle);
+  while (!watch->came && g_main_context_iteration(watch->context, FALSE)) {
+  }
+  return watch->came;
+}
+
+void StopWatchingBusSignal(BusConnection bus, BusSignalWatch handle) {
+  auto* watch = reinterpret_cast<SignalWatch*>(handle);
+  g_dbus_connection_signal_unsubscribe(AsConnection(bus), watch->subscription);
+  // What is still queued there is dropped with the context, never run.
+  g_main_context_unref(watch->context);
+  delete watch;
+}
+
+bool TakeBusName(BusConnection bus, const char* name, std::uint32_t timeoutMs) {
+  const std::uint64_t start = MonotonicMs();
+  GMainContext* context = g_main_context_new();
+  g_main_context_push_thread_default(context);
+  // Subscribed first, so that the signal of a turn that comes at once is
+  // not missed.
+  bool acquired = false;
+  const guint subscription = g_dbus_connection_signal_subscribe(
+      AsConnection(bus), "org.freedesktop.DBus", "org.freedesktop.DBus",
+      "NameAcquired", "/org/freedesktop/DBus", name, G_DBUS_SIGNAL_FLAGS_NONE,
+      NameAcquired, &acquired, nullptr);
+  // No flags: queued behind the owner, and never taken from it.
+  GVariant* reply = CallBusDaemon(
+      bus, "RequestName", g_variant_new("(su)", name, 0u), "(u)", timeoutMs);
+  bool queued = false;
+  if (reply != nullptr) {
+    guint32 code = 0;
+    g_variant_get(reply, "(u)", &code);
+    g_variant_unref(reply);
+    // 1: the primary owner now; 2: in the queue; 4: ours already.
+    acquired = code == 1 || code == 4;
+    queued = code == 2;
+  }
+  if (queued) {
+    bool late = false;
+    const std::uint64_t spent = MonotonicMs() - start;
+    GSource* timer = g_timeout_source_new(
+        spent < timeoutMs ? timeoutMs - static_cast<std::uint32_t>(spent) : 0);
+    g_source_set_callback(timer, SetFlag, &late, nullptr);
+    g_source_attach(timer, context);
+    while (!acquired && !late) g_main_context_iteration(context, TRUE);
+    g_source_destroy(timer);
+    g_source_unref(timer);
+    if (!acquired) {
+      // Out of the queue, so that the turn is not taken after all.
+      GVariant* released = CallBusDaemon(
+          bus, "ReleaseName", g_variant_new("(s)", name), "(u)", timeoutMs);
+      if (released != nullptr) g_variant_unref(released);
+    }
+  }
+  g_dbus_connection_signal_unsubscribe(AsConnection(bus), subscription);
+  g_main_context_pop_thread_default(context);
+  g_main_context_unref(context);
+  return acquired;
+}
+
+void Pause(std::uint32_t ms) { g_usleep(static_cast<gulong>(ms) * 1000u); }
+
+std::optional<std::vector<std::string>> ListActivatableBusNames(
+    BusConnection bus, std::uint32_t timeoutMs) {
+  GVariant* reply =
+      CallBusDaemon(bus, "ListActivatableNames", nullptr, "(as)", timeoutMs);
+  if (reply == nullptr) return std::nullopt;
+  std::vector<std::string> names;
+  GVariantIter* iter = nullptr;
+  g_variant_get(reply, "(as)", &iter);
+  const gchar* name = nullptr;
+  while (g_variant_iter_next(iter, "&s", &name)) names.emplace_back(name);
+  g_variant_iter_free(iter);
+  g_variant_unref(reply);
+  return names;
+}
+
+std::optional<std::vector<std::string>> CallBusForObjectPaths(
+    BusConnection bus, const BusObject& object, const char* method,
+    std::uint32_t timeoutMs) {
+  GVariant* reply =
+      CallBus(bus, object.name.c_str(), object.path.c_str(),
+              object.interface.c_str(), method, nullptr, "(ao)", timeoutMs);
+  if (reply == nullptr) return std::nullopt;
+  std::vector<std::string> paths;
+  GVariantIter* iter = nullptr;
+  g_variant_get(reply, "(ao)", &iter);
+  const gchar* path = nullptr;
+  while (g_variant_iter_next(iter, "&o", &path)) paths.emplace_back(path);
+  g_variant_iter_free(iter);
+  g_variant_unref(reply);
+  return paths;
+}
+
+bool CallBusWithTextPointAndNumber(BusConnection bus, const BusObject& object,
+                                   const char* method, const std::string& text,
+                                   std::int32_t first, std::int32_t second,
+                                   std::uint32_t number,
+                                   std::uint32_t timeoutMs) {
+  if (!IsBusText(text)) return false;
+  GVariant* reply = CallBus(
+      bus, object.name.c_str(), object.path.c_str(), object.interface.c_str(),
+      method, g_variant_new("(s(ii)u)", text.c_str(), first, second, number),
+      "()", timeoutMs);
+  if (reply == nullptr) return false;
+  g_variant_unref(reply);
+  return true;
+}
+
+std::optional<bool> CallBusWithTextAndNumbers(
+    BusConnection bus, const BusObject& object, const char* method,
+    const std::string& text, std::uint32_t first, std::uint32_t second,
+    std::uint32_t timeoutMs) {
+  if (!IsBusText(text)) return std::nullopt;
+  GVariant* reply = CallBus(bus, object.name.c_str(), object.path.c_str(),
+                            object.interface.c_str(), method,
+                            g_variant_new("(suu)", text.c_str(), first, second),
+                            "(b)", timeoutMs);
+  if (reply == nullptr) return std::nullopt;
+  gboolean result = FALSE;
+  g_variant_get(reply, "(b)", &result);
+  g_variant_unref(reply);
+  return result != FALSE;
+}
+
+std::optional<std::string> CallBusWithTextAndFlag(BusConnection bus,
+                                                  const BusObject& object,
+                                                  const char* method,
+                                                  const std::string& text,
+                                                  bool flag, bool startPeer,
+                                                  std::uint32_t timeoutMs) {
+  if (!IsBusText(text) || !g_dbus_is_name(object.name.c_str()) ||
+      !g_variant_is_object_path(object.path.c_str()) ||
+      !g_dbus_is_interface_name(object.interface.c_str()) ||
+      !g_dbus_is_member_name(method)) {
+    return std::nullopt;
+  }
+  GVariant* reply = g_dbus_connection_call_sync(
+      AsConnection(bus), object.name.c_str(), object.path.c_str(),
+      object.interface.c_str(), method,
+      g_variant_new("(sb)", text.c_str(), flag ? TRUE : FALSE),
+      G_VARIANT_TYPE("(s)"),
+      startPeer ? G_DBUS_CALL_FLAGS_NONE : G_DBUS_CALL_FLAGS_NO_AUTO_START,
+      static_cast<gint>(timeoutMs), nullptr, nullptr);
+  if (reply == nullptr) return std::nullopt;
+  const gchar* answer = nullptr;
+  g_variant_get(reply, "(&s)", &answer);
+  const std::string result = answer;
+  g_variant_unref(reply);
+  return result;
 }
 
 }  // namespace platform

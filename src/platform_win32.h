@@ -38,8 +38,6 @@ void CloseProgramOutput(const ProgramOutput& output);
 // one text; the started process, or 0 when none was started.
 ProcessHandle StartViewer(const char* executable, const char* parameters);
 void CloseProcess(ProcessHandle process);
-// False once the process has ended.
-bool IsProcessRunning(ProcessHandle process);
 
 enum RegistryRoot {
   RegistryClassesRoot,
@@ -51,8 +49,6 @@ enum RegistryRoot {
 std::string ReadRegistryText(RegistryRoot root, const std::string& key,
                              const char* valueName);
 
-// Milliseconds from some fixed moment; only differences mean anything.
-std::uint64_t MonotonicMs();
 // Waits `ms`, handling this thread's window messages meanwhile: a DDE
 // instance's windows must not hold up other programs' broadcasts.
 void Pause(std::uint32_t ms);

@@ -2,7 +2,9 @@
 
 #include "desktop_exec_posix.h"
 #include "file_url.h"
+#include "forward_search_posix.h"
 #include "messages.h"
+#include "reuse_posix.h"
 #include "run_limits.h"
 #include "text.h"
 
@@ -14,28 +16,73 @@ struct ViewerRow {
   const char* baseName;
   ViewerFamily family;
   const char* flatpakApp;  // the app that runs it as its own, if known
+  // On the session bus: the name that shows the viewer ready (a prefix
+  // where its process id follows; for evince and atril, the interface of
+  // their windows' signals), if it has one.
+  const char* busName;
 };
 
 constexpr ViewerRow kViewerTable[] = {
-    {"evince", ViewerEvince, "org.gnome.Evince"},
-    {"atril", ViewerEvince, nullptr},
-    {"okular", ViewerOkular, "org.kde.okular"},
-    {"zathura", ViewerZathura, "org.pwmt.zathura"},
-    {"mupdf", ViewerMuPdf, nullptr},
-    {"mupdf-gl", ViewerMuPdf, nullptr},
-    {"mupdf-x11", ViewerMuPdf, nullptr},
-    {"xpdf", ViewerXpdf, nullptr},
-    {"xpdf.real", ViewerXpdf, nullptr},
-    {"qpdfview", ViewerQpdfview, nullptr},
-    {"firefox", ViewerBrowser, nullptr},
-    {"firefox-esr", ViewerBrowser, nullptr},
-    {"chromium", ViewerBrowser, nullptr},
-    {"chromium-browser", ViewerBrowser, nullptr},
-    {"google-chrome", ViewerBrowser, nullptr},
-    {"google-chrome-stable", ViewerBrowser, nullptr},
-    {"microsoft-edge", ViewerBrowser, nullptr},
-    {"brave-browser", ViewerBrowser, nullptr},
+    {"evince", ViewerEvince, "org.gnome.Evince", "org.gnome.evince.Window"},
+    {"atril", ViewerEvince, nullptr, "org.mate.atril.Window"},
+    {"xreader", ViewerEvince, nullptr, "org.x.reader.Window"},
+    {"okular", ViewerOkular, "org.kde.okular", "org.kde.okular"},
+    {"zathura", ViewerZathura, "org.pwmt.zathura", "org.pwmt.zathura.PID-"},
+    {"mupdf", ViewerMuPdf, nullptr, nullptr},
+    {"mupdf-gl", ViewerMuPdf, nullptr, nullptr},
+    {"mupdf-x11", ViewerMuPdf, nullptr, nullptr},
+    {"xpdf", ViewerXpdf, nullptr, nullptr},
+    {"xpdf.real", ViewerXpdf, nullptr, nullptr},
+    {"qpdfview", ViewerQpdfview, nullptr, "local.qpdfview"},
+    {"firefox", ViewerBrowser, nullptr, nullptr},
+    {"firefox-esr", ViewerBrowser, nullptr, nullptr},
+    {"chromium", ViewerBrowser, nullptr, nullptr},
+    {"chromium-browser", ViewerBrowser, nullptr, nullptr},
+    {"google-chrome", ViewerBrowser, nullptr, nullptr},
+    {"google-chrome-stable", ViewerBrowser, nullptr, nullptr},
+    {"microsoft-edge", ViewerBrowser, nullptr, nullptr},
+    {"brave-browser", ViewerBrowser, nullptr, nullptr},
 };
+
+// The xpdf remote server that every jump goes to.
+constexpr char kXpdfServer[] = "pdfjump";
+
+// Whether xpdf's remote server reads `value` back as it is: the client sends
+// it inside a command, "openFileAtPage(FILE,PAGE)" ended by a line feed, so a
+// line feed would start a command of the sender's choosing, and a comma or
+// a parenthesis would end the value early. Such a document is started in a
+// window of its own instead, where its name is an argument.
+bool XpdfServerCanTake(const std::string& value) {
+  return value.find_first_of("\n,()") == std::string::npos;
+}
+
+// The row's bus name for the viewer at `viewerPath`; empty when none.
+std::string BusNameOf(const std::string& viewerPath) {
+  const std::string_view name = BaseName(viewerPath, "/");
+  for (const ViewerRow& row : kViewerTable) {
+    if (name == row.baseName && row.busName != nullptr) return row.busName;
+  }
+  return std::string();
+}
+
+// `start` reaching the running viewer through a session bus: `before` its
+// arguments, and `ready` showing that it takes the next jump.
+ViewerArguments OverBus(ViewerArguments start,
+                        const std::vector<std::string>& before,
+                        const ReadySign& ready) {
+  start.busArguments = before;
+  start.busArguments.insert(start.busArguments.end(), start.arguments.begin(),
+                            start.arguments.end());
+  start.ready = ready;
+  return start;
+}
+
+ReadySign OwnsName(const std::string& name) {
+  ReadySign ready;
+  ready.kind = ReadyOwnsName;
+  ready.object.name = name;
+  return ready;
+}
 
 // The program's arguments with the document on its own among them.
 ViewerArguments WithDocument(const std::string& program,
@@ -168,6 +215,10 @@ bool OpenDocument(const std::string& documentPath, const std::string& desktopId,
     return false;
   }
   std::fputs(opening.notice.c_str(), out);
+  if (!opening.busArgv.empty()) {
+    ShowThroughSessionBus(opening, documentPath, request);
+    return true;
+  }
   if (!opening.argv.empty()) {
     LaunchViewerWithArguments(opening.argv);
     return true;
@@ -189,11 +240,22 @@ bool CloseDocument(const std::string& documentPath,
   return true;
 }
 
+// The viewers with a forward search of their own mark the line when a
+// session bus reaches them; the others are given the page found.
+bool MarksFoundLine(const std::string& documentPath,
+                    const std::string& desktopId, const OpenRequest& request) {
+  if (request.foundLine.line <= 0) return false;
+  const PosixOpening opening =
+      PlanOpening(platform::ReadDesktopEntry(desktopId.c_str()), desktopId,
+                  request, documentPath);
+  return !opening.refusal && opening.marksLine &&
+         ForwardSearchReachable(opening.ready);
+}
+
 }  // namespace
 
-// Every viewer here is given the page found for a -s line.
 const Host kHost = {"no PDF viewer installed.", SyncTexNamesPosix, OpenDocument,
-                    CloseDocument, nullptr};
+                    CloseDocument, MarksFoundLine};
 
 ViewerFamily ClassifyViewer(const std::string& viewerPath) {
   const std::string_view name = BaseName(viewerPath, "/");
@@ -226,17 +288,35 @@ ViewerArguments BuildViewerArguments(ViewerFamily family,
   const std::string number = std::to_string(request.pageNumber);
   const std::string& name = request.destination;
   switch (family) {
-    case ViewerEvince:
+    case ViewerEvince: {
+      // A second evince hands the document to the one that shows it, which
+      // takes the next jump once it has loaded it.
+      ReadySign ready;
+      ready.kind = ReadyDocumentLoaded;
+      ready.object.interface = BusNameOf(viewerPath);
+      ready.method = "DocumentLoaded";
+      const std::vector<std::string> none;
       // -p would be a page label; -i is the index.
-      if (page)
-        return WithDocument(viewerPath, {"-i", number}, documentPath, {});
-      if (destination) {
-        return WithDocument(viewerPath, {"-n", name}, documentPath, {});
+      if (page) {
+        return OverBus(
+            WithDocument(viewerPath, {"-i", number}, documentPath, {}), none,
+            ready);
       }
-      break;
-    case ViewerOkular:
-      if (page)
-        return WithDocument(viewerPath, {"-p", number}, documentPath, {});
+      if (destination) {
+        return OverBus(WithDocument(viewerPath, {"-n", name}, documentPath, {}),
+                       none, ready);
+      }
+      return OverBus(WithDocument(viewerPath, {}, documentPath, {}), none,
+                     ready);
+    }
+    case ViewerOkular: {
+      // --unique takes one file: the run starts one per document.
+      const ReadySign ready = OwnsName(BusNameOf(viewerPath));
+      if (page) {
+        return OverBus(
+            WithDocument(viewerPath, {"-p", number}, documentPath, {}),
+            {"--unique"}, ready);
+      }
       if (destination) {
         // okular splits the argument at its last '#'.
         if (name.find('#') != std::string::npos) {
@@ -246,14 +326,27 @@ ViewerArguments BuildViewerArguments(ViewerFamily family,
         if (OkularReadsAsPage(name)) {
           return PageNumberRefusal(viewerPath, documentPath);
         }
-        return Joined(viewerPath, documentPath + "#" + name);
+        return OverBus(Joined(viewerPath, documentPath + "#" + name),
+                       {"--unique"}, ready);
       }
-      break;
-    case ViewerZathura:
-      if (page)
-        return WithDocument(viewerPath, {"-P", number}, documentPath, {});
+      return OverBus(WithDocument(viewerPath, {}, documentPath, {}),
+                     {"--unique"}, ready);
+    }
+    case ViewerZathura: {
+      ReadySign ready;
+      ready.kind = ReadyShowsDocument;
+      ready.object = {BusNameOf(viewerPath), "/org/pwmt/zathura",
+                      "org.pwmt.zathura"};
+      ready.property = "filename";
+      ready.method = "GotoPage";
+      if (page) {
+        return OverBus(
+            WithDocument(viewerPath, {"-P", number}, documentPath, {}), {},
+            ready);
+      }
       if (destination) return NoDestination(viewerPath);
-      break;
+      return OverBus(WithDocument(viewerPath, {}, documentPath, {}), {}, ready);
+    }
     case ViewerMuPdf:
       if (page) return WithDocument(viewerPath, {}, documentPath, {number});
       if (destination) {
@@ -267,22 +360,49 @@ ViewerArguments BuildViewerArguments(ViewerFamily family,
         return WithDocument(program, {}, documentPath, {name});
       }
       break;
-    case ViewerXpdf:
-      if (page) return WithDocument(viewerPath, {}, documentPath, {number});
-      if (destination) {
+    case ViewerXpdf: {
+      ViewerArguments start;
+      if (page) {
+        start = WithDocument(viewerPath, {}, documentPath, {number});
+      } else if (destination) {
         // Debian's xpdf is a shell wrapper that splits the value at blanks;
         // the program behind it takes it whole. Elsewhere xpdf is the program.
         std::string program = ViewerName(viewerPath) == "xpdf.real"
                                   ? viewerPath
                                   : Companion(viewerPath, "xpdf.real");
         if (program.empty()) program = viewerPath;
-        return WithDocument(program, {}, documentPath, {"+" + name});
+        start = WithDocument(program, {}, documentPath, {"+" + name});
+      } else {
+        start = WithDocument(viewerPath, {}, documentPath, {});
       }
-      break;
-    case ViewerQpdfview:
-      if (page) return Joined(viewerPath, documentPath + "#" + number);
+      // The server opens what it is sent in its own directory, so the
+      // document goes by its absolute path. Nothing on the bus shows the
+      // server ready: the bus only keeps jumps apart.
+      const std::optional<std::string> absolute =
+          platform::AbsolutePath(documentPath.c_str());
+      if (!absolute || !StartsWith(*absolute, "/") ||
+          !XpdfServerCanTake(*absolute) ||
+          (destination && !XpdfServerCanTake(name))) {
+        return start;
+      }
+      start.busArguments = {"-remote", kXpdfServer, *absolute};
+      start.busArguments.insert(
+          start.busArguments.end(),
+          start.arguments.begin() +
+              static_cast<std::ptrdiff_t>(start.document) + 1,
+          start.arguments.end());
+      return start;
+    }
+    case ViewerQpdfview: {
+      const ReadySign ready = OwnsName(BusNameOf(viewerPath));
+      if (page) {
+        return OverBus(Joined(viewerPath, documentPath + "#" + number),
+                       {"--unique"}, ready);
+      }
       if (destination) return NoDestination(viewerPath);
-      break;
+      return OverBus(WithDocument(viewerPath, {}, documentPath, {}),
+                     {"--unique"}, ready);
+    }
     case ViewerBrowser: {
       const std::optional<std::string> absolute =
           platform::AbsolutePath(documentPath.c_str());
@@ -330,6 +450,18 @@ PosixOpening PlanOpening(const platform::DesktopEntry& entry,
                             viewer.launcher.end());
       }
       opening.argv.push_back(start.program);
+      if (!start.busArguments.empty()) {
+        opening.busArgv = opening.argv;
+        const ForwardSearch search =
+            PlanForwardSearch(viewer.family, documentPath, request.foundLine);
+        const std::vector<std::string>& after = search.busArguments.empty()
+                                                    ? start.busArguments
+                                                    : search.busArguments;
+        opening.busArgv.insert(opening.busArgv.end(), after.begin(),
+                               after.end());
+        opening.ready = start.ready;
+        opening.marksLine = search.marks;
+      }
       opening.argv.insert(opening.argv.end(), start.arguments.begin(),
                           start.arguments.end());
       return opening;
@@ -345,12 +477,16 @@ PosixOpening PlanOpening(const platform::DesktopEntry& entry,
   return opening;
 }
 
-void LaunchViewerWithArguments(const std::vector<std::string>& argv) {
+platform::ProcessHandle StartWithArguments(
+    const std::vector<std::string>& argv) {
   std::vector<const char*> pointers;
   for (const std::string& argument : argv) pointers.push_back(argument.c_str());
   pointers.push_back(nullptr);
-  const platform::ProcessHandle process =
-      platform::StartViewerWithArguments(pointers.data());
+  return platform::StartViewerWithArguments(pointers.data());
+}
+
+void LaunchViewerWithArguments(const std::vector<std::string>& argv) {
+  const platform::ProcessHandle process = StartWithArguments(argv);
   if (process == 0) return;
   platform::WaitForProcess(process, kLaunchWaitMs);
 }

@@ -727,9 +727,9 @@ TEST_F(PosixRunTest, WaitsOnAStartedViewerOnly) {
       fake::State().calls,
       (std::vector<std::string>{
           "FindAssociatedExecutable a.pdf", "ReadDesktopEntry evince.desktop",
-          "FindProgram evince", "StartViewerWithArguments /usr/bin/evince",
-          "WaitForProcess 100 3000", "FindAssociatedExecutable c.pdf",
-          "ReadDesktopEntry gimp.desktop",
+          "FindProgram evince", "ConnectSessionBus 500",
+          "StartViewerWithArguments /usr/bin/evince", "WaitForProcess 100 3000",
+          "FindAssociatedExecutable c.pdf", "ReadDesktopEntry gimp.desktop",
           "OpenWithDesktopEntry gimp.desktop c.pdf",
           "WaitForProcess 100 3000"}));
   // No process: nothing started, or an entry that D-Bus starts.
@@ -742,7 +742,8 @@ TEST_F(PosixRunTest, WaitsOnAStartedViewerOnly) {
       fake::State().calls,
       (std::vector<std::string>{
           "FindAssociatedExecutable a.pdf", "ReadDesktopEntry evince.desktop",
-          "FindProgram evince", "StartViewerWithArguments /usr/bin/evince",
+          "FindProgram evince", "ConnectSessionBus 500",
+          "StartViewerWithArguments /usr/bin/evince",
           "FindAssociatedExecutable c.pdf", "ReadDesktopEntry gimp.desktop",
           "OpenWithDesktopEntry gimp.desktop c.pdf"}));
 }

@@ -7,8 +7,9 @@ import sys
 # POSIX desktop entries: 0 none, 1 evince, 2 atril, 3 okular, 4 zathura, 5 mupdf, 6 mupdf-gl, 7 mupdf-x11, 8 xpdf, 9 xpdf.real, 10 qpdfview, 11 other, 12 acroread, 13 long okular,
 # 14 sh -c wrapper, 15 bash -c wrapper, 16 env mupdf, 17 python3 script, 18 wine, 19 flatpak evince, 20 flatpak okular, 21 flatpak zathura (by app id), 22 flatpak mupdf,
 # 23 sh %f, 24 env -u HOME %f, 25 snap okular, 26 firefox-esr, 27 chromium, 28 google-chrome-stable, 29 the Exec line given after the control piece (exec=...)
+# bus (POSIX): 0 none, 1 one that answers, 2 one that never answers, 3 one that answers with a zathura showing the first argument's document
 def ctl(choices, earlier=False, outcomes=None, posix=False, companions=False, missing=False, exec=None, no_absolute=False, unc=False,
-        registered=False, user_choice=False, life=0, long_directory=False):
+        registered=False, user_choice=False, life=0, long_directory=False, bus=0):
     outcomes = outcomes or [7] * len(choices)
     # Bits 1 of the first byte and 7 of the second mean nothing: neither byte
     # may be NUL, which ends the piece.
@@ -16,7 +17,7 @@ def ctl(choices, earlier=False, outcomes=None, posix=False, companions=False, mi
              | (16 if exec is not None else 0) | (32 if missing else 0)
              | (64 if no_absolute else 0) | (128 if unc else 0))
     second = (128 | (1 if registered else 0) | (2 if user_choice else 0) | (life << 2)
-              | (16 if long_directory else 0))
+              | (16 if long_directory else 0) | (bus << 5))
     control = bytes([first, second] + [(c << 3) | o for c, o in zip(choices, outcomes)])
     return control if exec is None else control + b"\0" + exec.encode()
 seeds = {
@@ -95,6 +96,10 @@ seeds = {
  "close_full_paths": (ctl([0, 7, 0, 7, 0, 7, 0, 7], unc=True), ["pdfjump", "-c", "C:\\t\\a.pdf", "-c", "\\\\s\\h\\b.pdf", "-c", "c/d.pdf", "-c", "e" * 240 + ".pdf", "-c", "f" * 255 + ".pdf"]),
  "close_no_absolute_path": (ctl([0, 7, 0, 1], no_absolute=True), ["pdfjump", "-c", "b.pdf", "-c", "a.pdf"]),
  "close_lookups": (ctl([0, 1, 0, 0, 0, 0, 0]), ["pdfjump", "-c", "r" * 256 + ".pdf", "-c", "missing.pdf", "-p", "2", "-c"]),
+ "posix_bus_forms": (ctl([3, 10, 8, 9, 1, 2, 4, 3], posix=True, companions=True, bus=1), ["pdfjump", "-p", "3", "a.pdf", "b.pdf", "c.pdf", "-p", "0", "-d", "Chapter 5", "d.pdf", "e.pdf", "f.pdf", "x,y.pdf", "-d", "a)\nrun(x)", "g.pdf"]),
+ "posix_bus_silent": (ctl([3, 10, 8, 4], posix=True, bus=2), ["pdfjump", "-p", "2", "a.pdf", "b.pdf", "c.pdf", "d.pdf"]),
+ "posix_bus_zathura_shows": (ctl([4, 4, 3, 4], posix=True, bus=3), ["pdfjump", "-p", "5", "a.pdf", "b.pdf", "a.pdf", "-p", "0", "a.pdf", "-d", "x", "a.pdf"]),
+ "posix_bus_no_absolute_path": (ctl([8, 4, 16], posix=True, bus=3, no_absolute=True), ["pdfjump", "-p", "2", "a.pdf", "b.pdf", "c.pdf"]),
  "close_posix": (ctl([0, 1, 0, 11, 0, 14, 0, 0, 0, 13], posix=True), ["pdfjump", "-c", "a.pdf", "-c", "b.pdf", "-c", "c.pdf", "-c", "missing.pdf", "-c", "notes.txt"]),
 }
 for name, (control, args) in seeds.items():

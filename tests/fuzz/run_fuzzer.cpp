@@ -10,12 +10,14 @@
 // bit 6 makes every absolute path fail and bit 7 puts the Windows working
 // directory on a UNC share. Its second byte's bit 0 registers a DDE name for
 // the machine's .pdf ProgID, bit 1 one for the user's choice, bits 2 and 3
-// say how long each started viewer runs and bit 4 makes the Windows working
-// directory long. Each further byte gives, in its bits 3 and up, the
-// association of one argument in turn (modulo the viewers or desktop entries
-// of the host below) and, in bits 0 to 2 and cycling, the outcome of each
-// launch, DDE initialisation, connection and execute. The remaining pieces
-// are the argument vector, program name first.
+// say how long each started viewer runs, bit 4 makes the Windows working
+// directory long, and bits 5 and 6 give POSIX its session bus: 0 none, 1 one
+// that answers, 2 one that never does, 3 one that answers with a zathura on
+// it showing the first argument's document. Each further byte gives, in its
+// bits 3 and up, the association of one argument in turn (modulo the viewers or
+// desktop entries of the host below) and, in bits 0 to 2 and cycling, the
+// outcome of each launch, DDE initialisation, connection and execute. The
+// remaining pieces are the argument vector, program name first.
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
@@ -47,6 +49,8 @@ struct Setting {
   bool userChoice = false;      // so does the ProgID the user chose
   bool longDirectory = false;   // Windows works in a folder of 200 letters
   std::int64_t lifeMs = -1;     // of every started viewer; negative: for good
+  fake::Platform::BusState bus = fake::Platform::BusNone;  // POSIX
+  std::string zathuraShows;  // the path a running zathura records, if any
 };
 
 // Where relative paths are taken from: the fake prefixes this to every path
@@ -163,6 +167,8 @@ struct Check {
   std::size_t outcomes = 0;
   std::size_t connects = 0;
   std::size_t closes = 0;
+  std::size_t busConnects = 0;  // POSIX: documents that ask the session bus
+  std::size_t pagesSent = 0;    // pages sent to a running zathura
 
   // The next scripted outcome, as the fake hands them out.
   bool Take(unsigned bit) {
@@ -521,6 +527,8 @@ struct PosixStart {
   std::vector<std::string> argv;
   std::string notice;
   std::string refusal;
+  bool overBus = false;  // the session bus is asked first
+  bool reused = false;   // a running zathura takes it: nothing is started
 };
 
 PosixStart Start(std::vector<std::string> argv) {
@@ -850,6 +858,43 @@ ModelViewer ModelReadEntry(const std::vector<std::string>& words) {
 }
 
 // The opening of `path` with an entry: refusal, notice and argv as in
+// A family's start turned into its form for a session bus: okular and
+// qpdfview single-instance, xpdf a client of the remote server "pdfjump"
+// (what the server's commands can carry whole only), zathura none when one
+// already shows the document as GLib names it.
+void ModelBusForm(PosixStart& start, const std::string& base,
+                  const OpenRequest& request, const std::string& path,
+                  const Setting& setting) {
+  if (!start.refusal.empty() || start.argv.empty()) return;
+  const bool named = request.pageNumber <= 0 && !request.destination.empty();
+  const std::string absolute = setting.noAbsolutePath ? ""
+                               : path[0] == '/'       ? path
+                                                      : kPosixDirectory + path;
+  const char* unsendable = "\n,()";
+  const bool xpdf = (base == "xpdf" || base == "xpdf.real") &&
+                    !absolute.empty() &&
+                    absolute.find_first_of(unsendable) == std::string::npos &&
+                    (!named || request.destination.find_first_of(unsendable) ==
+                                   std::string::npos);
+  if (!xpdf && base != "evince" && base != "atril" && base != "okular" &&
+      base != "zathura" && base != "qpdfview") {
+    return;
+  }
+  start.overBus = true;
+  if (setting.bus != fake::Platform::BusAnswers) return;
+  if (base == "okular" || base == "qpdfview") {
+    start.argv.insert(start.argv.begin() + 1, "--unique");
+  } else if (xpdf) {
+    std::vector<std::string> argv = {start.argv[0], "-remote", "pdfjump",
+                                     absolute};
+    argv.insert(argv.end(), start.argv.begin() + 2, start.argv.end());
+    start.argv = argv;
+  } else if (base == "zathura" && !absolute.empty() &&
+             absolute == setting.zathuraShows) {
+    start.reused = true;
+  }
+}
+
 // PosixStart; no argv (and no refusal) when the entry opens it.
 PosixStart ExpectedPosixOpening(const PosixEntry& entry,
                                 const OpenRequest& request,
@@ -873,6 +918,7 @@ PosixStart ExpectedPosixOpening(const PosixEntry& entry,
                                    : FakeProgram(viewer.runner[0], setting);
     if (!program.empty() && !runner.empty()) {
       PosixStart start = ExpectedFamilyStart(program, request, path, setting);
+      ModelBusForm(start, BaseName(program), request, path, setting);
       if (!viewer.runner.empty() && start.refusal.empty()) {
         std::vector<std::string> argv = {runner};
         argv.insert(argv.end(), viewer.runner.begin() + 1, viewer.runner.end());
@@ -945,6 +991,19 @@ bool CheckPosixDocument(Check& check, const std::string& path,
     return false;
   }
   check.Line(start.notice);
+  if (start.overBus) ++check.busConnects;
+  if (start.reused) {
+    // The running zathura shows it: sent the page's index, nothing started.
+    if (request.pageNumber > 0) {
+      const auto& sent = check.platform.numberCalls;
+      Require(check.pagesSent < sent.size() &&
+                  sent[check.pagesSent++] ==
+                      "org.pwmt.zathura.PID-55 GotoPage " +
+                          std::to_string(request.pageNumber - 1),
+              "the page not sent to the running zathura", path);
+    }
+    return true;
+  }
   if (start.argv.empty()) {
     const auto& opens = check.platform.entryOpens;
     Require(check.entryOpens < opens.size(), "document not opened", path);
@@ -1474,7 +1533,39 @@ void CheckRun(const std::vector<std::string>& argv, const Setting& setting,
           "sent a command nobody asked for, or out of order");
   Require(check.entryOpens == platform.entryOpens.size(),
           "opened through an entry after the run ended or a refusal");
-  if (setting.posix) return;
+  if (setting.posix) {
+    // The bus is asked for the reused families alone, and once a document;
+    // only one that answers is asked more, and let go each time.
+    std::size_t busConnects = 0;
+    std::size_t busCalls = 0;
+    std::size_t busCloses = 0;
+    for (const std::string& call : platform.calls) {
+      if (call.rfind("ConnectSessionBus ", 0) == 0) {
+        ++busConnects;
+      } else if (call.rfind("CloseSessionBus ", 0) == 0) {
+        ++busCloses;
+      } else {
+        const std::string name = call.substr(0, call.find(' '));
+        for (const char* bus :
+             {"ListBusNames", "BusNameOwnerProcess", "ReadBusTextProperty",
+              "CallBusWithNumber", "WatchBusSignal", "BusSignalCame",
+              "StopWatchingBusSignal", "TakeBusName"}) {
+          if (name == bus) ++busCalls;
+        }
+      }
+    }
+    const bool answers = setting.bus == fake::Platform::BusAnswers;
+    Require(busConnects == check.busConnects,
+            "asked the bus more or less often",
+            std::to_string(busConnects) + " for " +
+                std::to_string(check.busConnects));
+    Require(busCloses == (answers ? busConnects : 0),
+            "a bus connection not closed once");
+    Require(answers || busCalls == 0, "asked a bus that did not answer");
+    Require(check.pagesSent == platform.numberCalls.size(),
+            "sent a page nobody asked for");
+    return;
+  }
   std::size_t connects = 0;
   std::size_t closes = 0;
   for (const std::string& call : platform.calls) {
@@ -1520,6 +1611,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     const std::int64_t lives[] = {-1, 0, 3100, 8000};
     setting.lifeMs = lives[(static_cast<unsigned char>(control[1]) >> 2) & 3];
     setting.longDirectory = (control[1] & 16) != 0;
+    const unsigned bus = (static_cast<unsigned char>(control[1]) >> 5) & 3;
+    setting.bus = bus == 0   ? fake::Platform::BusNone
+                  : bus == 2 ? fake::Platform::BusSilent
+                             : fake::Platform::BusAnswers;
   }
   PosixEntries().back().exec = fuzzedExec ? pieces[1] : "evince %U";
   std::vector<std::string> argv(pieces.begin() + (fuzzedExec ? 2 : 1),
@@ -1555,6 +1650,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   }
   platform.outcomes = cycle.empty() ? "\x07" : cycle;
   platform.processLifeMs = setting.lifeMs;
+  platform.bus = setting.bus;
+  if (control.size() > 1 && ((control[1] >> 5) & 3) == 3 && argv.size() > 1 &&
+      !argv[1].empty() && !setting.noAbsolutePath) {
+    setting.zathuraShows =
+        argv[1][0] == '/' ? argv[1] : kPosixDirectory + argv[1];
+    fake::Platform::BusPeer zathura;
+    zathura.process = 55;
+    zathura.properties["/org/pwmt/zathura org.pwmt.zathura filename"] =
+        setting.zathuraShows;
+    platform.busPeers["org.pwmt.zathura.PID-55"] = zathura;
+  }
   const std::string classes = "HKCR\\";
   const std::string ddeexec = "\\shell\\open\\ddeexec\\";
   if (setting.registered) {

@@ -142,6 +142,11 @@ class Desktop:
         self.env["DBUS_SESSION_BUS_ADDRESS"] = (
             self.bus.stdout.readline().decode().strip())
 
+    def freeze_session_bus(self, frozen):
+        """Stops the private bus (SIGSTOP), so that it accepts connections
+        and never answers, or lets it go on again."""
+        os.kill(self.bus.pid, signal.SIGSTOP if frozen else signal.SIGCONT)
+
     def set_default(self, desktop_id, mime_type="application/pdf"):
         self.defaults[mime_type] = desktop_id
         with open(os.path.join(self.config, "mimeapps.list"), "w") as f:
@@ -267,6 +272,30 @@ class Desktop:
                 return page, name
         return None, None
 
+    def page_in(self, title):
+        """The sample page that the window whose name holds `title` shows
+        across its middle; None when no such window shows one."""
+        image = screen.grab(self.display)
+        for name, *box in self.windows():
+            if title in name:
+                page = screen.shown(image, sample_pdf.PAGE_COLOURS, box)
+                if page is not None:
+                    return page
+        return None
+
+    def wait_for_page_in(self, title, expected, timeout=20):
+        """Polls until the window named with `title` shows page `expected`.
+        Gives the monotonic time it was first seen (None when not within
+        `timeout` seconds) and the page shown last."""
+        deadline = time.monotonic() + timeout
+        page = None
+        while time.monotonic() < deadline:
+            page = self.page_in(title)
+            if page == expected:
+                return time.monotonic(), page
+            time.sleep(0.05)
+        return None, page
+
     def wait_for_page(self, expected, timeout=20):
         """Polls until a window shows page `expected`. Gives the monotonic
         time it was first seen (None when not within `timeout` seconds) and
@@ -323,6 +352,8 @@ class Desktop:
         self.end_processes()
         if self.bus is not None:
             self.bus.stdout.close()
+            if self.bus.poll() is None:
+                self.freeze_session_bus(False)  # a stopped bus does not end
         for process in (self.bus, self.xvfb):
             if process is not None and process.poll() is None:
                 process.terminate()

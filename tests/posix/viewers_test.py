@@ -80,8 +80,13 @@ class RealViewers(unittest.TestCase):
             self.assertIsNotNone(
                 seen, f"{viewer} shows page {shown}, not page {page}")
             TIMES.append((viewer, options, seen - started))
-            # The viewer stayed, so the run waited its full 3000 ms.
-            self.assertGreater(run.seconds, 2.9)
+            if bus:
+                # With a session bus the wait ends once the viewer has
+                # loaded the document (reuse_test.py).
+                self.assertLess(run.seconds, seen - started + 0.5)
+            else:
+                # The viewer stayed, so the run waited its full 3000 ms.
+                self.assertGreater(run.seconds, 2.9)
             leaders = desk.session_leaders()
             self.assertTrue(leaders, f"{viewer} did not outlive the run")
             self.assertNotIn(os.getsid(0), [os.getsid(p) for p in leaders])

@@ -1,0 +1,146 @@
+#include "reuse_posix.h"
+
+#include <algorithm>
+
+#include "forward_search_posix.h"
+#include "text.h"
+
+namespace posix {
+
+namespace {
+
+// What is left of `budgetMs` since `startMs`.
+std::uint32_t Left(std::uint64_t startMs, std::uint32_t budgetMs) {
+  const std::uint64_t spent = platform::MonotonicMs() - startMs;
+  return spent >= budgetMs ? 0 : static_cast<std::uint32_t>(budgetMs - spent);
+}
+
+// Whether the started `process` shows, by `ready`, that it takes the next
+// jump. A name owned by another process is the running viewer that ours
+// hands the document to and then ends.
+bool IsReady(platform::BusConnection bus, platform::ProcessHandle process,
+             const ReadySign& ready, platform::BusSignalWatch watch,
+             std::uint32_t timeoutMs) {
+  const auto id = static_cast<std::uint32_t>(process);
+  switch (ready.kind) {
+    case ReadyNoSign:
+      return false;
+    case ReadyOwnsName:
+      return platform::BusNameOwnerProcess(bus, ready.object.name, timeoutMs) ==
+             id;
+    case ReadyDocumentLoaded:
+      return watch != 0 && platform::BusSignalCame(bus, watch);
+    case ReadyShowsDocument: {
+      platform::BusObject own = ready.object;
+      own.name += std::to_string(id);
+      return platform::ReadBusTextProperty(bus, own, ready.property, timeoutMs)
+          .has_value();
+    }
+  }
+  return false;
+}
+
+// Sends a running viewer that shows the document the page asked for. False
+// when none shows it, or the one found no longer answers.
+bool JumpInRunningViewer(platform::BusConnection bus, const ReadySign& ready,
+                         const std::string& file, const OpenRequest& request) {
+  const std::optional<std::string> running =
+      FindViewerShowing(bus, ready, file, kBusAnswerMs);
+  if (!running) return false;
+  platform::BusObject object = ready.object;
+  object.name = *running;
+  if (request.foundLine.line > 0) {
+    return SynctexViewInRunning(bus, object, file, request.foundLine);
+  }
+  if (request.pageNumber <= 0) return true;
+  // Its answer is whether the page exists: a page past the end is the
+  // viewer's to refuse, as it would be on its command line.
+  return platform::CallBusWithNumber(
+             bus, object, ready.method,
+             static_cast<std::uint32_t>(request.pageNumber - 1), kBusAnswerMs)
+      .has_value();
+}
+
+}  // namespace
+
+std::optional<std::string> FindViewerShowing(platform::BusConnection bus,
+                                             const ReadySign& ready,
+                                             const std::string& file,
+                                             std::uint32_t timeoutMs) {
+  const std::uint64_t start = platform::MonotonicMs();
+  const std::optional<std::vector<std::string>> names =
+      platform::ListBusNames(bus, timeoutMs);
+  if (!names) return std::nullopt;
+  for (const std::string& name : *names) {
+    if (!StartsWith(name, ready.object.name)) continue;
+    const std::uint32_t left = Left(start, timeoutMs);
+    if (left == 0) break;
+    platform::BusObject object = ready.object;
+    object.name = name;
+    if (platform::ReadBusTextProperty(bus, object, ready.property, left) ==
+        file) {
+      return name;
+    }
+  }
+  return std::nullopt;
+}
+
+void WaitUntilReady(platform::BusConnection bus,
+                    platform::ProcessHandle process, const ReadySign& ready,
+                    platform::BusSignalWatch watch) {
+  if (ready.kind == ReadyNoSign) {
+    platform::WaitForProcess(process, kLaunchWaitMs);
+    return;
+  }
+  const std::uint64_t start = platform::MonotonicMs();
+  for (;;) {
+    if (!platform::IsProcessRunning(process)) return;
+    std::uint32_t left = Left(start, kLaunchWaitMs);
+    if (left == 0) return;
+    if (IsReady(bus, process, ready, watch, std::min(left, kBusAnswerMs))) {
+      return;
+    }
+    left = Left(start, kLaunchWaitMs);
+    if (left == 0) return;
+    platform::WaitForProcess(process, std::min(left, kReadyPollMs));
+  }
+}
+
+void ShowThroughSessionBus(const PosixOpening& opening,
+                           const std::string& documentPath,
+                           const OpenRequest& request) {
+  const platform::BusConnection bus = platform::ConnectSessionBus(kBusAnswerMs);
+  if (bus == 0) {
+    LaunchViewerWithArguments(opening.argv);
+    return;
+  }
+  // Held until the viewer started is ready; without it in time, the run
+  // goes on all the same.
+  platform::TakeBusName(bus, kStartTurnName, kStartTurnWaitMs);
+  const std::optional<platform::CommandLineFile> file =
+      platform::ResolveCommandLineFile(documentPath.c_str());
+  if (opening.ready.kind == ReadyDocumentLoaded && file &&
+      request.foundLine.line > 0 &&
+      SyncViewThroughDaemon(bus, opening.ready, *file, request.foundLine)) {
+    platform::CloseSessionBus(bus);
+    return;
+  }
+  if (opening.ready.kind == ReadyShowsDocument && file &&
+      JumpInRunningViewer(bus, opening.ready, file->path, request)) {
+    platform::CloseSessionBus(bus);
+    return;
+  }
+  // Watched before the start, so that the signal is not missed.
+  const platform::BusSignalWatch watch =
+      opening.ready.kind == ReadyDocumentLoaded && file
+          ? platform::WatchBusSignal(bus,
+                                     opening.ready.object.interface.c_str(),
+                                     opening.ready.method, file->uri)
+          : 0;
+  const platform::ProcessHandle process = StartWithArguments(opening.busArgv);
+  if (process != 0) WaitUntilReady(bus, process, opening.ready, watch);
+  if (watch != 0) platform::StopWatchingBusSignal(bus, watch);
+  platform::CloseSessionBus(bus);
+}
+
+}  // namespace posix

@@ -1,0 +1,425 @@
+#include "reuse_posix.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "fake_platform.h"
+#include "flatpak_entries.h"
+
+namespace {
+
+using namespace posix;
+using Argv = std::vector<std::string>;
+using Peer = fake::Platform::BusPeer;
+
+constexpr char kZathuraPath[] = "/org/pwmt/zathura org.pwmt.zathura filename";
+
+class ReuseTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    fake::Reset();
+    Entry("e.pdf", "evince.desktop", "evince %U");
+    Entry("o.pdf", "okular.desktop", "okular %U");
+    Entry("o2.pdf", "okular.desktop", "okular %U");
+    Entry("z.pdf", "zathura.desktop", "zathura %U");
+    Entry("x.pdf", "xpdf.desktop", "xpdf %f");
+    Entry("x,y.pdf", "xpdf.desktop", "xpdf %f");
+    Entry("q.pdf", "qpdfview.desktop", "qpdfview --unique %F");
+    Entry("a.pdf", "atril.desktop", "env A=1 atril %U");
+    Entry("m.pdf", "mupdf.desktop", "mupdf %f");
+    Entry("f.pdf", "firefox.desktop", "firefox %u");
+    Entry("k.pdf", "org.kde.okular.desktop", kFlatpakOkular);
+    fake::State().executables = {"/usr/bin/xpdf.real"};
+  }
+  static void Entry(const std::string& document, const std::string& id,
+                    const std::string& exec) {
+    fake::State().associations[document] = id;
+    fake::State().entries[id] = {"Viewer", exec};
+  }
+  static fake::RunResult Run(const Argv& arguments) {
+    Argv argv{"pdfjump"};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    return fake::Run(kHost, argv);
+  }
+  // The calls from the first of `from` on, without the lookups before it.
+  static Argv CallsFrom(const std::string& from) {
+    const Argv& calls = fake::State().calls;
+    const auto first = std::find_if(
+        calls.begin(), calls.end(),
+        [&from](const std::string& c) { return c.rfind(from, 0) == 0; });
+    if (first != calls.end()) return Argv(first, calls.end());
+    return {};
+  }
+};
+
+struct StartCase {
+  fake::Platform::BusState bus;
+  Argv arguments;
+  std::vector<Argv> started;
+};
+
+// With a bus that answers, the single-instance forms; without one, or with
+// one that does not answer, the forms of before.
+TEST_F(ReuseTest, TheBusChoosesTheStart) {
+  const auto none = fake::Platform::BusNone;
+  const auto answers = fake::Platform::BusAnswers;
+  const auto silent = fake::Platform::BusSilent;
+  const char* x = "/home/me/docs/x.pdf";
+  const StartCase cases[] = {
+      {none, {"-p", "3", "o.pdf"}, {{"/usr/bin/okular", "-p", "3", "o.pdf"}}},
+      {silent, {"-p", "3", "o.pdf"}, {{"/usr/bin/okular", "-p", "3", "o.pdf"}}},
+      {answers,
+       {"-p", "3", "o.pdf"},
+       {{"/usr/bin/okular", "--unique", "-p", "3", "o.pdf"}}},
+      {answers,
+       {"-d", "intro", "o.pdf"},
+       {{"/usr/bin/okular", "--unique", "o.pdf#intro"}}},
+      // --unique takes one file: one start a document.
+      {answers,
+       {"o.pdf", "o2.pdf"},
+       {{"/usr/bin/okular", "--unique", "o.pdf"},
+        {"/usr/bin/okular", "--unique", "o2.pdf"}}},
+      {none, {"-p", "2", "q.pdf"}, {{"/usr/bin/qpdfview", "q.pdf#2"}}},
+      {answers,
+       {"-p", "2", "q.pdf"},
+       {{"/usr/bin/qpdfview", "--unique", "q.pdf#2"}}},
+      {answers, {"q.pdf"}, {{"/usr/bin/qpdfview", "--unique", "q.pdf"}}},
+      {none, {"-p", "2", "x.pdf"}, {{"/usr/bin/xpdf", "x.pdf", "2"}}},
+      {answers,
+       {"-p", "2", "x.pdf"},
+       {{"/usr/bin/xpdf", "-remote", "pdfjump", x, "2"}}},
+      {answers,
+       {"-d", "Chapter 5", "x.pdf"},
+       {{"/usr/bin/xpdf.real", "-remote", "pdfjump", x, "+Chapter 5"}}},
+      {answers, {"x.pdf"}, {{"/usr/bin/xpdf", "-remote", "pdfjump", x}}},
+      // What the server's commands would misread starts a window of its
+      // own: a line feed would be a further command.
+      {answers, {"x,y.pdf"}, {{"/usr/bin/xpdf", "x,y.pdf"}}},
+      {answers,
+       {"-d", "a)\nrun(touch x)\n(", "x.pdf"},
+       {{"/usr/bin/xpdf.real", "x.pdf", "+a)\nrun(touch x)\n("}}},
+      {answers,
+       {"-d", "b,c", "x.pdf"},
+       {{"/usr/bin/xpdf.real", "x.pdf", "+b,c"}}},
+      // The page wins, so the destination is not sent.
+      {answers,
+       {"-d", "b,c", "-p", "4", "x.pdf"},
+       {{"/usr/bin/xpdf", "-remote", "pdfjump", x, "4"}}},
+      // The rest start as they did.
+      {answers,
+       {"-p", "3", "e.pdf"},
+       {{"/usr/bin/evince", "-i", "3", "e.pdf"}}},
+      {answers,
+       {"-d", "intro", "a.pdf"},
+       {{"/usr/bin/env", "A=1", "/usr/bin/atril", "-n", "intro", "a.pdf"}}},
+      {answers,
+       {"-p", "3", "z.pdf"},
+       {{"/usr/bin/zathura", "-P", "3", "z.pdf"}}},
+  };
+  for (const StartCase& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.arguments) + " bus " +
+                 std::to_string(c.bus));
+    SetUp();
+    fake::State().bus = c.bus;
+    fake::State().processLifeMs = 10;
+    const fake::RunResult result = Run(c.arguments);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(fake::State().startedArguments, c.started);
+  }
+}
+
+// mupdf and the browsers open a window or a tab a jump, and flatpak keeps
+// its forms: the bus is never asked for them.
+TEST_F(ReuseTest, ViewersThatAreNotReusedLeaveTheBusAlone) {
+  for (const char* document : {"m.pdf", "f.pdf", "k.pdf"}) {
+    SCOPED_TRACE(document);
+    SetUp();
+    fake::State().bus = fake::Platform::BusAnswers;
+    Run({"-p", "2", document});
+    EXPECT_EQ(fake::State().startedArguments.size(), 1u);
+    for (const std::string& call : fake::State().calls) {
+      EXPECT_EQ(call.find("Bus"), std::string::npos) << call;
+    }
+  }
+}
+
+TEST_F(ReuseTest, WithoutAnAnsweringBusTheWaitIsAsBefore) {
+  for (const auto bus : {fake::Platform::BusNone, fake::Platform::BusSilent}) {
+    SetUp();
+    fake::State().bus = bus;
+    Run({"-p", "3", "z.pdf"});
+    EXPECT_EQ(CallsFrom("ConnectSessionBus"),
+              (Argv{"ConnectSessionBus 500",
+                    "StartViewerWithArguments /usr/bin/zathura",
+                    "WaitForProcess 100 3000"}));
+    // Given up after 500 ms, with nothing looked up.
+    EXPECT_EQ(fake::State().nowMs,
+              1000u + (bus == fake::Platform::BusSilent ? 500u : 0u) + 3000u);
+  }
+}
+
+TEST_F(ReuseTest, ZathuraThatShowsTheDocumentIsSentThePage) {
+  fake::State().bus = fake::Platform::BusAnswers;
+  Peer other;
+  other.properties[kZathuraPath] = "/home/me/docs/other.pdf";
+  Peer showing;
+  showing.process = 77;
+  showing.properties[kZathuraPath] = "/home/me/docs/z.pdf";
+  fake::State().busPeers = {{"org.pwmt.zathura.PID-55", other},
+                            {"org.pwmt.zathura.PID-77", showing},
+                            {"org.kde.okular", Peer()}};
+  const fake::RunResult result = Run({"-p", "3", "z.pdf", "-p", "0", "z.pdf"});
+  EXPECT_EQ(result.output, "Page: 3\nPage: 0\n");
+  EXPECT_TRUE(fake::State().startedArguments.empty());
+  // The page's index from 0; without a page nothing is sent.
+  EXPECT_EQ(fake::State().numberCalls,
+            Argv{"org.pwmt.zathura.PID-77 GotoPage 2"});
+  EXPECT_EQ(
+      CallsFrom("ConnectSessionBus"),
+      (Argv{"ConnectSessionBus 500", "TakeBusName org.pdfjump.Starting 4000",
+            "ResolveCommandLineFile z.pdf", "ListBusNames 500",
+            "ReadBusTextProperty org.pwmt.zathura.PID-55 /org/pwmt/zathura "
+            "org.pwmt.zathura filename 500",
+            "ReadBusTextProperty org.pwmt.zathura.PID-77 /org/pwmt/zathura "
+            "org.pwmt.zathura filename 500",
+            "CallBusWithNumber org.pwmt.zathura.PID-77 /org/pwmt/zathura "
+            "org.pwmt.zathura GotoPage 2 500",
+            "CloseSessionBus 9", "FindAssociatedExecutable z.pdf",
+            "ReadDesktopEntry zathura.desktop", "FindProgram zathura",
+            "ConnectSessionBus 500", "TakeBusName org.pdfjump.Starting 4000",
+            "ResolveCommandLineFile z.pdf", "ListBusNames 500",
+            "ReadBusTextProperty org.pwmt.zathura.PID-55 /org/pwmt/zathura "
+            "org.pwmt.zathura filename 500",
+            "ReadBusTextProperty org.pwmt.zathura.PID-77 /org/pwmt/zathura "
+            "org.pwmt.zathura filename 500",
+            "CloseSessionBus 9"}));
+  // Nothing was started, so nothing was waited for.
+  EXPECT_EQ(fake::State().nowMs, 1000u);
+}
+
+struct ZathuraCase {
+  const char* what;
+  std::string shown;  // the running zathura's document
+  bool silent;        // it takes every call's whole time
+  std::uint64_t registersAfterMs;
+  std::int64_t lifeMs;  // of the zathura started
+  bool started;
+  std::uint64_t waitedMs;  // from the start to the end of the wait
+};
+
+TEST_F(ReuseTest, ZathuraIsStartedWhenNoneShowsTheDocument) {
+  const ZathuraCase cases[] = {
+      {"another document", "/home/me/docs/other.pdf", false, 230, -1, true,
+       240},
+      {"the same name elsewhere", "/home/me/z.pdf", false, 0, -1, true, 0},
+      {"one that does not answer", "/home/me/docs/z.pdf", true, 100, -1, true,
+       100},
+      {"never ready: the whole wait", "/home/me/docs/other.pdf", false, 5000,
+       -1, true, 3000},
+      {"ended before it was ready", "/home/me/docs/other.pdf", false, 5000, 70,
+       true, 70},
+  };
+  for (const ZathuraCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    fake::Platform& state = fake::State();
+    state.bus = fake::Platform::BusAnswers;
+    state.processLifeMs = c.lifeMs;
+    Peer running;
+    running.properties[kZathuraPath] = c.shown;
+    running.silent = c.silent;
+    state.busPeers = {{"org.pwmt.zathura.PID-55", running}};
+    Peer started;
+    started.properties[kZathuraPath] = "/home/me/docs/z.pdf";
+    state.startedBusPeers = {{"org.pwmt.zathura.PID-100", started}};
+    state.startedRegistersAfterMs = c.registersAfterMs;
+    Run({"-p", "3", "z.pdf"});
+    EXPECT_EQ(state.startedArguments,
+              (std::vector<Argv>{{"/usr/bin/zathura", "-P", "3", "z.pdf"}}));
+    EXPECT_TRUE(state.numberCalls.empty());
+    // Asked every 20 ms, by its own name, until it answers.
+    EXPECT_EQ(state.nowMs - state.startedAtMs, c.waitedMs);
+    const Argv waits = CallsFrom("StartViewerWithArguments");
+    if (c.waitedMs > 0 && c.waitedMs < 3000 && c.lifeMs < 0) {
+      EXPECT_EQ(waits.at(1), "IsProcessRunning 100");
+      EXPECT_EQ(waits.at(2),
+                "ReadBusTextProperty org.pwmt.zathura.PID-100 "
+                "/org/pwmt/zathura org.pwmt.zathura filename 500");
+      EXPECT_EQ(waits.at(3), "WaitForProcess 100 20");
+    }
+    EXPECT_EQ(waits.back(), "CloseSessionBus 9");
+  }
+}
+
+// A zathura found that does not answer for the page is started anew; one
+// that answers that there is no such page is left so, as its command line
+// would leave it.
+TEST_F(ReuseTest, ZathuraThatDoesNotTakeThePage) {
+  for (const bool answers : {false, true}) {
+    SCOPED_TRACE(answers);
+    SetUp();
+    fake::State().bus = fake::Platform::BusAnswers;
+    fake::State().processLifeMs = 5;
+    Peer showing;
+    showing.properties[kZathuraPath] = "/home/me/docs/z.pdf";
+    if (answers) {
+      showing.numberAnswers["GotoPage 8"] = false;
+    } else {
+      showing.unansweredMethods.insert("GotoPage");
+    }
+    fake::State().busPeers = {{"org.pwmt.zathura.PID-55", showing}};
+    Run({"-p", "9", "z.pdf"});
+    EXPECT_EQ(fake::State().startedArguments.size(), answers ? 0u : 1u);
+  }
+}
+
+struct ReadyCase {
+  const char* what;
+  Argv arguments;
+  std::map<std::string, Peer> running;
+  std::map<std::string, Peer> added;  // by the process started
+  std::uint64_t registersAfterMs;
+  std::int64_t lifeMs;
+  std::uint64_t waitedMs;
+};
+
+Peer Process(std::uint32_t id) {
+  Peer peer;
+  peer.process = id;
+  return peer;
+}
+
+Peer Signals(const std::string& signal) {
+  Peer peer;
+  peer.signals.insert(signal);
+  return peer;
+}
+
+// The wait ends when the viewer started owns its name, or has signalled the
+// document loaded; a second instance that hands the document over ends.
+TEST_F(ReuseTest, TheWaitEndsWhenTheViewerStartedIsReady) {
+  const std::string loaded =
+      "org.gnome.evince.Window DocumentLoaded file:///home/me/docs/e.pdf";
+  const ReadyCase cases[] = {
+      {"okular owns its name",
+       {"o.pdf"},
+       {},
+       {{"org.kde.okular", Process(100)}},
+       400,
+       -1,
+       400},
+      {"another okular owns it: ours hands over and ends",
+       {"o.pdf"},
+       {{"org.kde.okular", Process(55)}},
+       {},
+       0,
+       150,
+       150},
+      {"qpdfview",
+       {"q.pdf"},
+       {},
+       {{"local.qpdfview", Process(100)}},
+       20,
+       -1,
+       20},
+      {"evince signals the document loaded",
+       {"e.pdf"},
+       {},
+       {{":1.7", Signals(loaded)}},
+       900,
+       -1,
+       900},
+      {"another document loaded is no sign",
+       {"e.pdf"},
+       {},
+       {{":1.7", Signals("org.gnome.evince.Window DocumentLoaded "
+                         "file:///home/me/docs/other.pdf")}},
+       100,
+       -1,
+       3000},
+      {"atril's own interface",
+       {"a.pdf"},
+       {},
+       {{":1.7", Signals("org.mate.atril.Window DocumentLoaded "
+                         "file:///home/me/docs/a.pdf")}},
+       60,
+       -1,
+       60},
+      {"xpdf shows nothing on the bus: the whole wait",
+       {"x.pdf"},
+       {},
+       {},
+       0,
+       -1,
+       3000},
+      {"xpdf that ends", {"x.pdf"}, {}, {}, 0, 40, 40},
+  };
+  for (const ReadyCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    fake::Platform& state = fake::State();
+    state.bus = fake::Platform::BusAnswers;
+    state.busPeers = c.running;
+    state.startedBusPeers = c.added;
+    state.startedRegistersAfterMs = c.registersAfterMs;
+    state.processLifeMs = c.lifeMs;
+    Run(c.arguments);
+    ASSERT_EQ(state.startedArguments.size(), 1u);
+    EXPECT_EQ(state.nowMs - state.startedAtMs, c.waitedMs);
+    // The turn is held from before the start to the end of the wait.
+    const Argv& calls = state.calls;
+    const auto taken =
+        std::find_if(calls.begin(), calls.end(), [](const std::string& call) {
+          return call.rfind("TakeBusName", 0) == 0;
+        });
+    const auto start =
+        std::find_if(calls.begin(), calls.end(), [](const std::string& call) {
+          return call.rfind("StartViewerWithArguments", 0) == 0;
+        });
+    EXPECT_LT(taken, start);
+    EXPECT_EQ(calls.back(), "CloseSessionBus 9");
+  }
+}
+
+// The signal is watched before the start, so that it cannot be missed, and
+// the watch is let go before the bus.
+TEST_F(ReuseTest, EvinceIsWatchedFromBeforeItsStart) {
+  fake::State().bus = fake::Platform::BusAnswers;
+  fake::State().startedBusPeers = {
+      {":1.7", Signals("org.gnome.evince.Window DocumentLoaded "
+                       "file:///home/me/docs/e.pdf")}};
+  Run({"-p", "2", "e.pdf"});
+  EXPECT_EQ(CallsFrom("ResolveCommandLineFile"),
+            (Argv{"ResolveCommandLineFile e.pdf",
+                  "WatchBusSignal org.gnome.evince.Window DocumentLoaded "
+                  "file:///home/me/docs/e.pdf",
+                  "StartViewerWithArguments /usr/bin/evince",
+                  "IsProcessRunning 100", "BusSignalCame 1",
+                  "StopWatchingBusSignal 1", "CloseSessionBus 9"}));
+}
+
+// A second run waits for the first to have its viewer ready, then finds it.
+TEST_F(ReuseTest, ARunWaitsItsTurn) {
+  for (const std::uint64_t heldMs : {1200u, 9000u}) {
+    SCOPED_TRACE(heldMs);
+    SetUp();
+    fake::State().bus = fake::Platform::BusAnswers;
+    fake::State().turnHeldUntilMs = 1000 + heldMs;
+    Peer showing;
+    showing.properties[kZathuraPath] = "/home/me/docs/z.pdf";
+    fake::State().busPeers = {{"org.pwmt.zathura.PID-55", showing}};
+    Run({"-p", "3", "z.pdf"});
+    // Past the longest a run holds it, it goes on all the same.
+    EXPECT_EQ(fake::State().nowMs,
+              1000 + std::min<std::uint64_t>(heldMs, 4000));
+    EXPECT_EQ(fake::State().numberCalls,
+              Argv{"org.pwmt.zathura.PID-55 GotoPage 2"});
+    EXPECT_TRUE(fake::State().startedArguments.empty());
+  }
+}
+
+}  // namespace

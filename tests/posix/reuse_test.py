@@ -1,0 +1,328 @@
+#!/usr/bin/env python3
+"""Jumps to a viewer that is already open. With a session bus of the
+desktop's own (a private dbus-daemon), every jump to a document that a
+viewer shows goes to that viewer: the real viewers of Debian's packages,
+judged by the colour of the page in the document's window, and the number
+of their windows and processes. Without a bus, and with a bus that never
+answers, each jump starts the viewer as it always did. Independent desktops
+run side by side, each with its own Xvfb, home and bus."""
+
+import concurrent.futures
+import os
+import sys
+import time
+import unittest
+
+import procs
+from desktop import Desktop, become_subreaper
+
+PDFJUMP = os.environ["PDFJUMP_EXE"]
+
+# name -> (desktop entry of Debian's package, program whose processes show
+# the documents, takes named destinations, holds every document in one
+# window)
+#
+# xpdf's own remote client now and then ends before its server has seen the
+# command (about one in thirty here, none when the client is slowed down by
+# strace): the page stays. A jump to xpdf that shows nothing within a few
+# seconds is made once more, and counted.
+RESENT = []  # (viewer, jump)
+VIEWERS = {
+    "zathura": ("org.pwmt.zathura-pdf-poppler.desktop", "zathura", False,
+                False),
+    "okular": ("okularApplication_pdf.desktop", "okular", True, True),
+    "qpdfview": ("qpdfview.desktop", "qpdfview", False, True),
+    "xpdf": ("xpdf.desktop", "xpdf.real", True, True),
+    "evince": ("org.gnome.Evince.desktop", "evince", True, False),
+    "atril": ("atril.desktop", "atril", True, False),
+}
+# Five jumps to the first document, pages and destinations alternating, and
+# one to a second document in between: (options, document, page shown).
+# Each window's name holds its document's name.
+JUMPS = [
+    (["-p", "3"], "alpha", 3),
+    (["-d", "Chapter 5"], "alpha", 5),
+    (["-p", "2"], "beta", 2),
+    (["-p", "6"], "alpha", 6),
+    (["-d", "intro"], "alpha", 2),
+    (["-p", "4"], "alpha", 4),
+]
+TIMES = []  # (viewer, what, seconds)
+
+
+def setUpModule():
+    become_subreaper()
+    for name, (entry, *_) in VIEWERS.items():
+        if not os.path.exists(f"/usr/share/applications/{entry}"):
+            raise unittest.SkipTest(f"{name} not installed: run "
+                                    "scripts/install-deps.sh")
+
+
+def tearDownModule():
+    for viewer, jump in RESENT:
+        print(f"{viewer} lost a remote command and was sent it again: {jump}",
+              file=sys.stderr)
+    if TIMES:
+        print("\nrun times:", file=sys.stderr)
+        for viewer, what, seconds in sorted(TIMES):
+            print(f"  {viewer:9} {what:32} {seconds:.3f} s", file=sys.stderr)
+
+
+def in_parallel(function, names):
+    """`function(name)` for each name on desktops side by side; gives the
+    results by name. Each desktop is ended by its case."""
+    with concurrent.futures.ThreadPoolExecutor(len(names)) as pool:
+        futures = {name: pool.submit(function, name) for name in names}
+        return {name: future.result() for name, future in futures.items()}
+
+
+def as_taken(viewer, options, page):
+    """A destination as a page for a viewer that takes none."""
+    return ["-p", str(page)] if options[0] == "-d" and not \
+        VIEWERS[viewer][2] else options
+
+
+def viewer_pids(desk, program):
+    return sorted(pid for pid in desk.processes()
+                  if procs.executable(pid) == program)
+
+
+def document_windows(desk):
+    """The names of the windows that show one of the documents."""
+    return sorted(name for name, *_ in desk.windows()
+                  if "alpha" in name or "beta" in name)
+
+
+def desktop_for(viewer, bus=True):
+    desk = Desktop(PDFJUMP)
+    try:
+        if bus:
+            desk.start_session_bus()
+        desk.set_default(VIEWERS[viewer][0])
+        for name in ("alpha", "beta"):
+            desk.write_sample(name + ".pdf")
+    except BaseException:
+        desk.close()
+        raise
+    return desk
+
+
+def five_jumps(viewer):
+    """Each jump of JUMPS in turn: its run, the page that its document's
+    window showed, and the viewer's processes and windows after it."""
+    program = VIEWERS[viewer][1]
+    steps = []
+    with desktop_for(viewer) as desk:
+        for options, document, page in JUMPS:
+            options = as_taken(viewer, options, page)
+            started = time.monotonic()
+            run = desk.run(options + [document + ".pdf"])
+            seen, shown = desk.wait_for_page_in(
+                document, page, timeout=3 if viewer == "xpdf" else 20)
+            if seen is None and viewer == "xpdf":
+                RESENT.append((viewer, options + [document]))
+                desk.run(options + [document + ".pdf"])
+                seen, shown = desk.wait_for_page_in(document, page)
+            steps.append({"options": options, "document": document,
+                          "page": page, "run": run, "shown": shown,
+                          "seen": seen and seen - started,
+                          "pids": viewer_pids(desk, program),
+                          "windows": document_windows(desk)})
+    return steps
+
+
+def two_jumps_apart(viewer):
+    """A jump that starts the viewer, and another 100 ms after it, while
+    the first is still starting. Gives each run's end, the page shown at the
+    end, and the viewer's processes and windows."""
+    program = VIEWERS[viewer][1]
+    second = ["-d", "Chapter 5"] if VIEWERS[viewer][2] else ["-p", "5"]
+    with desktop_for(viewer) as desk:
+        started = time.monotonic()
+        first = desk.start(["-p", "3", "alpha.pdf"])
+        time.sleep(0.1)
+        then = desk.start(second + ["alpha.pdf"])
+        ends = {}
+        while len(ends) < 2 and time.monotonic() - started < 30:
+            for page, process in ((3, first), (5, then)):
+                if page not in ends and process.poll() is not None:
+                    ends[page] = time.monotonic() - started
+            time.sleep(0.01)
+        runs = [desk.finish(process, started) for process in (first, then)]
+        last = max(ends, key=ends.get)
+        seen, shown = desk.wait_for_page_in(
+            "alpha", last, timeout=3 if viewer == "xpdf" else 20)
+        if seen is None and viewer == "xpdf":
+            RESENT.append((viewer, "the later of two"))
+            desk.run((["-p", "3"] if last == 3 else second) + ["alpha.pdf"])
+            seen, shown = desk.wait_for_page_in("alpha", last)
+        # Still so once everything has settled.
+        time.sleep(1.0)
+        return {"statuses": [run.status for run in runs], "ends": ends,
+                "last": last, "seen": seen, "shown": desk.page_in("alpha"),
+                "pids": viewer_pids(desk, program),
+                "windows": document_windows(desk)}
+
+
+def two_jumps_without_bus(viewer):
+    """Two jumps to one document on a desktop without a session bus."""
+    program = VIEWERS[viewer][1]
+    with desktop_for(viewer, bus=False) as desk:
+        runs = []
+        for page in (3, 5):
+            runs.append(desk.run(["-p", str(page), "alpha.pdf"]))
+            seen, _ = desk.wait_for_page_in("alpha", page)
+            runs[-1].seen = seen
+        return {"runs": runs, "pids": viewer_pids(desk, program),
+                "windows": document_windows(desk)}
+
+
+class WithSessionBus(unittest.TestCase):
+    def test_five_jumps_reach_the_viewer_that_shows_the_document(self):
+        results = in_parallel(five_jumps, list(VIEWERS))
+        for viewer, steps in results.items():
+            one_window = VIEWERS[viewer][3]
+            first_pids = None
+            for number, step in enumerate(steps):
+                with self.subTest(viewer=viewer, jump=number,
+                                  options=step["options"],
+                                  document=step["document"]):
+                    run = step["run"]
+                    echo = {"-p": "Page: ", "-d": "Dest: "}[step["options"][0]]
+                    self.assertEqual(run.text, echo + step["options"][1] + "\n")
+                    self.assertEqual(run.status, 0)
+                    self.assertIsNotNone(
+                        step["seen"], f"{step['document']} shows page "
+                        f"{step['shown']}, not page {step['page']}")
+                    what = "first start" if number == 0 else (
+                        "second document" if number == 2 else "running viewer")
+                    TIMES.append((viewer, what, run.seconds))
+                    if number == 0:
+                        first_pids = step["pids"]
+                        self.assertEqual(len(first_pids), 1, first_pids)
+                    elif number == 2 and not one_window:
+                        # A window and a process of its own.
+                        self.assertEqual(len(step["pids"]), 2, step["pids"])
+                        self.assertLess(run.seconds, 3.0)
+                    else:
+                        # The viewer that shows it took the jump: no new
+                        # process stayed, and the run did not sit out the
+                        # launch wait.
+                        self.assertEqual(step["pids"][:1], first_pids)
+                        self.assertEqual(len(step["pids"]),
+                                         1 if one_window or number < 2 else 2)
+                        self.assertLess(run.seconds, 2.9)
+            with self.subTest(viewer=viewer, at="end"):
+                documents = 1 if one_window else 2
+                self.assertEqual(len(steps[-1]["windows"]), documents,
+                                 steps[-1]["windows"])
+                self.assertEqual(len(steps[-1]["pids"]), documents)
+
+    def test_a_jump_while_the_viewer_starts_reaches_the_same_window(self):
+        results = in_parallel(two_jumps_apart, list(VIEWERS))
+        for viewer, result in results.items():
+            with self.subTest(viewer=viewer):
+                self.assertEqual(result["statuses"], [0, 0])
+                # The later run took its turn after the first, and its page
+                # is the one shown.
+                self.assertIsNotNone(
+                    result["seen"], f"shows page {result['shown']}, not "
+                    f"page {result['last']} of the run that ended last "
+                    f"({result['ends']})")
+                self.assertEqual(result["shown"], result["last"])
+                self.assertEqual(len(result["pids"]), 1, result["pids"])
+                self.assertEqual(len(result["windows"]), 1,
+                                 result["windows"])
+
+
+class WithoutSessionBus(unittest.TestCase):
+    def test_each_jump_starts_the_viewer_as_before(self):
+        # atril shows nothing without a bus.
+        names = [name for name in VIEWERS if name != "atril"]
+        results = in_parallel(two_jumps_without_bus, names)
+        for viewer, result in results.items():
+            with self.subTest(viewer=viewer):
+                for run in result["runs"]:
+                    self.assertEqual(run.status, 0)
+                    self.assertIsNotNone(run.seen)
+                    # The viewer stayed: the whole launch wait.
+                    self.assertGreater(run.seconds, 2.9)
+                    TIMES.append((viewer, "without a bus", run.seconds))
+                self.assertEqual(len(result["pids"]), 2, result["pids"])
+                self.assertEqual(len(result["windows"]), 2,
+                                 result["windows"])
+
+
+class Starts(unittest.TestCase):
+    """What the stand-in viewer is started with under each viewer's name:
+    the single-instance forms with a bus, the earlier ones without a bus
+    and with a bus that never answers."""
+
+    def test_argument_vectors_by_bus(self):
+        # viewer names to install (the first is the default), options,
+        # the program started, and its arguments without a bus and with one.
+        # {abs} is the document's absolute path.
+        doc = "sample file.pdf"
+        cases = [
+            (["okular"], ["-p", "4"], None, ["-p", "4", doc],
+             ["--unique", "-p", "4", doc]),
+            (["okular"], ["-d", "intro"], None, [doc + "#intro"],
+             ["--unique", doc + "#intro"]),
+            (["qpdfview"], ["-p", "7"], None, [doc + "#7"],
+             ["--unique", doc + "#7"]),
+            (["qpdfview"], [], None, [doc], ["--unique", doc]),
+            (["zathura"], ["-p", "2"], None, ["-P", "2", doc],
+             ["-P", "2", doc]),
+            (["xpdf", "xpdf.real"], ["-p", "2"], None, [doc, "2"],
+             ["-remote", "pdfjump", "{abs}", "2"]),
+            (["xpdf", "xpdf.real"], ["-d", "Chapter 5"], "xpdf.real",
+             [doc, "+Chapter 5"],
+             ["-remote", "pdfjump", "{abs}", "+Chapter 5"]),
+            (["evince"], ["-p", "3"], None, ["-i", "3", doc],
+             ["-i", "3", doc]),
+            (["atril"], ["-d", "intro"], None, ["-n", "intro", doc],
+             ["-n", "intro", doc]),
+            (["mupdf"], ["-p", "2"], None, [doc, "2"], [doc, "2"]),
+        ]
+        for bus in ("none", "answers", "silent"):
+            with Desktop(PDFJUMP) as desk:
+                if bus != "none":
+                    desk.start_session_bus()
+                desk.write_sample(doc)
+                absolute = os.path.join(desk.docs, doc)
+                for names, options, program, plain, reused in cases:
+                    with self.subTest(bus=bus, viewer=names[0],
+                                      options=options):
+                        for name in os.listdir(desk.bin):
+                            os.remove(os.path.join(desk.bin, name))
+                        viewer = desk.install_standin(*names)
+                        if os.path.exists(desk.standin_log):
+                            os.remove(desk.standin_log)
+                        if bus == "silent":
+                            desk.freeze_session_bus(True)
+                        try:
+                            run = desk.run(options + [doc])
+                        finally:
+                            if bus == "silent":
+                                desk.freeze_session_bus(False)
+                        self.assertEqual(run.status, 0, run.text)
+                        [start] = desk.standin_starts()
+                        argv0 = (os.path.join(desk.bin, program) if program
+                                 else viewer)
+                        expected = reused if bus == "answers" else plain
+                        self.assertEqual(
+                            start["argv"],
+                            [argv0] + [a.replace("{abs}", absolute)
+                                       for a in expected])
+                        # The stand-in ends at once, and so does the wait;
+                        # a bus that never answers is given 500 ms by the
+                        # viewers that ask it (not mupdf).
+                        if bus == "silent" and names[0] != "mupdf":
+                            self.assertGreaterEqual(run.seconds, 0.5)
+                        self.assertLess(run.seconds, 2.5)
+                        TIMES.append((names[0], f"stand-in, bus {bus}",
+                                      run.seconds))
+
+
+if __name__ == "__main__":
+    unittest.main()
