@@ -400,33 +400,32 @@ TEST_F(SourceLineRunTest, TheLineSaysWhenTheViewerMarksIt) {
 }
 
 TEST_F(SourceLineRunTest, TheLaterOfPageAndSourceLineCounts) {
-  const std::string quoted = " \"" + document_ + "\"";
   struct Case {
     std::vector<std::string> options;
     std::string output;
-    std::vector<std::string> launches;
+    std::string opened;
   } cases[] = {
       {{"-s", "5:main.tex"},
        "Source line: main.tex:5\nSyncTeX: main.tex:5 -> page 2\n",
-       {"-reuse-instance -page 2" + quoted}},
+       Opened(document_, 2, "2")},
       // The nearest line with a record, in the order 7, 8, 6, 9, 5.
       {{"-s", "7:3:main.tex"},
        "Source line: main.tex:7\nSyncTeX: main.tex:7 -> page 3\n",
-       {"-reuse-instance -page 3" + quoted}},
+       Opened(document_, 3, "3")},
       {{"-p", "3", "-s", "9:main.tex"},
        "Page: 3\nSource line: main.tex:9\nSyncTeX: main.tex:9 -> page 3\n",
-       {"-reuse-instance -page 3" + quoted}},
+       Opened(document_, 3, "3")},
       {{"-s", "9:main.tex", "-p", "1"},
        "Source line: main.tex:9\nPage: 1\n",
-       {"-reuse-instance -page 1" + quoted}},
+       Opened(document_, 1, "1")},
       // A page found wins over a destination, as -p does.
       {{"-d", "intro", "-s", "5:main.tex"},
        "Dest: intro\nSource line: main.tex:5\nSyncTeX: main.tex:5 -> page 2\n",
-       {"-reuse-instance -page 2" + quoted}},
+       Opened(document_, 2, "2", "intro")},
       {{"-s", "5", "-s", "x:main.tex"},
        "Invalid source line (LINE:FILE expected): 5\n"
        "Invalid source line (LINE:FILE expected): x:main.tex\n",
-       {"-reuse-instance " + quoted}},
+       Opened(document_)},
       {{"-d", "intro", "-s", "5:other.tex"},
        "Dest: intro\nSource line: other.tex:5\nSyncTeX: other.tex:5: source "
        "not in the SyncTeX file (" +
@@ -434,18 +433,19 @@ TEST_F(SourceLineRunTest, TheLaterOfPageAndSourceLineCounts) {
            "/thesis.synctex: \"other.tex\" is not among the inputs); opening "
            "'" +
            document_ + "' without a page\n",
-       {"-reuse-instance -nameddest intro" + quoted}},
+       Opened(document_, 0, "", "intro")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.options));
     Arrange();
+    Recorded().clear();
     std::vector<std::string> arguments = {"pdfjump"};
     arguments.insert(arguments.end(), c.options.begin(), c.options.end());
     arguments.push_back(document_);
-    const fake::RunResult result = fake::Run(win32::kHost, arguments);
+    const fake::RunResult result = fake::Run(kRecordingHost, arguments);
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.output, c.output);
-    EXPECT_EQ(Launches(), c.launches);
+    EXPECT_EQ(Recorded(), std::vector<std::string>{c.opened});
   }
 }
 
@@ -463,9 +463,10 @@ TEST_F(SourceLineRunTest, ARunningSumatraIsSentThePageFound) {
 }
 
 TEST_F(SourceLineRunTest, WithoutAnAnswerTheDocumentOpensWithoutAPage) {
+  Recorded().clear();
   Write(folder_ + "/thesis.synctex(busy)", "");
   const fake::RunResult busy =
-      fake::Run(win32::kHost, {"pdfjump", "-s", "5:main.tex", document_});
+      fake::Run(kRecordingHost, {"pdfjump", "-s", "5:main.tex", document_});
   EXPECT_EQ(busy.status, 0);
   EXPECT_NE(busy.output.find("SyncTeX file still being written"),
             std::string::npos)
@@ -473,12 +474,11 @@ TEST_F(SourceLineRunTest, WithoutAnAnswerTheDocumentOpensWithoutAPage) {
   std::remove((folder_ + "/thesis.synctex(busy)").c_str());
   std::remove((folder_ + "/thesis.synctex").c_str());
   const fake::RunResult none =
-      fake::Run(win32::kHost, {"pdfjump", "-s", "5:main.tex", document_});
+      fake::Run(kRecordingHost, {"pdfjump", "-s", "5:main.tex", document_});
   EXPECT_NE(none.output.find("no SyncTeX file"), std::string::npos)
       << none.output;
-  EXPECT_EQ(Launches(), (std::vector<std::string>{
-                            "-reuse-instance  \"" + document_ + "\"",
-                            "-reuse-instance  \"" + document_ + "\""}));
+  EXPECT_EQ(Recorded(),
+            (std::vector<std::string>{Opened(document_), Opened(document_)}));
 }
 
 }  // namespace
