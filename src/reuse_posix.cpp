@@ -110,12 +110,20 @@ void ShowThroughSessionBus(const PosixOpening& opening,
     LaunchViewerWithArguments(opening.argv);
     return;
   }
-  // Held until the viewer started is ready; without it in time, the run
-  // goes on all the same.
-  platform::TakeBusName(bus, kStartTurnName, kStartTurnWaitMs);
   const std::optional<platform::CommandLineFile> file =
       platform::ResolveCommandLineFile(documentPath.c_str());
-  if (opening.ready.kind == ReadyShowsDocument && file &&
+  const bool looksFirst = opening.ready.kind == ReadyShowsDocument && file;
+  // A jump to a viewer that shows the document waits for no other run.
+  if (looksFirst &&
+      JumpInRunningViewer(bus, opening.ready, file->path, request)) {
+    platform::CloseSessionBus(bus);
+    return;
+  }
+  // Held until the viewer started is ready; without it in time, the run
+  // goes on all the same. The run that held it may have started the viewer
+  // meanwhile, so it is looked for once more.
+  platform::TakeBusName(bus, kStartTurnName, kStartTurnWaitMs);
+  if (looksFirst &&
       JumpInRunningViewer(bus, opening.ready, file->path, request)) {
     platform::CloseSessionBus(bus);
     return;
