@@ -122,7 +122,7 @@ void ShowThroughSessionBus(const PosixOpening& opening,
   // Held until the viewer started is ready; without it in time, the run
   // goes on all the same. The run that held it may have started the viewer
   // meanwhile, so it is looked for once more.
-  platform::TakeBusName(bus, kStartTurnName, kStartTurnWaitMs);
+  platform::TakeBusName(bus, kStartTurnName, kBusAnswerMs, kStartTurnWaitMs);
   if (looksFirst &&
       JumpInRunningViewer(bus, opening.ready, file->path, request)) {
     platform::CloseSessionBus(bus);

@@ -395,7 +395,7 @@ TEST_F(ReuseTest, EvinceIsWatchedFromBeforeItsStart) {
   Run({"-p", "2", "e.pdf"});
   EXPECT_EQ(CallsFrom("ResolveCommandLineFile"),
             (Argv{"ResolveCommandLineFile e.pdf",
-                  "TakeBusName org.pdfjump.Starting 4000",
+                  "TakeBusName org.pdfjump.Starting 500 4000",
                   "WatchBusSignal org.gnome.evince.Window DocumentLoaded "
                   "file:///home/me/docs/e.pdf",
                   "StartViewerWithArguments /usr/bin/evince",
