@@ -4,7 +4,9 @@ document compiled here, against two floors measured in the same run:
 `synctex view` for the same query, and only inflating the file
 (`zcat NAME.synctex.gz > /dev/null`). Each query's three programs take
 turns in ABBA order after one untimed warm-up each; the figure is the
-median. Peak memory is each program's own maximum resident set, from GNU time.
+median. A third figure takes only the queries of lines that have a record
+of their own (the reader's answer is that line's). Peak memory is each
+program's own maximum resident set, from GNU time.
 
     bench/synctex_bench.py [--probe PROG] [--work DIR] [--runs N]
                            [--chapters N] [--json FILE]
@@ -35,6 +37,8 @@ SOURCE = Path(__file__).resolve().parent.parent
 # Goals: the reader against synctex view, and against inflating alone.
 GOAL_VIEW = 0.5
 GOAL_ZCAT = 1.5
+# Queries of lines that have a record, against inflating alone.
+GOAL_RECORDED_ZCAT = 0.6
 
 WORDS = """harbour tide boat quay net sail wind storm keeper light lamp tower
 rock sand shore wave gull cliff rope anchor mast deck hull oar chart compass
@@ -139,6 +143,14 @@ def first_page(argv, cwd):
     return int(m.group(1)) if m else None
 
 
+def record_line(argv, cwd):
+    """The line whose record gave the reader's page (`synctex_probe -r`)."""
+    out = subprocess.run(argv, cwd=cwd, stdout=subprocess.PIPE,
+                         stderr=subprocess.DEVNULL).stdout.decode()
+    m = re.search(r"^Page:\d+\tLine:(\d+)\t", out, re.M)
+    return int(m.group(1)) if m else None
+
+
 def build_probe():
     for step in (["cmake", "--preset", "native"],
                  ["cmake", "--build", "--preset", "native", "--target",
@@ -185,6 +197,7 @@ def main():
         zcat = ["sh", "-c", "zcat long.synctex.gz > /dev/null"]
         expected = first_page(view, work)
         got = first_page(ours, work)
+        recorded = record_line([probe, "-r", "long.pdf", str(line), source], work)
         agree += expected == got
         programs = {"reader": ours, "view": view, "zcat": zcat}
         times = {name: [] for name in programs}
@@ -197,13 +210,18 @@ def main():
                 times[name].append(once(programs[name], work))
         median = {name: statistics.median(t) * 1000 for name, t in times.items()}
         rows.append({"line": line, "source": source, "page": got,
-                     "view_page": expected, "ms": median, "max_rss_kib": memory})
+                     "view_page": expected, "record_line": recorded,
+                     "ms": median, "max_rss_kib": memory})
 
     reader = statistics.median(r["ms"]["reader"] for r in rows)
     view = statistics.median(r["ms"]["view"] for r in rows)
     zcat = statistics.median(r["ms"]["zcat"] for r in rows)
     ratio_view = statistics.median(r["ms"]["reader"] / r["ms"]["view"] for r in rows)
     ratio_zcat = statistics.median(r["ms"]["reader"] / r["ms"]["zcat"] for r in rows)
+    with_record = [r for r in rows if r["record_line"] == r["line"]]
+    ratio_recorded = (statistics.median(r["ms"]["reader"] / r["ms"]["zcat"]
+                                        for r in with_record)
+                      if with_record else None)
     rss = max(r["max_rss_kib"]["reader"] for r in rows)
     cpu = next((l.split(":", 1)[1].strip() for l in open("/proc/cpuinfo")
                 if l.startswith("model name")), platform.processor())
@@ -212,14 +230,14 @@ def main():
           % (pages, packed / 1e6, inflated / 1e6, cpu, os.cpu_count(),
              os.getloadavg()[0], args.runs))
     print()
-    print("| line | source | page | synctex view | reader ms | synctex view ms "
+    print("| line | source | record of line | page | synctex view | reader ms | synctex view ms "
           "| zcat ms | reader / view | reader / zcat | peak KiB: reader, view, zcat |")
-    print("|---|---|---|---|---|---|---|---|---|---|")
+    print("|---|---|---|---|---|---|---|---|---|---|---|")
     for r in rows:
         ms = r["ms"]
         kib = r["max_rss_kib"]
-        print("| %d | %s | %s | %s | %.1f | %.1f | %.1f | %.3f | %.3f | %d, %d, %d |" % (
-            r["line"], r["source"], r["page"], r["view_page"], ms["reader"],
+        print("| %d | %s | %s | %s | %s | %.1f | %.1f | %.1f | %.3f | %.3f | %d, %d, %d |" % (
+            r["line"], r["source"], r["record_line"], r["page"], r["view_page"], ms["reader"],
             ms["view"], ms["zcat"], ms["reader"] / ms["view"],
             ms["reader"] / ms["zcat"], kib["reader"], kib["view"], kib["zcat"]))
     print()
@@ -231,6 +249,14 @@ def main():
     print("| against zcat > /dev/null | %.1f ms | %.1f ms | %.3f | ≤ %.1f | %s |"
           % (reader, zcat, ratio_zcat, GOAL_ZCAT,
              "yes" if ratio_zcat <= GOAL_ZCAT else "no"))
+    if ratio_recorded is not None:
+        recorded_ms = statistics.median(r["ms"]["reader"] for r in with_record)
+        recorded_zcat = statistics.median(r["ms"]["zcat"] for r in with_record)
+        print("| lines with a record (%d queries) against zcat > /dev/null "
+              "| %.1f ms | %.1f ms | %.3f | ≤ %.1f | %s |"
+              % (len(with_record), recorded_ms, recorded_zcat, ratio_recorded,
+                 GOAL_RECORDED_ZCAT,
+                 "yes" if ratio_recorded <= GOAL_RECORDED_ZCAT else "no"))
     print("| peak memory against the inflated file | %d KiB | %d KiB | %.3f | well below 1 | %s |"
           % (rss, inflated // 1024, rss * 1024 / inflated,
              "yes" if rss * 1024 < inflated / 2 else "no"))
@@ -240,6 +266,7 @@ def main():
         args.json.write_text(json.dumps({
             "pages": pages, "packed_bytes": packed, "inflated_bytes": inflated,
             "rows": rows, "ratio_view": ratio_view, "ratio_zcat": ratio_zcat,
+            "ratio_zcat_recorded": ratio_recorded,
             "reader_peak_kib": rss}, indent=2))
     return 0 if agree == len(rows) else 1
 

@@ -1,4 +1,4 @@
-/* The floor for printing the usage: the same four lines, from a program that
+/* The floor for printing the usage: the same six lines, from a program that
    does nothing else. Built twice: with BENCH_ALL_DLLS it also makes the loader
    map user32 and shell32, as pdfjump.exe does; without, it needs kernel32 and
    the C runtime alone. */
@@ -22,5 +22,12 @@ int main(int argc, char** argv) {
       "embedded)\n",
       stdout);
   fputs("\t-p page : (go to page)\n", stdout);
+  fputs(
+      "\t-s line:source (go to the page typeset from that line, by SyncTeX)\n",
+      stdout);
+  fputs(
+      "\t-c pdfpath (close the document in Acrobat or Reader, to rebuild "
+      "it)\n",
+      stdout);
   return 0;
 }

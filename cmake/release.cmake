@@ -1,6 +1,15 @@
 # The release: a version resource and a manifest in each Windows program, and
 # a zip per architecture with both programs, the README and the licence. The
-# version comes from project(VERSION) alone.
+# version comes from project(VERSION) alone. On Linux, a Debian package.
+
+# The licence's name and holder, as LICENSE states them, for the package
+# metadata.
+file(STRINGS ${PROJECT_SOURCE_DIR}/LICENSE pdfjump_licence_lines)
+list(GET pdfjump_licence_lines 0 pdfjump_licence)
+string(REGEX REPLACE " License$" "" pdfjump_licence "${pdfjump_licence}")
+list(FILTER pdfjump_licence_lines INCLUDE REGEX "^Copyright \\(c\\) ")
+string(REGEX REPLACE "^Copyright \\(c\\) " "" pdfjump_copyright
+                     "${pdfjump_licence_lines}")
 
 if(WIN32 AND pdfjump_can_build)
   enable_language(RC)
@@ -46,5 +55,24 @@ if(WIN32 AND pdfjump_can_build)
   # Unpacked, the files sit in one folder of that name, ready for PATH.
   set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
   set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+
+  # The winget and Scoop manifests, written from the zips as CPack makes
+  # them; the release folder gathers both architectures' zips and the
+  # manifests that describe them, ready to publish.
+  # {version} stands for the version, so that the cached address follows
+  # a new one.
+  set(PDFJUMP_RELEASE_URL
+      "${PROJECT_HOMEPAGE_URL}/releases/download/v{version}"
+      CACHE STRING "Where a release's zips are published ({version}: its version)")
+  set(PDFJUMP_RELEASE_DIR "${PROJECT_BINARY_DIR}/release"
+      CACHE PATH "Where the release's zips and manifests are gathered")
+  set(CPACK_PDFJUMP_RELEASE_URL "${PDFJUMP_RELEASE_URL}")
+  set(CPACK_PDFJUMP_RELEASE_DIR "${PDFJUMP_RELEASE_DIR}")
+  set(CPACK_PDFJUMP_DESCRIPTION "${PROJECT_DESCRIPTION}")
+  set(CPACK_PDFJUMP_HOMEPAGE "${PROJECT_HOMEPAGE_URL}")
+  set(CPACK_PDFJUMP_LICENSE "${pdfjump_licence}")
+  set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/manifests.cmake)
   include(CPack)
+elseif(pdfjump_can_build)
+  include(cmake/debian.cmake)
 endif()

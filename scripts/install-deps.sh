@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what building and testing need on Debian 12: the host and
 # mingw-w64 compilers, GoogleTest, GIO, 64- and 32-bit Wine (i386 multiarch),
-# Xvfb, ImageMagick for screenshots, clang with libFuzzer, and npm for the
-# SumatraPDF peer.
+# Xvfb, ImageMagick for screenshots, clang with libFuzzer, npm for the
+# SumatraPDF peer, and what the packages are made and checked with.
 set -euo pipefail
 
 packages=(cmake g++ make pkg-config libgtest-dev libglib2.0-dev
@@ -28,9 +28,13 @@ command -v python3 >/dev/null || missing+=(python3)
 # with gdbus; the SyncTeX tests compile with TeX Live. They work without their
 # recommends, which would double what is downloaded, so they are installed
 # apart.
+# The packaging tests build the Debian package (dpkg-shlibdeps) and check it
+# with lintian, the manual page with groff and man, the completions in bash,
+# zsh and fish, the winget manifests with a YAML parser.
 viewers=(evince atril okular zathura zathura-pdf-poppler mupdf xpdf qpdfview
   chromium firefox-esr dbus-daemon libglib2.0-bin texlive-latex-base
-  texlive-binaries)
+  texlive-binaries dpkg-dev lintian man-db groff-base bash-completion zsh fish
+  python3-yaml)
 missing_viewers=()
 for package in "${viewers[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "ok installed" ||

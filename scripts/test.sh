@@ -13,8 +13,10 @@ for preset in native native-asan fuzz win32 win64; do
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -j "$jobs"
 done
-# The release zips: build/win32/pdfjump-<version>-win32.zip and the win64 one.
-for preset in win32 win64; do
+# The packages: build/native/pdfjump_<version>_<arch>.deb, and the release
+# zips build/win32/pdfjump-<version>-win32.zip and the win64 one, gathered
+# with their winget and Scoop manifests in build/release.
+for preset in native win32 win64; do
   cpack --preset "$preset"
 done
 

@@ -16,8 +16,9 @@ struct Host {
   // How a -s source name matches the names SyncTeX recorded.
   SyncTexNameRules sourceNames;
   // Opens a document that the association gave `viewerPath` for (the
-  // platform's answer: a program, or a desktop entry). False when the
-  // document is refused and the run must end.
+  // platform's answer: a program, or a desktop entry). `request.foundLine`
+  // is set only where marksFoundLine said so. False when the document is
+  // refused and the run must end.
   bool (*openDocument)(const std::string& documentPath,
                        const std::string& viewerPath,
                        const OpenRequest& request, std::FILE* out);
@@ -26,6 +27,12 @@ struct Host {
   // is refused and the run must end.
   bool (*closeDocument)(const std::string& documentPath,
                         const std::string& viewerPath, std::FILE* out);
+  // Whether the viewer will find and mark `request.foundLine` itself,
+  // rather than only show the page found; null when no viewer of the
+  // platform does.
+  bool (*marksFoundLine)(const std::string& documentPath,
+                         const std::string& viewerPath,
+                         const OpenRequest& request);
 };
 
 #endif

@@ -151,6 +151,12 @@ GVariant* CallBusDaemon(BusConnection bus, const char* method,
                  timeoutMs);
 }
 
+// D-Bus text is UTF-8 without a NUL.
+bool IsBusText(const std::string& text) {
+  return g_utf8_validate(text.data(), static_cast<gssize>(text.size()),
+                         nullptr) != FALSE;
+}
+
 long MillisecondsSince(const timespec& start) {
   timespec now;
   clock_gettime(CLOCK_MONOTONIC, &now);
@@ -513,6 +519,98 @@ bool TakeBusName(BusConnection bus, const char* name, std::uint32_t answerMs,
   g_main_context_pop_thread_default(context);
   g_main_context_unref(context);
   return acquired;
+}
+
+void Pause(std::uint32_t ms) { g_usleep(static_cast<gulong>(ms) * 1000u); }
+
+std::optional<std::vector<std::string>> ListActivatableBusNames(
+    BusConnection bus, std::uint32_t timeoutMs) {
+  GVariant* reply =
+      CallBusDaemon(bus, "ListActivatableNames", nullptr, "(as)", timeoutMs);
+  if (reply == nullptr) return std::nullopt;
+  std::vector<std::string> names;
+  GVariantIter* iter = nullptr;
+  g_variant_get(reply, "(as)", &iter);
+  const gchar* name = nullptr;
+  while (g_variant_iter_next(iter, "&s", &name)) names.emplace_back(name);
+  g_variant_iter_free(iter);
+  g_variant_unref(reply);
+  return names;
+}
+
+std::optional<std::vector<std::string>> CallBusForObjectPaths(
+    BusConnection bus, const BusObject& object, const char* method,
+    std::uint32_t timeoutMs) {
+  GVariant* reply =
+      CallBus(bus, object.name.c_str(), object.path.c_str(),
+              object.interface.c_str(), method, nullptr, "(ao)", timeoutMs);
+  if (reply == nullptr) return std::nullopt;
+  std::vector<std::string> paths;
+  GVariantIter* iter = nullptr;
+  g_variant_get(reply, "(ao)", &iter);
+  const gchar* path = nullptr;
+  while (g_variant_iter_next(iter, "&o", &path)) paths.emplace_back(path);
+  g_variant_iter_free(iter);
+  g_variant_unref(reply);
+  return paths;
+}
+
+bool CallBusWithTextPointAndNumber(BusConnection bus, const BusObject& object,
+                                   const char* method, const std::string& text,
+                                   std::int32_t first, std::int32_t second,
+                                   std::uint32_t number,
+                                   std::uint32_t timeoutMs) {
+  if (!IsBusText(text)) return false;
+  GVariant* reply = CallBus(
+      bus, object.name.c_str(), object.path.c_str(), object.interface.c_str(),
+      method, g_variant_new("(s(ii)u)", text.c_str(), first, second, number),
+      "()", timeoutMs);
+  if (reply == nullptr) return false;
+  g_variant_unref(reply);
+  return true;
+}
+
+std::optional<bool> CallBusWithTextAndNumbers(
+    BusConnection bus, const BusObject& object, const char* method,
+    const std::string& text, std::uint32_t first, std::uint32_t second,
+    std::uint32_t timeoutMs) {
+  if (!IsBusText(text)) return std::nullopt;
+  GVariant* reply = CallBus(bus, object.name.c_str(), object.path.c_str(),
+                            object.interface.c_str(), method,
+                            g_variant_new("(suu)", text.c_str(), first, second),
+                            "(b)", timeoutMs);
+  if (reply == nullptr) return std::nullopt;
+  gboolean result = FALSE;
+  g_variant_get(reply, "(b)", &result);
+  g_variant_unref(reply);
+  return result != FALSE;
+}
+
+std::optional<std::string> CallBusWithTextAndFlag(BusConnection bus,
+                                                  const BusObject& object,
+                                                  const char* method,
+                                                  const std::string& text,
+                                                  bool flag, bool startPeer,
+                                                  std::uint32_t timeoutMs) {
+  if (!IsBusText(text) || !g_dbus_is_name(object.name.c_str()) ||
+      !g_variant_is_object_path(object.path.c_str()) ||
+      !g_dbus_is_interface_name(object.interface.c_str()) ||
+      !g_dbus_is_member_name(method)) {
+    return std::nullopt;
+  }
+  GVariant* reply = g_dbus_connection_call_sync(
+      AsConnection(bus), object.name.c_str(), object.path.c_str(),
+      object.interface.c_str(), method,
+      g_variant_new("(sb)", text.c_str(), flag ? TRUE : FALSE),
+      G_VARIANT_TYPE("(s)"),
+      startPeer ? G_DBUS_CALL_FLAGS_NONE : G_DBUS_CALL_FLAGS_NO_AUTO_START,
+      static_cast<gint>(timeoutMs), nullptr, nullptr);
+  if (reply == nullptr) return std::nullopt;
+  const gchar* answer = nullptr;
+  g_variant_get(reply, "(&s)", &answer);
+  const std::string result = answer;
+  g_variant_unref(reply);
+  return result;
 }
 
 }  // namespace platform

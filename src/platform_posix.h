@@ -101,6 +101,39 @@ void StopWatchingBusSignal(BusConnection bus, BusSignalWatch watch);
 bool TakeBusName(BusConnection bus, const char* name, std::uint32_t answerMs,
                  std::uint32_t waitMs);
 
+// For the viewers' own forward search.
+
+// Waits `ms` milliseconds.
+void Pause(std::uint32_t ms);
+
+// The names that the bus can start a service for.
+std::optional<std::vector<std::string>> ListActivatableBusNames(
+    BusConnection bus, std::uint32_t timeoutMs);
+// METHOD() -> (ao).
+std::optional<std::vector<std::string>> CallBusForObjectPaths(
+    BusConnection bus, const BusObject& object, const char* method,
+    std::uint32_t timeoutMs);
+// METHOD(s text, (i first, i second), u number) -> (); false without that
+// reply.
+bool CallBusWithTextPointAndNumber(BusConnection bus, const BusObject& object,
+                                   const char* method, const std::string& text,
+                                   std::int32_t first, std::int32_t second,
+                                   std::uint32_t number,
+                                   std::uint32_t timeoutMs);
+// METHOD(s text, u first, u second) -> (b).
+std::optional<bool> CallBusWithTextAndNumbers(
+    BusConnection bus, const BusObject& object, const char* method,
+    const std::string& text, std::uint32_t first, std::uint32_t second,
+    std::uint32_t timeoutMs);
+// METHOD(s text, b flag) -> (s); with `startPeer`, the bus starts the peer
+// if it is not running.
+std::optional<std::string> CallBusWithTextAndFlag(BusConnection bus,
+                                                  const BusObject& object,
+                                                  const char* method,
+                                                  const std::string& text,
+                                                  bool flag, bool startPeer,
+                                                  std::uint32_t timeoutMs);
+
 }  // namespace platform
 
 #endif

@@ -11,11 +11,20 @@ struct SourceLine {
   std::string source;     // the source file as typed
 };
 
+// The SyncTeX record that a -s line's page was found from, for a viewer
+// that finds and marks the line itself.
+struct FoundLine {
+  std::int32_t line = 0;  // > 0: the line whose record gave the page
+  std::string input;      // its Input: name exactly as the file records it
+};
+
 struct OpenRequest {
   std::string destination;      // empty: none asked for
   std::int32_t pageNumber = 0;  // > 0: a page is asked for
   std::string pageText;         // the accepted -p value exactly as typed
   SourceLine sourceLine;        // the page from SyncTeX, instead of -p
+  // Set with the page found, and only when the viewer searches itself.
+  FoundLine foundLine;
 };
 
 #endif

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "forward_search_posix.h"
 #include "text.h"
 
 namespace posix {
@@ -46,15 +47,34 @@ bool JumpInRunningViewer(platform::BusConnection bus, const ReadySign& ready,
   const std::optional<std::string> running =
       FindViewerShowing(bus, ready, file, kBusAnswerMs);
   if (!running) return false;
-  if (request.pageNumber <= 0) return true;
   platform::BusObject object = ready.object;
   object.name = *running;
+  if (request.foundLine.line > 0) {
+    return SynctexViewInRunning(bus, object, file, request.foundLine);
+  }
+  if (request.pageNumber <= 0) return true;
   // Its answer is whether the page exists: a page past the end is the
   // viewer's to refuse, as it would be on its command line.
   return platform::CallBusWithNumber(
              bus, object, ready.method,
              static_cast<std::uint32_t>(request.pageNumber - 1), kBusAnswerMs)
       .has_value();
+}
+
+// Hands the jump to a running viewer that shows the document, where the
+// family can be reached that way: zathura by its name, the evince family's
+// line by its daemon. False when none takes it.
+bool ReachRunningViewer(platform::BusConnection bus,
+                        const PosixOpening& opening,
+                        const std::optional<platform::CommandLineFile>& file,
+                        const OpenRequest& request) {
+  if (!file) return false;
+  if (opening.ready.kind == ReadyDocumentLoaded) {
+    return request.foundLine.line > 0 &&
+           SyncViewThroughDaemon(bus, opening.ready, *file, request.foundLine);
+  }
+  return opening.ready.kind == ReadyShowsDocument &&
+         JumpInRunningViewer(bus, opening.ready, file->path, request);
 }
 
 }  // namespace
@@ -112,10 +132,8 @@ void ShowThroughSessionBus(const PosixOpening& opening,
   }
   const std::optional<platform::CommandLineFile> file =
       platform::ResolveCommandLineFile(documentPath.c_str());
-  const bool looksFirst = opening.ready.kind == ReadyShowsDocument && file;
   // A jump to a viewer that shows the document waits for no other run.
-  if (looksFirst &&
-      JumpInRunningViewer(bus, opening.ready, file->path, request)) {
+  if (ReachRunningViewer(bus, opening, file, request)) {
     platform::CloseSessionBus(bus);
     return;
   }
@@ -123,8 +141,7 @@ void ShowThroughSessionBus(const PosixOpening& opening,
   // goes on all the same. The run that held it may have started the viewer
   // meanwhile, so it is looked for once more.
   platform::TakeBusName(bus, kStartTurnName, kBusAnswerMs, kStartTurnWaitMs);
-  if (looksFirst &&
-      JumpInRunningViewer(bus, opening.ready, file->path, request)) {
+  if (ReachRunningViewer(bus, opening, file, request)) {
     platform::CloseSessionBus(bus);
     return;
   }

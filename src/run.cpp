@@ -28,8 +28,10 @@ const char* SyncTexFailure(SyncTexOutcome outcome) {
 }
 
 // The request for one document: a -s line becomes the page SyncTeX gives
-// for it. Without one, the document opens without a page.
+// for it, and the line found for a viewer that marks it itself. Without
+// one, the document opens without a page.
 OpenRequest PageFromSyncTex(const std::string& documentPath,
+                            const std::string& viewerPath,
                             const OpenRequest& request, const Host& host,
                             std::FILE* out) {
   OpenRequest found = request;
@@ -39,8 +41,15 @@ OpenRequest PageFromSyncTex(const std::string& documentPath,
   if (answer.outcome == SyncTexFound) {
     found.pageNumber = answer.page;
     found.pageText = std::to_string(answer.page);
-    std::fprintf(out, "SyncTeX: %s:%ld -> page %ld\n", asked.source.c_str(),
-                 static_cast<long>(asked.line), static_cast<long>(answer.page));
+    found.foundLine = FoundLine{answer.line, answer.input};
+    // Asked before the line is printed, so that it says what the viewer
+    // will show.
+    const bool marked = host.marksFoundLine != nullptr &&
+                        host.marksFoundLine(documentPath, viewerPath, found);
+    if (!marked) found.foundLine = FoundLine{};
+    std::fprintf(out, "SyncTeX: %s:%ld -> page %ld%s\n", asked.source.c_str(),
+                 static_cast<long>(asked.line), static_cast<long>(answer.page),
+                 marked ? ", marked by the viewer" : "");
     return found;
   }
   found.sourceLine = SourceLine{};
@@ -88,9 +97,9 @@ bool OpenPathArgument(const char* pathArgument, const OpenRequest& request,
   if (lookup != LookupFound) return lookup == LookupSkipped;
   const std::string documentPath = pathArgument;
   if (request.sourceLine.line > 0) {
-    return host.openDocument(documentPath, viewerPath,
-                             PageFromSyncTex(documentPath, request, host, out),
-                             out);
+    return host.openDocument(
+        documentPath, viewerPath,
+        PageFromSyncTex(documentPath, viewerPath, request, host, out), out);
   }
   return host.openDocument(documentPath, viewerPath, request, out);
 }
@@ -120,6 +129,13 @@ void PrintUsage(const char* programName, std::FILE* out) {
       "embedded)\n",
       out);
   std::fputs("\t-p page : (go to page)\n", out);
+  std::fputs(
+      "\t-s line:source (go to the page typeset from that line, by SyncTeX)\n",
+      out);
+  std::fputs(
+      "\t-c pdfpath (close the document in Acrobat or Reader, to rebuild "
+      "it)\n",
+      out);
 }
 
 int RunPdfJump(int argc, const char* const* argv, const Host& host,
@@ -129,6 +145,19 @@ int RunPdfJump(int argc, const char* const* argv, const Host& host,
   if (argc < 2) {
     PrintUsage(programName, out);
     return Finish(0, out);
+  }
+  // Alone, these answer as other command-line tools do; anywhere else they
+  // are unknown options, which take the next argument as their value.
+  if (argc == 2) {
+    const std::string only = argv[1];
+    if (only == "--version") {
+      std::fprintf(out, "pdfjump %s\n", PDFJUMP_VERSION);
+      return Finish(0, out);
+    }
+    if (only == "-h" || only == "--help") {
+      PrintUsage(programName, out);
+      return Finish(0, out);
+    }
   }
   for (int index = 1; index < argc; ++index) {
     const char* argument = argv[index];

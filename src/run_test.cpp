@@ -18,7 +18,10 @@ const char kUsage[] =
     "options:\n"
     "\t-d destination (go to named dest. Surround in quotes if spaces "
     "embedded)\n"
-    "\t-p page : (go to page)\n";
+    "\t-p page : (go to page)\n"
+    "\t-s line:source (go to the page typeset from that line, by SyncTeX)\n"
+    "\t-c pdfpath (close the document in Acrobat or Reader, to rebuild it)\n";
+const char kVersion[] = "pdfjump " PDFJUMP_VERSION "\n";
 const char kSumatra[] = "C:\\Tools\\SumatraPDF\\SumatraPDF.exe";
 // The recording host's answers: what it says of a document without a
 // viewer, and the viewer whose documents it refuses.
@@ -43,8 +46,13 @@ std::string Opened(const std::string& documentPath, std::int32_t page = 0,
 
 bool RecordOpen(const std::string& documentPath, const std::string& viewerPath,
                 const OpenRequest& request, std::FILE* out) {
-  Recorded().push_back(Opened(documentPath, request.pageNumber,
-                              request.pageText, request.destination));
+  std::string opened = Opened(documentPath, request.pageNumber,
+                              request.pageText, request.destination);
+  if (request.foundLine.line > 0) {
+    opened += " line " + std::to_string(request.foundLine.line) + " '" +
+              request.foundLine.input + "'";
+  }
+  Recorded().push_back(opened);
   if (viewerPath != kRefusing) return true;
   std::fprintf(out, "refused: '%s'\n", documentPath.c_str());
   return false;
@@ -59,9 +67,20 @@ bool RecordClose(const std::string& documentPath, const std::string& viewerPath,
 }
 
 // A host of the loop's own, so that its tests do not depend on how any
-// platform opens a document.
+// platform opens a document. None of its viewers marks a found line.
 const Host kRecordingHost = {kNoViewer, SyncTexNamesPosix, RecordOpen,
-                             RecordClose};
+                             RecordClose, nullptr};
+
+// The viewer of the marking host that marks a found line itself.
+const char kMarking[] = "marking viewer";
+
+bool MarksWhenItsViewerDoes(const std::string&, const std::string& viewerPath,
+                            const OpenRequest&) {
+  return viewerPath == kMarking;
+}
+
+const Host kMarkingHost = {kNoViewer, SyncTexNamesPosix, RecordOpen,
+                           RecordClose, MarksWhenItsViewerDoes};
 
 class RunLoopTest : public ::testing::Test {
  protected:
@@ -137,6 +156,15 @@ TEST_F(RunLoopTest, OptionsPathsAndWaysOut) {
       {{"-p5", "a.pdf"}, "Invalid Page: a.pdf\n", 0, {}},
       {{"a.pdf", "-d"}, kUsage, 0, {a}},
       {{"a.pdf", "-"}, kUsage, 0, {a}},
+      // Alone, --version, -h and --help answer; with anything beside them
+      // they are unknown options that take the next argument as their value.
+      {{"--version"}, kVersion, 0, {}},
+      {{"-h"}, kUsage, 0, {}},
+      {{"--help"}, kUsage, 0, {}},
+      {{"--version", "a.pdf"}, "", 0, {}},
+      {{"--help", "a.pdf", "b.pdf"}, "", 0, {Opened("b.pdf")}},
+      {{"a.pdf", "--version"}, kUsage, 0, {a}},
+      {{"-version"}, kUsage, 0, {}},
       {{"a.pdf", "-p", "3", "b.pdf", "-p", "9"},
        "Page: 3\nPage: 9\n",
        0,
@@ -335,6 +363,41 @@ class SourceLineRunTest : public ::testing::Test {
   std::string folder_;
   std::string document_;
 };
+
+TEST_F(SourceLineRunTest, TheLineSaysWhenTheViewerMarksIt) {
+  // Line 6 has no record; 5, the nearest that has, gives page 2.
+  const std::string page2 = Opened(document_, 2, "2");
+  const std::string found =
+      "Source line: main.tex:6\nSyncTeX: main.tex:6 -> "
+      "page 2";
+  const struct {
+    const char* what;
+    const Host* host;
+    const char* viewer;
+    std::string output;
+    std::string opened;
+  } cases[] = {
+      {"a viewer that marks it", &kMarkingHost, kMarking,
+       found + ", marked by the viewer\n",
+       page2 + " line 5 '" + folder_ + "/./main.tex'"},
+      // The others get the page alone.
+      {"a viewer that does not", &kMarkingHost, kSumatraPath, found + "\n",
+       page2},
+      {"a host whose viewers never do", &kRecordingHost, kMarking, found + "\n",
+       page2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fake::Reset();
+    Recorded().clear();
+    fake::State().associations[document_] = c.viewer;
+    const fake::RunResult result =
+        fake::Run(*c.host, {"pdfjump", "-s", "6:main.tex", document_});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.output, c.output);
+    EXPECT_EQ(Recorded(), std::vector<std::string>{c.opened});
+  }
+}
 
 TEST_F(SourceLineRunTest, TheLaterOfPageAndSourceLineCounts) {
   const std::string quoted = " \"" + document_ + "\"";

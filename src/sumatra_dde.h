@@ -12,8 +12,15 @@ namespace win32 {
 
 constexpr const char* kSumatraService = "SUMATRA";
 
-// The one execute text that opens `absolutePath` and goes to the page or
-// destination asked for, both in UTF-8; none when a value cannot be sent.
+// The source file that SumatraPDF's own forward search is given for
+// `input`, a name as a SyncTeX file records it: the name itself, or made
+// absolute against the folder of the document's `absolutePath` where it is
+// relative. None when the viewer cannot be given it.
+std::optional<std::string> SumatraSourcePath(const std::string& absolutePath,
+                                             const std::string& input);
+// The one execute text that opens `absolutePath` and has the viewer find
+// and mark the found line, or else goes to the page or destination asked
+// for, both in UTF-8; none when a value cannot be sent.
 std::optional<std::string> SumatraCommandText(const std::string& absolutePath,
                                               const OpenRequest& request);
 // True when a running SumatraPDF accepted the document; false when none

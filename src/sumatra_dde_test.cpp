@@ -1,11 +1,14 @@
 #include "sumatra_dde.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "fake_platform.h"
+#include "text.h"
 #include "viewers_win32.h"
 
 namespace {
@@ -69,6 +72,108 @@ TEST(SumatraCommandText, NeverLongerThan519Characters) {
   EXPECT_EQ(SumatraCommandText(longer, Request(1234567890, ""))->size(), 519u);
   EXPECT_EQ(SumatraCommandText(longer + "x", Request(123456789, "")),
             std::nullopt);
+}
+
+TEST(SumatraSourcePath, TheRecordedNameAbsoluteAgainstTheDocumentsFolder) {
+  const struct {
+    const char* absolutePath;
+    std::string input;
+    std::string source;  // empty: the viewer cannot be given it
+  } cases[] = {
+      // Absolute names go as they are recorded, "/./" and all, so that the
+      // viewer's own matching finds them.
+      {"C:\\docs\\a.pdf", "C:\\docs\\./main.tex", "C:\\docs\\./main.tex"},
+      {"C:\\docs\\a.pdf", "c:/docs/./main.tex", "c:/docs/./main.tex"},
+      {"C:\\docs\\a.pdf", "D:\\other\\ch1.tex", "D:\\other\\ch1.tex"},
+      {"C:\\docs\\a.pdf", "\\\\server\\share\\ch1.tex",
+       "\\\\server\\share\\ch1.tex"},
+      {"C:\\docs\\a.pdf", "//server/share/ch1.tex", "//server/share/ch1.tex"},
+      // Relative ones, against the document's folder.
+      {"C:\\docs\\a.pdf", "main.tex", "C:\\docs\\main.tex"},
+      {"C:\\docs\\a.pdf", "./main.tex", "C:\\docs\\./main.tex"},
+      {"C:\\docs\\a.pdf", "chapters/intro.tex", "C:\\docs\\chapters/intro.tex"},
+      {"C:\\docs\\a.pdf", "../common/x.tex", "C:\\docs\\../common/x.tex"},
+      {"C:\\a.pdf", "main.tex", "C:\\main.tex"},
+      {"\\\\server\\share\\a.pdf", "main.tex", "\\\\server\\share\\main.tex"},
+      {"C:/docs/a.pdf", "main.tex", "C:/docs\\main.tex"},
+      {"C:\\D\xC3\xBCrer\\a.pdf", "\xC3\xA9t\xC3\xA9.tex",
+       "C:\\D\xC3\xBCrer\\\xC3\xA9t\xC3\xA9.tex"},
+      // What the viewer finds in no form: another system's root (TeX under
+      // WSL), a drive's own current folder, bytes that are not UTF-8.
+      {"C:\\docs\\a.pdf", "/mnt/c/docs/./main.tex", ""},
+      {"C:\\docs\\a.pdf", "\\docs\\main.tex", ""},
+      {"C:\\docs\\a.pdf", "C:main.tex", ""},
+      {"C:\\docs\\a.pdf", "C:\\caf\xE9\\./main.tex", ""},
+      {"C:\\docs\\a.pdf", "", ""},
+      {"a.pdf", "main.tex", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.absolutePath) + " " + c.input);
+    EXPECT_EQ(SumatraSourcePath(c.absolutePath, c.input),
+              fake::Optional(c.source));
+  }
+}
+
+// A request with the page found for a -s line and the record it came from.
+OpenRequest Found(std::int32_t page, std::int32_t line,
+                  const std::string& input,
+                  const std::string& destination = "") {
+  OpenRequest request = Request(page, destination);
+  request.foundLine = FoundLine{line, input};
+  return request;
+}
+
+TEST(SumatraCommandText, TheFoundLineGoesToTheViewersOwnForwardSearch) {
+  const std::string open = "[Open(\"C:\\d\\a.pdf\",0,1,0)]";
+  const struct {
+    OpenRequest request;
+    std::string text;  // empty: cannot be sent
+  } cases[] = {
+      {Found(3, 12, "C:\\d\\./main.tex"),
+       open +
+           "[ForwardSearch(\"C:\\d\\a.pdf\",\"C:\\d\\./main.tex\",12,0,0,1)]"},
+      {Found(3, 2147483647, "ch 1/a.tex"),
+       open +
+           "[ForwardSearch(\"C:\\d\\a.pdf\",\"C:\\d\\ch 1/a.tex\",2147483647,0,"
+           "0,1)]"},
+      // The found line wins over the page and a destination, which a
+      // quote would keep from being sent.
+      {Found(3, 12, "main.tex", "x\"y"),
+       open + "[ForwardSearch(\"C:\\d\\a.pdf\",\"C:\\d\\main.tex\",12,0,0,1)]"},
+      // Inside quotes the syntax reads everything but a quote as it is.
+      {Found(3, 12, "a)][Close(),%s.tex"),
+       open +
+           "[ForwardSearch(\"C:\\d\\a.pdf\",\"C:\\d\\a)][Close(),%s.tex\",12,"
+           "0,0,1)]"},
+      // No line: the page, as ever.
+      {Found(3, 0, "main.tex"), open + "[GotoPage(\"C:\\d\\a.pdf\",3)]"},
+      // A quote would end the name and run the rest as commands; a source
+      // the viewer cannot be given is not sent either.
+      {Found(3, 12, "say \"hi\".tex"), ""},
+      {Found(3, 12, "x\")][Close(\"C:\\d\\a.pdf"), ""},
+      {Found(3, 12, "/mnt/c/d/./main.tex"), ""},
+      {Found(3, 12, "main\xE9.tex"), ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.request.foundLine.input);
+    EXPECT_EQ(SumatraCommandText("C:\\d\\a.pdf", c.request),
+              fake::Optional(c.text));
+  }
+  EXPECT_EQ(SumatraCommandText("C:\\d\\a\".pdf", Found(3, 12, "main.tex")),
+            std::nullopt);
+}
+
+TEST(SumatraCommandText, AForwardSearchIsNeverLongerThan519Characters) {
+  // Open and ForwardSearch: the path twice, the source, the line and 45
+  // characters besides.
+  const std::string path = "C:\\" + std::string(100, 'p') + ".pdf";
+  const std::string source = "C:\\" + std::string(253, 's');
+  EXPECT_EQ(SumatraCommandText(path, Found(1, 1234, source))->size(), 519u);
+  EXPECT_EQ(SumatraCommandText(path, Found(1, 12345, source)), std::nullopt);
+  // Counted in characters: the same with a two-byte letter in the source.
+  const std::string wide = "C:\\\xC3\xA9" + std::string(252, 's');
+  EXPECT_EQ(CountCharacters(*SumatraCommandText(path, Found(1, 1234, wide))),
+            519u);
 }
 
 std::vector<std::string> Launch(const std::string& parameters) {
@@ -249,6 +354,148 @@ TEST(HandOverToSumatra, EachDocumentOfARunIsAskedForItself) {
     if (call.rfind("DdeInitializeUnicode", 0) == 0) ++asked;
   }
   EXPECT_EQ(asked, 3u);
+}
+
+// -s through the whole run, with a SyncTeX file beside the document that
+// records its source under the name a case gives.
+class ForwardSearchRunTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/pdfjump-sumatra-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    folder_ = pattern;
+    document_ = folder_ + "/thesis.pdf";
+    Write(document_, "%PDF-1.4\n");
+  }
+  void TearDown() override {
+    std::remove((folder_ + "/thesis.synctex").c_str());
+    std::remove(document_.c_str());
+    rmdir(folder_.c_str());
+  }
+  static void Write(const std::string& path, const std::string& text) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fwrite(text.data(), 1, text.size(), file);
+    std::fclose(file);
+  }
+  // Lines 1, 5 and 9 on pages 1, 2 and 3.
+  void WriteSyncTex(const std::string& input) {
+    Write(folder_ + "/thesis.synctex",
+          "SyncTeX Version:1\nInput:1:" + input +
+              "\nOutput:pdf\nMagnification:1000\nUnit:1\n"
+              "X Offset:0\nY Offset:0\nContent:\n"
+              "!100\n{1\n[1,1:0,0:10,10,0\nx1,1:0,0\n]\n}1\n"
+              "{2\n[1,4:0,0:10,10,0\nx1,5:0,0\n]\n}2\n"
+              "{3\n[1,8:0,0:10,10,0\nx1,9:0,0\n]\n}3\n"
+              "!12\nPostamble:\nCount:6\n!8\nPost scriptum:\n");
+  }
+  std::string folder_;
+  std::string document_;
+};
+
+TEST_F(ForwardSearchRunTest, SumatraMarksTheFoundLineWhereBothWaysCarryIt) {
+  const std::string doc = "\"" + document_ + "\"";
+  const std::string open = "[Open(" + doc + ",0,1,0)]";
+  const std::string page2 = open + "[GotoPage(" + doc + ",2)]";
+  const std::string longName = std::string(480, 'x') + ".tex";
+  const struct {
+    const char* what;
+    std::string input;   // as the SyncTeX file records it
+    std::string source;  // as -s names it, line 6
+    bool running;        // a SumatraPDF answers by DDE
+    bool marked;
+    std::string executed;  // empty: nothing
+    std::string started;   // empty: nothing
+  } cases[] = {
+      // The line found (6 has no record, 5 has) with the name recorded.
+      {"running", "C:\\docs\\./main.tex", "main.tex", true, true,
+       open + "[ForwardSearch(" + doc + ",\"C:\\docs\\./main.tex\",5,0,0,1)]",
+       ""},
+      {"started", "C:\\docs\\./main.tex", "main.tex", false, true, "",
+       "-reuse-instance -forward-search C:\\docs\\./main.tex 5 " + doc},
+      {"started, a blank in the name", "C:\\my docs\\./main.tex", "main.tex",
+       false, true, "",
+       "-reuse-instance -forward-search \"C:\\my docs\\./main.tex\" 5 " + doc},
+      {"a relative name", "chapters/a.tex", "chapters/a.tex", true, true,
+       open + "[ForwardSearch(" + doc + ",\"" + folder_ +
+           "\\chapters/a.tex\",5,0,0,1)]",
+       ""},
+      // The page, both when running and when started.
+      {"a quote in the name", "C:\\docs\\./say \"hi\".tex", "say \"hi\".tex",
+       true, false, page2, ""},
+      {"a quote in the name, started", "C:\\docs\\./say \"hi\".tex",
+       "say \"hi\".tex", false, false, "", "-reuse-instance -page 2 " + doc},
+      {"recorded under WSL", "/mnt/c/docs/./main.tex", "main.tex", true, false,
+       page2, ""},
+      {"not UTF-8", "C:\\caf\xE9\\./main.tex", "main.tex", true, false, page2,
+       ""},
+      // Whichever way would take it: the hand-over over 519 characters
+      // gives the page to the start too.
+      {"a name too long to hand over", "C:\\docs\\./" + longName, longName,
+       true, false, page2, ""},
+      {"a name too long to hand over, started", "C:\\docs\\./" + longName,
+       longName, false, false, "", "-reuse-instance -page 2 " + doc},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fake::Reset();
+    fake::State().associations[document_] = kSumatra;
+    fake::State().ddeServerAnswers = c.running;
+    WriteSyncTex(c.input);
+    const fake::RunResult result =
+        fake::Run(kHost, {"pdfjump", "-s", "6:" + c.source, document_});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.output, "Source line: " + c.source +
+                                 ":6\nSyncTeX: " + c.source + ":6 -> page 2" +
+                                 (c.marked ? ", marked by the viewer" : "") +
+                                 "\n");
+    std::vector<std::string> accepted;
+    for (std::size_t i = 0; i < fake::State().executed.size(); ++i) {
+      if (fake::State().executeAccepted[i]) {
+        accepted.push_back(fake::State().executed[i]);
+      }
+    }
+    EXPECT_EQ(accepted, c.executed.empty()
+                            ? std::vector<std::string>{}
+                            : std::vector<std::string>{c.executed + '\0'});
+    std::vector<std::string> started;
+    for (const fake::Platform::Launch& launch : fake::State().launches) {
+      started.push_back(launch.parameters);
+    }
+    EXPECT_EQ(started, c.started.empty() ? std::vector<std::string>{}
+                                         : std::vector<std::string>{c.started});
+  }
+}
+
+TEST_F(ForwardSearchRunTest, OnlySumatraIsToldThatItMarksTheLine) {
+  // The line keeps its place among the others: before Acrobat's commands.
+  WriteSyncTex("C:\\docs\\./main.tex");
+  const struct {
+    const char* viewer;
+    std::vector<std::string> started;
+  } cases[] = {
+      {"C:\\Foxit\\FoxitReader.exe", {" \"" + document_ + "\" -n 2"}},
+      {"C:\\Adobe\\Acrobat.exe", {""}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.viewer);
+    fake::Reset();
+    fake::State().associations[document_] = c.viewer;
+    const fake::RunResult result =
+        fake::Run(kHost, {"pdfjump", "-s", "6:main.tex", document_});
+    EXPECT_EQ(result.status, 0);
+    const std::string line =
+        "Source line: main.tex:6\nSyncTeX: main.tex:6 -> page 2\n";
+    EXPECT_EQ(result.output.substr(0, line.size()), line);
+    EXPECT_EQ(result.output.find("marked"), std::string::npos);
+    std::vector<std::string> started;
+    for (const fake::Platform::Launch& launch : fake::State().launches) {
+      started.push_back(launch.parameters);
+    }
+    EXPECT_EQ(started, c.started);
+  }
+  // And a request that does not come from a found line never says it.
+  EXPECT_FALSE(kHost.marksFoundLine(document_, kSumatra, Request(2, "")));
 }
 
 }  // namespace

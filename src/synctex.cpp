@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "open_file.h"
+#include "synctex_names.h"
+#include "text.h"
 
 namespace {
 
@@ -24,78 +26,6 @@ constexpr auto kBelow =
 constexpr std::size_t kNearSize = kSyncTexNearLineTries;
 constexpr std::size_t kReadBytes = 64 * 1024;
 constexpr char kNotSyncTex[] = "it does not begin with \"SyncTeX Version:\"";
-
-bool IsSeparator(char c, SyncTexNameRules rules) {
-  return c == '/' || (rules == SyncTexNamesWindows && c == '\\');
-}
-
-char Folded(char c, SyncTexNameRules rules) {
-  if (rules != SyncTexNamesWindows) return c;
-  if (c == '\\') return '/';
-  if (c >= 'A' && c <= 'Z') return static_cast<char>(c - 'A' + 'a');
-  return c;
-}
-
-bool SameText(std::string_view a, std::string_view b, SyncTexNameRules rules) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (Folded(a[i], rules) != Folded(b[i], rules)) return false;
-  }
-  return true;
-}
-
-bool IsAbsolute(std::string_view name, SyncTexNameRules rules) {
-  if (!name.empty() && IsSeparator(name[0], rules)) return true;
-  if (rules != SyncTexNamesWindows || name.size() < 2) return false;
-  const char drive = Folded(name[0], rules);
-  return drive >= 'a' && drive <= 'z' && name[1] == ':';
-}
-
-bool IsDotSegmentAt(std::string_view name, std::size_t i,
-                    SyncTexNameRules rules) {
-  return i + 2 < name.size() && IsSeparator(name[i], rules) &&
-         name[i + 1] == '.' && IsSeparator(name[i + 2], rules);
-}
-
-// "./a" and ".//a" name "a".
-std::string_view WithoutLeadingDot(std::string_view name,
-                                   SyncTexNameRules rules) {
-  while (name.size() >= 2 && name[0] == '.' && IsSeparator(name[1], rules)) {
-    name.remove_prefix(1);
-    while (!name.empty() && IsSeparator(name[0], rules)) name.remove_prefix(1);
-  }
-  return name;
-}
-
-// Every "/./" as "/": TeX records "<folder of the run>/./<name>".
-std::string WithoutDotSegments(std::string_view name, SyncTexNameRules rules) {
-  std::string result;
-  result.reserve(name.size());
-  for (std::size_t i = 0; i < name.size();) {
-    if (IsDotSegmentAt(name, i, rules)) {
-      i += 2;
-      continue;
-    }
-    result += name[i];
-    ++i;
-  }
-  return result;
-}
-
-// The name as TeX found it: what follows the run's folder and "/./".
-bool NameAsFound(std::string_view recorded, SyncTexNameRules rules,
-                 std::string_view& found) {
-  for (std::size_t i = 0; i < recorded.size(); ++i) {
-    if (IsDotSegmentAt(recorded, i, rules) &&
-        (i == 0 || !IsSeparator(recorded[i - 1], rules))) {
-      found = WithoutLeadingDot(recorded.substr(i + 3), rules);
-      return true;
-    }
-  }
-  if (IsAbsolute(recorded, rules)) return false;
-  found = WithoutLeadingDot(recorded, rules);
-  return true;
-}
 
 // The lines tried for a line L: L, L+1, L-1, L+2, L-2, ..., leaving out
 // lines below 1, so they fill [low, low + kSyncTexNearLineTries - 1].
@@ -147,23 +77,29 @@ void NoteAnswer(TagLines& lines, std::int64_t low, std::int64_t line,
   if (line == lines.lastLine) KeepLowest(lines.atLast, page, weak);
 }
 
-// The page for `asked`, or 0. A line past the tag's last one is moved back
-// to it; the search gives up at the first line past the last one.
-std::int32_t PageNear(const TagLines& lines, std::int64_t asked) {
-  if (asked > lines.lastLine) return PageOf(lines.atLast);
+// A line that answers and its page; page 0: none.
+struct NearAnswer {
+  std::int32_t page = 0;
+  std::int64_t line = 0;
+};
+
+// The answer for `asked`. A line past the tag's last one is moved back to
+// it; the search gives up at the first line past the last one.
+NearAnswer PageNear(const TagLines& lines, std::int64_t asked) {
+  if (asked > lines.lastLine) return {PageOf(lines.atLast), lines.lastLine};
   const std::int64_t low = WindowLow(asked);
   std::size_t tries = 0;
   for (std::int64_t step = 0; tries < kSyncTexNearLineTries; ++step) {
     const std::int64_t offset = (step % 2 == 1) ? (step + 1) / 2 : -(step / 2);
     const std::int64_t line = asked + offset;
-    if (line > lines.lastLine) return 0;
+    if (line > lines.lastLine) return NearAnswer();
     if (line < 1) continue;
     ++tries;
     const std::int32_t page =
         PageOf(lines.near[static_cast<std::size_t>(line - low)]);
-    if (page != 0) return page;
+    if (page != 0) return {page, line};
   }
-  return 0;
+  return NearAnswer();
 }
 
 // One way of matching the source; the last input that matches it counts.
@@ -171,22 +107,13 @@ struct Candidate {
   bool found = false;
   bool ambiguous = false;  // matched by inputs of different names
   std::int32_t tag = 0;
-  std::string name;
+  std::string input;  // the recorded name of `tag`
+  std::string name;   // the first of the names, for an ambiguity
   std::string otherName;
 };
 
-struct SourceQuery {
-  std::string_view source;
-  SyncTexNameRules rules;
-  bool absolute = false;
-  std::string plain;             // without "/./"
-  std::string_view relative;     // without a leading "./"
-  bool hasFolderForm = false;    // source starts with the PDF's folder
-  std::string_view inPdfFolder;  // the rest after it
-};
-
 struct Search {
-  SourceQuery query;
+  SyncTexQuery query;
   Candidate plain;                          // the same name without "/./"
   Candidate relative;                       // relative source: name as found
   std::map<std::size_t, Candidate> byTail;  // absolute source: its tails
@@ -208,7 +135,9 @@ void Release(Search& search, std::int32_t tag) {
   search.cachedTag = -1;
 }
 
-void TakeLast(Search& search, Candidate& candidate, std::int32_t tag) {
+void TakeLast(Search& search, Candidate& candidate, std::int32_t tag,
+              std::string_view recorded) {
+  candidate.input = std::string(recorded);
   if (candidate.found && candidate.tag == tag) return;
   Hold(search, tag);
   if (candidate.found) Release(search, candidate.tag);
@@ -222,13 +151,13 @@ void TakeUnambiguous(Search& search, Candidate& candidate, std::int32_t tag,
   if (candidate.ambiguous) return;
   if (!candidate.found) {
     candidate.name = std::string(recorded);
-  } else if (!SameText(candidate.name, recorded, search.query.rules)) {
+  } else if (!SameSyncTexName(candidate.name, recorded, search.query.rules)) {
     candidate.ambiguous = true;
     candidate.otherName = std::string(recorded);
     Release(search, candidate.tag);
     return;
   }
-  TakeLast(search, candidate, tag);
+  TakeLast(search, candidate, tag, recorded);
 }
 
 void DropWeakerCandidates(Search& search) {
@@ -245,28 +174,18 @@ void DropWeakerCandidates(Search& search) {
 }
 
 void MatchInput(Search& search, std::int32_t tag, std::string_view recorded) {
-  const SourceQuery& q = search.query;
-  if (SameText(WithoutDotSegments(recorded, q.rules), q.plain, q.rules)) {
+  const SyncTexMatch match = MatchSyncTexInput(search.query, recorded);
+  if (match.kind == SyncTexMatchPlain) {
     const bool first = !search.plain.found;
-    TakeLast(search, search.plain, tag);
+    TakeLast(search, search.plain, tag, recorded);
     if (first) DropWeakerCandidates(search);
     return;
   }
   if (search.plain.found) return;
-  std::string_view asFound;
-  if (!NameAsFound(recorded, q.rules, asFound) || asFound.empty()) return;
-  if (!q.absolute) {
-    if (SameText(asFound, q.relative, q.rules) ||
-        (q.hasFolderForm && SameText(asFound, q.inPdfFolder, q.rules))) {
-      TakeUnambiguous(search, search.relative, tag, recorded);
-    }
-    return;
-  }
-  const std::size_t n = asFound.size();
-  if (q.source.size() > n &&
-      IsSeparator(q.source[q.source.size() - n - 1], q.rules) &&
-      SameText(q.source.substr(q.source.size() - n), asFound, q.rules)) {
-    TakeUnambiguous(search, search.byTail[n], tag, recorded);
+  if (match.kind == SyncTexMatchAsFound) {
+    TakeUnambiguous(search, search.relative, tag, recorded);
+  } else if (match.kind == SyncTexMatchTail) {
+    TakeUnambiguous(search, search.byTail[match.tail], tag, recorded);
   }
 }
 
@@ -280,11 +199,6 @@ bool ReadNumber(const char*& p, const char* end, std::int64_t max,
     ++p;
   }
   return true;
-}
-
-bool StartsWith(const char* s, std::size_t n, const char* prefix) {
-  const std::size_t length = std::strlen(prefix);
-  return n >= length && std::memcmp(s, prefix, length) == 0;
 }
 
 constexpr std::int64_t kNoLine = -1;
@@ -549,7 +463,7 @@ void ReadInput(Reader& reader, const char* s, std::size_t n) {
 void ReadLine(Reader& reader, const char* s, std::size_t n) {
   ++reader.lineNumber;
   if (!reader.sawHeader) {
-    if (!StartsWith(s, n, "SyncTeX Version:")) {
+    if (!StartsWith(std::string_view(s, n), "SyncTeX Version:")) {
       reader.damage = kNotSyncTex;
       return;
     }
@@ -601,12 +515,14 @@ void ReadLine(Reader& reader, const char* s, std::size_t n) {
     case 'I':
       // Inside a sheet an Input line is nothing TeX writes.
       if (!reader.inSheet && reader.formDepth == 0 &&
-          StartsWith(s, n, "Input:")) {
+          StartsWith(std::string_view(s, n), "Input:")) {
         ReadInput(reader, s, n);
       }
       return;
     case 'P':
-      if (StartsWith(s, n, "Postamble:")) reader.sawPostamble = true;
+      if (StartsWith(std::string_view(s, n), "Postamble:")) {
+        reader.sawPostamble = true;
+      }
       return;
     default:
       return;
@@ -615,28 +531,19 @@ void ReadLine(Reader& reader, const char* s, std::size_t n) {
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
-// The tag whose lines answer, or a refusal in `answer`.
-bool ChooseTag(const Search& search, SyncTexAnswer& answer, std::int32_t& tag) {
-  const std::string source = Quoted(std::string(search.query.source));
-  if (search.plain.found) {
-    tag = search.plain.tag;
-    return true;
-  }
+// The candidate whose lines answer, or null and a refusal in `answer`.
+const Candidate* Choose(const Search& search, SyncTexAnswer& answer) {
+  if (search.plain.found) return &search.plain;
   const Candidate* ambiguous = nullptr;
   if (search.relative.found) {
-    if (!search.relative.ambiguous) {
-      tag = search.relative.tag;
-      return true;
-    }
+    if (!search.relative.ambiguous) return &search.relative;
     ambiguous = &search.relative;
   }
   for (const auto& entry : search.byTail) {
-    if (!entry.second.ambiguous) {
-      tag = entry.second.tag;
-      return true;
-    }
+    if (!entry.second.ambiguous) return &entry.second;
     if (ambiguous == nullptr) ambiguous = &entry.second;
   }
+  const std::string source = Quoted(search.query.source);
   answer.outcome = SyncTexNoSource;
   if (ambiguous != nullptr) {
     answer.detail = source +
@@ -645,50 +552,28 @@ bool ChooseTag(const Search& search, SyncTexAnswer& answer, std::int32_t& tag) {
   } else {
     answer.detail = source + " is not among the inputs";
   }
-  return false;
+  return nullptr;
 }
 
-}  // namespace
-
-std::string SyncTexFolderOf(const std::string& path, SyncTexNameRules rules) {
-  for (std::size_t i = path.size(); i > 0; --i) {
-    if (IsSeparator(path[i - 1], rules)) return path.substr(0, i - 1);
-  }
-  return std::string();
-}
-
-SyncTexAnswer FindSyncTexPage(const SyncTexByteSource& bytes,
-                              const std::string& pdfFolder,
-                              const std::string& source, std::int32_t line,
-                              SyncTexNameRules rules) {
-  SyncTexAnswer answer;
+// A query that no file can answer, refused before any reading.
+bool RefuseQuery(const std::string& source, std::int32_t line,
+                 SyncTexAnswer& answer) {
   if (source.empty()) {
     answer.outcome = SyncTexNoSource;
     answer.detail = "no source file was named";
-    return answer;
+    return true;
   }
   if (line < 1) {
     answer.outcome = SyncTexNoRecord;
     answer.detail = "line numbers start at 1, not " + std::to_string(line);
-    return answer;
+    return true;
   }
-  Reader reader;
-  SourceQuery& q = reader.search.query;
-  q.source = source;
-  q.rules = rules;
-  q.absolute = IsAbsolute(source, rules);
-  q.plain = WithoutDotSegments(source, rules);
-  q.relative = WithoutLeadingDot(source, rules);
-  const std::string_view folder = pdfFolder;
-  if (!folder.empty() && source.size() > folder.size() &&
-      SameText(std::string_view(source).substr(0, folder.size()), folder,
-               rules) &&
-      IsSeparator(source[folder.size()], rules)) {
-    q.hasFolderForm = true;
-    q.inPdfFolder = std::string_view(source).substr(folder.size() + 1);
-  }
-  reader.windowLow = WindowLow(line);
+  return false;
+}
 
+// Hands each line of the text to ReadLine until the postamble, damage or
+// the end, and gives the number of bytes read.
+std::uint64_t ReadLines(const SyncTexByteSource& bytes, Reader& reader) {
   // Room for one whole line and a full read after it.
   std::vector<char> buffer(kSyncTexMaxLineBytes + 1 + kReadBytes);
   std::size_t begin = 0;
@@ -719,7 +604,8 @@ SyncTexAnswer FindSyncTexPage(const SyncTexByteSource& bytes,
     if (atEnd) {
       // A last line without its line feed counts only as the postamble;
       // anything else there was cut short.
-      if (StartsWith(buffer.data() + begin, end - begin, "Postamble:")) {
+      if (StartsWith(std::string_view(buffer.data() + begin, end - begin),
+                     "Postamble:")) {
         reader.sawPostamble = true;
       }
       break;
@@ -746,39 +632,73 @@ SyncTexAnswer FindSyncTexPage(const SyncTexByteSource& bytes,
       break;
     }
   }
-  if (reader.damage.empty()) {
-    if (total == 0) {
-      reader.damage = "it is empty";
-    } else if (!reader.sawHeader) {
-      reader.damage = kNotSyncTex;
-    } else if (!reader.sawPostamble) {
-      reader.damage = "it ends before its postamble";
-    }
-  }
-  if (!reader.damage.empty()) {
-    answer.outcome = SyncTexDamaged;
-    answer.detail = reader.damage;
-    return answer;
-  }
+  return total;
+}
 
-  std::int32_t tag = 0;
-  if (!ChooseTag(reader.search, answer, tag)) return answer;
-  const auto it = reader.search.lines.find(tag);
-  const std::string which = Quoted(source);
-  if (it == reader.search.lines.end() || it->second.lastLine < 0) {
+// What the text lacks when reading ended without damage.
+void CheckWhole(Reader& reader, std::uint64_t total) {
+  if (!reader.damage.empty()) return;
+  if (total == 0) {
+    reader.damage = "it is empty";
+  } else if (!reader.sawHeader) {
+    reader.damage = kNotSyncTex;
+  } else if (!reader.sawPostamble) {
+    reader.damage = "it ends before its postamble";
+  }
+}
+
+// The page of the chosen tag's lines for `line`, or why there is none.
+SyncTexAnswer AnswerFor(const Search& search, std::int32_t line) {
+  SyncTexAnswer answer;
+  const Candidate* chosen = Choose(search, answer);
+  if (chosen == nullptr) return answer;
+  const auto it = search.lines.find(chosen->tag);
+  const std::string which = Quoted(search.query.source);
+  if (it == search.lines.end() || it->second.lastLine < 0) {
     answer.outcome = SyncTexNoRecord;
     answer.detail = "no line of " + which + " has a record";
     return answer;
   }
-  answer.page = PageNear(it->second, line);
-  if (answer.page == 0) {
+  const NearAnswer near = PageNear(it->second, line);
+  if (near.page == 0) {
     answer.outcome = SyncTexNoRecord;
     answer.detail = "no record of line " + std::to_string(line) + " of " +
                     which + " nor of the lines near it";
     return answer;
   }
+  answer.page = near.page;
+  // Records hold lines of at most INT32_MAX (ReadLink).
+  answer.line = static_cast<std::int32_t>(near.line);
+  answer.input = chosen->input;
   answer.outcome = SyncTexFound;
   return answer;
+}
+
+}  // namespace
+
+std::string SyncTexFolderOf(const std::string& path, SyncTexNameRules rules) {
+  for (std::size_t i = path.size(); i > 0; --i) {
+    if (IsSyncTexSeparator(path[i - 1], rules)) return path.substr(0, i - 1);
+  }
+  return std::string();
+}
+
+SyncTexAnswer FindSyncTexPage(const SyncTexByteSource& bytes,
+                              const std::string& pdfFolder,
+                              const std::string& source, std::int32_t line,
+                              SyncTexNameRules rules) {
+  SyncTexAnswer answer;
+  if (RefuseQuery(source, line, answer)) return answer;
+  Reader reader;
+  reader.search.query = MakeSyncTexQuery(source, pdfFolder, rules);
+  reader.windowLow = WindowLow(line);
+  CheckWhole(reader, ReadLines(bytes, reader));
+  if (!reader.damage.empty()) {
+    answer.outcome = SyncTexDamaged;
+    answer.detail = reader.damage;
+    return answer;
+  }
+  return AnswerFor(reader.search, line);
 }
 
 namespace {
@@ -837,13 +757,9 @@ SyncTexAnswer Prefixed(SyncTexAnswer answer, const std::string& file) {
 SyncTexAnswer FindPageForLine(const std::string& pdfPath,
                               const std::string& source, std::int32_t line,
                               SyncTexNameRules rules) {
-  std::size_t nameStart = 0;
-  for (std::size_t i = pdfPath.size(); i > 0; --i) {
-    if (IsSeparator(pdfPath[i - 1], rules)) {
-      nameStart = i;
-      break;
-    }
-  }
+  const std::size_t nameStart =
+      pdfPath.size() -
+      BaseName(pdfPath, rules == SyncTexNamesWindows ? "/\\" : "/").size();
   const std::size_t dot = pdfPath.rfind('.');
   const std::string base = (dot != std::string::npos && dot > nameStart)
                                ? pdfPath.substr(0, dot)

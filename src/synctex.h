@@ -19,8 +19,13 @@ enum SyncTexOutcome {
 
 struct SyncTexAnswer {
   SyncTexOutcome outcome = SyncTexNoFile;
-  std::int32_t page = 0;  // SyncTexFound: the physical page, from 1
-  std::string detail;     // otherwise: one short line saying which and why
+  // SyncTexFound: the physical page, from 1; the Input: name of the tag
+  // that answered, exactly as the file records it; the line whose record
+  // gave the page (the line asked for, or the nearest with a record).
+  std::int32_t page = 0;
+  std::string input;
+  std::int32_t line = 0;
+  std::string detail;  // otherwise: one short line saying which and why
 };
 
 // How a source name compares with the file's Input: names. Windows: ASCII

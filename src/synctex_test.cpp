@@ -163,6 +163,129 @@ TEST(SyncTexNames, InputLinesCountBetweenSheetsUntilThePostamble) {
   EXPECT_EQ(PageFor(both, "/shared/notes.tex", 5), 0);
 }
 
+TEST(SyncTexNames, NamesRecordedElsewhereAreFoundByTheWindowsRules) {
+  // TeX under WSL, and names with "..", one of them a second name of the
+  // file that tag 3 records.
+  const std::string elsewhere = Header(
+      "Input:1:/mnt/c/Users/ana/thesis/ch1.tex\n"
+      "Input:2:/home/ann/./main/../chapters/a.tex\n"
+      "Input:3:/home/ann/./chapters/b.tex\n"
+      "Input:4:/home/ann/./main/../chapters/b.tex\n"
+      "Input:5:/home/ann/./x/../../shared/n.tex\n");
+  const std::string text = Text(
+      {"x1,5:0,0", "x2,5:0,0", "x3,5:0,0", "x4,5:0,0", "x5,5:0,0"}, elsewhere);
+  const SyncTexNameRules P = SyncTexNamesPosix;
+  const SyncTexNameRules W = SyncTexNamesWindows;
+  const NameCase cases[] = {
+      {"C:\\Users\\ana\\thesis\\ch1.tex", "", W, 1},
+      {"c:/users/ana/thesis/ch1.tex", "", W, 1},
+      {"/mnt/c/Users/ana/thesis/ch1.tex", "", W, 1},
+      {"D:\\Users\\ana\\thesis\\ch1.tex", "", W, 0},
+      {"C:\\Users\\ana\\thesis\\ch1.tex", "", P, 0},
+      {"/mnt/c/Users/ana/thesis/ch1.tex", "", P, 1},
+      {"chapters\\a.tex", "", W, 2},
+      {"main\\..\\chapters\\a.tex", "", W, 2},
+      {"\\home\\ann\\chapters\\a.tex", "", W, 2},
+      {"D:\\copy\\chapters\\a.tex", "", W, 2},
+      {"chapters/a.tex", "", P, 0},
+      {"main/../chapters/a.tex", "", P, 2},
+      // Two names of one file are no ambiguity: the last counts.
+      {"chapters\\b.tex", "", W, 4},
+      {"chapters/b.tex", "", P, 3},
+      {"\\home\\shared\\n.tex", "", W, 5},
+      {"/shared/n.tex", "", W, 0},
+      {"../shared/n.tex", "", W, 5},
+      {"x/../../shared/n.tex", "", W, 5},
+      {"n.tex", "", W, 0},
+  };
+  for (const NameCase& c : cases) {
+    SCOPED_TRACE(std::string(c.source) + (c.rules == W ? " (Windows)" : ""));
+    EXPECT_EQ(PageFor(text, c.source, 5, c.rules, c.folder), c.page);
+  }
+  // Other files under names with "..": still two files.
+  const std::string two = Header(
+      "Input:1:/home/ann/./chapters/a.tex\n"
+      "Input:2:/srv/./old/../chapters/a.tex\n");
+  const SyncTexAnswer answer =
+      Ask(Text({"x1,5:0,0", "x2,5:0,0"}, two), "chapters\\a.tex", 5, W);
+  EXPECT_EQ(answer.outcome, SyncTexNoSource) << answer.detail;
+}
+
+struct RecordOfCase {
+  const char* what;
+  std::string text;
+  const char* source;
+  SyncTexNameRules rules;
+  std::int32_t line;
+  const char* input;  // as the file records it
+  std::int32_t recordLine;
+};
+
+TEST(SyncTexAnswers, GiveTheRecordedNameAndTheLineThatAnswered) {
+  const std::string lines = Text({"x1,300:0,0", "x1,302:0,0", "x1,1000:0,0"});
+  std::string crlf;
+  for (char c : Text({"x1,5:0,0"}, Header("Input:1:C:\\Docs\\.\\Main.tex\n"))) {
+    if (c == '\n') crlf += '\r';
+    crlf += c;
+  }
+  const RecordOfCase cases[] = {
+      {"the line", lines, "main.tex", SyncTexNamesPosix, 300,
+       "/home/ann/thesis/./main.tex", 300},
+      {"the next line first", lines, "main.tex", SyncTexNamesPosix, 301,
+       "/home/ann/thesis/./main.tex", 302},
+      {"the line before", lines, "main.tex", SyncTexNamesPosix, 299,
+       "/home/ann/thesis/./main.tex", 300},
+      {"past the last line", lines, "/home/ann/thesis/main.tex",
+       SyncTexNamesPosix, 4000, "/home/ann/thesis/./main.tex", 1000},
+      {"the last of one name",
+       Text({"x1,5:0,0", "x3,6:0,0"},
+            Header("Input:1:/run/./a.tex\nInput:3:/run/a.tex\n")),
+       "/run/a.tex", SyncTexNamesPosix, 5, "/run/a.tex", 6},
+      {"Windows: as recorded, without the line end", crlf, "c:/docs/main.tex",
+       SyncTexNamesWindows, 5, "C:\\Docs\\.\\Main.tex", 5},
+      {"under WSL",
+       Text({"x1,5:0,0"}, Header("Input:1:/mnt/c/Users/ana/./ch1.tex\n")),
+       "C:\\Users\\ana\\ch1.tex", SyncTexNamesWindows, 5,
+       "/mnt/c/Users/ana/./ch1.tex", 5},
+  };
+  for (const RecordOfCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const SyncTexAnswer answer = Ask(c.text, c.source, c.line, c.rules);
+    ASSERT_EQ(answer.outcome, SyncTexFound) << answer.detail;
+    EXPECT_EQ(answer.input, c.input);
+    EXPECT_EQ(answer.line, c.recordLine);
+  }
+  const SyncTexAnswer none = Ask(lines, "main.tex", 100);
+  EXPECT_EQ(none.outcome, SyncTexNoRecord);
+  EXPECT_EQ(none.input, "");
+  EXPECT_EQ(none.line, 0);
+}
+
+TEST(SyncTexNames, AnInputAfterTheLinesRecordStillCounts) {
+  // The exact line is on page 1, but what follows decides, as with the
+  // synctex tool: no sheet can be the last one read before the end.
+  const std::string header = Header("Input:1:/run/./a.tex\n");
+  const auto after = [&](const std::string& between, const char* records) {
+    std::string text = Text({"x1,5:0,0", records}, header);
+    text.insert(text.find("!100\n{2"), between);
+    return text;
+  };
+  // Read again: the later inclusion is the file's, even without the line.
+  EXPECT_EQ(PageFor(after("Input:3:/run/./a.tex\n", "x3,5:0,0"), "a.tex", 5),
+            2);
+  EXPECT_EQ(PageFor(after("Input:3:/run/./a.tex\n", "x3,9:0,0"), "a.tex", 5),
+            2);
+  EXPECT_EQ(
+      Ask(after("Input:3:/run/./a.tex\n", "x1,5:0,0"), "a.tex", 5).outcome,
+      SyncTexNoRecord);
+  // Another file of that name: the name is ambiguous from there on.
+  EXPECT_EQ(Ask(after("Input:3:/elsewhere/./a.tex\n", "x3,5:0,0"), "a.tex", 5)
+                .outcome,
+            SyncTexNoSource);
+  // The whole name, found later, wins over the name as found.
+  EXPECT_EQ(PageFor(after("Input:3:a.tex\n", "x3,5:0,0"), "a.tex", 5), 2);
+}
+
 struct LineCase {
   std::int32_t line;
   std::int32_t page;  // 0: no record near enough

@@ -15,6 +15,10 @@ bool StartsWithAsciiCase(std::string_view text, std::string_view prefix);
 // has none.
 std::string_view BaseName(std::string_view path, std::string_view separators);
 
+// Whether `text` is well-formed UTF-8: no overlong form, no surrogate, no
+// code point past U+10FFFF.
+bool IsUtf8(std::string_view text);
+
 // The characters of UTF-8 text, as the limits count them; in bytes that are
 // not UTF-8, each byte that is no continuation byte counts as one.
 std::size_t CountCharacters(std::string_view text);

@@ -62,4 +62,36 @@ TEST(CountCharacters, CountsUtf8CharactersAndStrayBytesAsOne) {
   EXPECT_EQ(CountCharacters("\x80\x80"), 0u);
 }
 
+TEST(IsUtf8, WellFormedTextOnly) {
+  const struct {
+    std::string text;
+    bool utf8;
+  } cases[] = {
+      {"", true},
+      {"main.tex", true},
+      {"\xC3\xA9", true},              // é
+      {"\xE4\xB8\xAD", true},          // 中
+      {"\xF0\x9F\x93\x84", true},      // outside the BMP
+      {"\xF4\x8F\xBF\xBF", true},      // U+10FFFF
+      {"\xED\x9F\xBF", true},          // U+D7FF, below the surrogates
+      {std::string("a\0b", 3), true},  // NUL is a character
+      {"\xE9t\xE9", false},            // Latin-1
+      {"\x80", false},                 // a lone continuation byte
+      {"\xC3", false},                 // cut short
+      {"\xE4\xB8", false},             // cut short
+      {"\xC3\x28", false},             // no continuation byte
+      {"\xC0\xAF", false},             // overlong '/'
+      {"\xE0\x80\xAF", false},         // overlong '/'
+      {"\xF0\x80\x80\xAF", false},     // overlong '/'
+      {"\xED\xA0\x80", false},         // a surrogate, U+D800
+      {"\xF4\x90\x80\x80", false},     // past U+10FFFF
+      {"\xF5\x80\x80\x80", false},
+      {"\xFF", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.text));
+    EXPECT_EQ(IsUtf8(c.text), c.utf8);
+  }
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "desktop_exec_posix.h"
 #include "file_url.h"
+#include "forward_search_posix.h"
 #include "messages.h"
 #include "reuse_posix.h"
 #include "run_limits.h"
@@ -24,6 +25,7 @@ struct ViewerRow {
 constexpr ViewerRow kViewerTable[] = {
     {"evince", ViewerEvince, "org.gnome.Evince", "org.gnome.evince.Window"},
     {"atril", ViewerEvince, nullptr, "org.mate.atril.Window"},
+    {"xreader", ViewerEvince, nullptr, "org.x.reader.Window"},
     {"okular", ViewerOkular, "org.kde.okular", "org.kde.okular"},
     {"zathura", ViewerZathura, "org.pwmt.zathura", "org.pwmt.zathura.PID-"},
     {"mupdf", ViewerMuPdf, nullptr, nullptr},
@@ -238,10 +240,22 @@ bool CloseDocument(const std::string& documentPath,
   return true;
 }
 
+// The viewers with a forward search of their own mark the line when a
+// session bus reaches them; the others are given the page found.
+bool MarksFoundLine(const std::string& documentPath,
+                    const std::string& desktopId, const OpenRequest& request) {
+  if (request.foundLine.line <= 0) return false;
+  const PosixOpening opening =
+      PlanOpening(platform::ReadDesktopEntry(desktopId.c_str()), desktopId,
+                  request, documentPath);
+  return !opening.refusal && opening.marksLine &&
+         ForwardSearchReachable(opening.ready);
+}
+
 }  // namespace
 
 const Host kHost = {"no PDF viewer installed.", SyncTexNamesPosix, OpenDocument,
-                    CloseDocument};
+                    CloseDocument, MarksFoundLine};
 
 ViewerFamily ClassifyViewer(const std::string& viewerPath) {
   const std::string_view name = BaseName(viewerPath, "/");
@@ -438,10 +452,15 @@ PosixOpening PlanOpening(const platform::DesktopEntry& entry,
       opening.argv.push_back(start.program);
       if (!start.busArguments.empty()) {
         opening.busArgv = opening.argv;
-        opening.busArgv.insert(opening.busArgv.end(),
-                               start.busArguments.begin(),
-                               start.busArguments.end());
+        const ForwardSearch search =
+            PlanForwardSearch(viewer.family, documentPath, request.foundLine);
+        const std::vector<std::string>& after = search.busArguments.empty()
+                                                    ? start.busArguments
+                                                    : search.busArguments;
+        opening.busArgv.insert(opening.busArgv.end(), after.begin(),
+                               after.end());
         opening.ready = start.ready;
+        opening.marksLine = search.marks;
       }
       opening.argv.insert(opening.argv.end(), start.arguments.begin(),
                           start.arguments.end());

@@ -83,6 +83,9 @@ struct PosixOpening {
   // asked.
   std::vector<std::string> busArgv;
   ReadySign ready;
+  // Over the bus the viewer finds and marks request.foundLine itself: by
+  // busArgv, or for the evince family through its daemon.
+  bool marksLine = false;
 };
 
 extern const Host kHost;

@@ -81,6 +81,45 @@ std::string QuotedPath(const std::string& documentPath) {
   return " \"" + EscapeInsideQuotes(documentPath) + "\"";
 }
 
+// The source for SumatraPDF's own forward search of the found line; none
+// when no line was found for it or the viewer cannot be given it.
+std::optional<std::string> SumatraSource(const std::string& documentPath,
+                                         const OpenRequest& request) {
+  if (request.foundLine.line <= 0) return std::nullopt;
+  const std::optional<std::string> absolutePath =
+      platform::AbsolutePath(documentPath.c_str());
+  if (!absolutePath) return std::nullopt;
+  return SumatraSourcePath(*absolutePath, request.foundLine.input);
+}
+
+bool MarksFoundLine(const std::string& documentPath,
+                    const std::string& viewerPath, const OpenRequest& request,
+                    ViewerRelease release) {
+  if (request.foundLine.line <= 0 ||
+      ClassifyViewer(viewerPath, release).family != ViewerSumatra) {
+    return false;
+  }
+  // Both ways in must carry the line, for whichever takes the document:
+  // the hand-over to a running viewer, and the start when none takes it.
+  // The parameters carry it whenever the hand-over does, as both make the
+  // source from the same absolute path.
+  const std::optional<std::string> absolutePath =
+      platform::AbsolutePath(documentPath.c_str());
+  return absolutePath && SumatraCommandText(*absolutePath, request) &&
+         BuildViewerParameters(ViewerSumatra, request, documentPath).kind ==
+             ParametersText;
+}
+
+bool MarksCurrent(const std::string& documentPath,
+                  const std::string& viewerPath, const OpenRequest& request) {
+  return MarksFoundLine(documentPath, viewerPath, request, ReleaseCurrent);
+}
+
+bool MarksEarlier(const std::string& documentPath,
+                  const std::string& viewerPath, const OpenRequest& request) {
+  return MarksFoundLine(documentPath, viewerPath, request, ReleaseEarlier);
+}
+
 bool OpenDocument(const std::string& documentPath,
                   const std::string& viewerPath, const OpenRequest& request,
                   ViewerRelease release, std::FILE* out) {
@@ -186,9 +225,9 @@ constexpr const char* kNoWindowsViewer =
 }  // namespace
 
 const Host kHost = {kNoWindowsViewer, SyncTexNamesWindows, OpenCurrent,
-                    CloseCurrent};
+                    CloseCurrent, MarksCurrent};
 const Host kEarlierHost = {kNoWindowsViewer, SyncTexNamesWindows, OpenEarlier,
-                           CloseEarlier};
+                           CloseEarlier, MarksEarlier};
 
 ViewerClass ClassifyViewer(const std::string& viewerPath,
                            ViewerRelease release) {
@@ -217,15 +256,20 @@ ViewerParameters BuildViewerParameters(ViewerFamily family,
       }
       return ViewerParameters{};
     }
-    case ViewerSumatra:
+    case ViewerSumatra: {
       text = "-reuse-instance ";
-      if (page) {
+      if (const std::optional<std::string> source =
+              SumatraSource(documentPath, request)) {
+        text += "-forward-search " + QuoteArgument(*source) + " " +
+                std::to_string(request.foundLine.line);
+      } else if (page) {
         text += "-page " + QuoteArgument(request.pageText);
       } else if (destination) {
         text += "-nameddest " + QuoteArgument(request.destination);
       }
       text += QuotedPath(documentPath);
       break;
+    }
     case ViewerFoxit:
       text = QuotedPath(documentPath);
       if (page) {

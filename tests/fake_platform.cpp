@@ -505,4 +505,77 @@ void DdeUninitializeClient(DdeInstance instance) {
   fake::Note("DdeUninitialize " + std::to_string(instance));
 }
 
+std::optional<std::vector<std::string>> ListActivatableBusNames(
+    BusConnection, std::uint32_t timeoutMs) {
+  fake::Note("ListActivatableBusNames " + std::to_string(timeoutMs));
+  const auto& names = fake::Instance().activatableNames;
+  return std::vector<std::string>(names.begin(), names.end());
+}
+
+std::optional<std::vector<std::string>> CallBusForObjectPaths(
+    BusConnection, const BusObject& object, const char* method,
+    std::uint32_t timeoutMs) {
+  fake::Note("CallBusForObjectPaths " + object.name + " " + object.path + " " +
+             object.interface + " " + method + " " + std::to_string(timeoutMs));
+  const auto& answers = fake::Instance().objectPaths;
+  const auto found =
+      answers.find(object.name + " " + object.path + " " + method);
+  if (found == answers.end()) return std::nullopt;
+  return found->second;
+}
+
+bool CallBusWithTextPointAndNumber(BusConnection, const BusObject& object,
+                                   const char* method, const std::string& text,
+                                   std::int32_t first, std::int32_t second,
+                                   std::uint32_t number,
+                                   std::uint32_t timeoutMs) {
+  fake::Note("CallBusWithTextPointAndNumber " + object.name + " " +
+             object.path + " " + object.interface + " " + method + " " + text +
+             " (" + std::to_string(first) + "," + std::to_string(second) +
+             ") " + std::to_string(number) + " " + std::to_string(timeoutMs));
+  return fake::Instance().textPointAnswered;
+}
+
+std::optional<bool> CallBusWithTextAndNumbers(
+    BusConnection, const BusObject& object, const char* method,
+    const std::string& text, std::uint32_t first, std::uint32_t second,
+    std::uint32_t timeoutMs) {
+  fake::Note("CallBusWithTextAndNumbers " + object.name + " " + object.path +
+             " " + object.interface + " " + method + " " + text + " " +
+             std::to_string(first) + " " + std::to_string(second) + " " +
+             std::to_string(timeoutMs));
+  const fake::Platform::BusPeer* peer =
+      fake::AnsweringPeer(object.name, timeoutMs);
+  if (peer == nullptr) return std::nullopt;
+  return fake::Instance().textAndNumbersAnswer;
+}
+
+std::optional<std::string> CallBusWithTextAndFlag(BusConnection,
+                                                  const BusObject& object,
+                                                  const char* method,
+                                                  const std::string& text,
+                                                  bool flag, bool startPeer,
+                                                  std::uint32_t timeoutMs) {
+  fake::Note("CallBusWithTextAndFlag " + object.name + " " + object.path + " " +
+             object.interface + " " + method + " " + text + " " +
+             (flag ? "true" : "false") + (startPeer ? " starting " : " ") +
+             std::to_string(timeoutMs));
+  fake::Platform& platform = fake::Instance();
+  const std::string key = object.name + " " + text;
+  if (startPeer) {
+    const auto started = platform.startedOwners.find(key);
+    if (started == platform.startedOwners.end()) {
+      platform.nowMs += timeoutMs;
+      return std::nullopt;
+    }
+    platform.startedAtMs = platform.nowMs;
+    return started->second;
+  }
+  const auto found = platform.documentOwners.find(key);
+  if (found != platform.documentOwners.end()) return found->second;
+  // A daemon that is not running is not started for this.
+  if (fake::BusPeers().count(object.name) == 0) return std::nullopt;
+  return std::string();
+}
+
 }  // namespace platform

@@ -123,6 +123,18 @@ struct Platform {
   // What each signal watch waits for, "INTERFACE MEMBER ARG"; a watch is
   // its index plus one.
   std::vector<std::string> signalWatches;
+  // The viewers' own forward search. Names the bus can start.
+  std::set<std::string> activatableNames;
+  // A daemon's METHOD(s, b) answer by "NAME TEXT": for a viewer that shows
+  // the document, and for one it starts (which counts as the latest
+  // process started, adding startedBusPeers).
+  std::map<std::string, std::string> documentOwners;
+  std::map<std::string, std::string> startedOwners;
+  // METHOD() -> (ao) answers by "NAME PATH METHOD"; none for any other.
+  std::map<std::string, std::vector<std::string>> objectPaths;
+  // METHOD(s, u, u) answers; METHOD(s, (ii), u) answers unless false.
+  bool textAndNumbersAnswer = true;
+  bool textPointAnswered = true;
 };
 
 // A request as the run loop would hold it; without a page text, the page

@@ -37,6 +37,22 @@ class CommandLine(unittest.TestCase):
                                  crlf(USAGE.format(name=program)))
                 self.assertEqual(result.status, 0)
 
+    def test_version_and_help_alone(self):
+        version = f"pdfjump {os.environ['PDFJUMP_VERSION']}\n"
+        for program in (pdfjump, earlier):
+            for arguments, expected in ((["--version"], version),
+                                        (["-h"], USAGE.format(name=program)),
+                                        (["--help"],
+                                         USAGE.format(name=program))):
+                with self.subTest(program=program, arguments=arguments):
+                    result = bed.run(program, arguments)
+                    self.assertEqual(result.output, crlf(expected))
+                    self.assertEqual(result.status, 0)
+        # Beside anything else, each is an unknown option taking a value.
+        result = bed.run(pdfjump, ["--version", "a.pdf", "--help", "b.pdf"])
+        self.assertEqual((result.output, result.status), (b"", 0))
+        self.assertEqual(self.documents_opened(), [])
+
     def test_echoes_and_ways_out(self):
         cases = [
             (["-p", "12abc", "-p", "007", "-p", "x", "-p", "", "-p", "-3",

@@ -1,15 +1,22 @@
 #!/usr/bin/env python3
 """The release zip of this build: what it holds, what each of its programs
-declares about itself, and that the unpacked program does its job under Wine
-when found on PATH, as a user would install it."""
+declares about itself, that the unpacked program does its job under Wine
+when found on PATH, as a user would install it, and the winget and Scoop
+manifests written beside the zips, read back as YAML and JSON."""
 
+import fcntl
+import hashlib
+import json
 import os
+import re
 import shutil
 import subprocess
 import unittest
 import xml.etree.ElementTree as ElementTree
 import zipfile
 from pathlib import Path
+
+import yaml
 
 import pe
 from standins import StandIn
@@ -21,6 +28,14 @@ ARCH = os.environ["PDFJUMP_ARCH"]
 SOURCE = Path(os.environ["PDFJUMP_SOURCE_DIR"])
 BUILD = Path(os.environ["PDFJUMP_BUILD_DIR"])
 FOLDER = f"pdfjump-{VERSION}-{ARCH}"
+RELEASE = Path(os.environ["PDFJUMP_RELEASE_DIR"])
+RELEASE_URL = os.environ["PDFJUMP_RELEASE_URL"].replace(
+    "{version}", VERSION).rstrip("/")
+ARCHES = ["win64", "win32"]
+WINGET_ARCH = {"win64": "x64", "win32": "x86"}
+SCOOP_ARCH = {"win64": "64bit", "win32": "32bit"}
+WINGET_ID = re.compile(r"^[^.\s\\/:*?\"<>|\x01-\x1f]{1,32}"
+                       r"(\.[^.\s\\/:*?\"<>|\x01-\x1f]{1,32}){1,7}$")
 MACHINE = {"win32": 0x14C, "win64": 0x8664}[ARCH]
 # What the built programs are, by name in the zip.
 BUILT = {"pdfjump.exe": os.environ["PDFJUMP_EXE"],
@@ -39,13 +54,16 @@ VOS_NT_WINDOWS32 = 0x40004
 
 
 def setUpModule():
-    global bed, package, unpacked
+    global bed, package, unpacked, fresh
     # A zip of its own, so that the test needs no earlier packaging step and
-    # leaves the build's own zip alone.
+    # leaves the build's own zip alone; its manifests go to a release folder
+    # of its own too.
     out = BUILD / "release_test"
     shutil.rmtree(out, ignore_errors=True)
+    fresh = out / "release"
     subprocess.run([os.environ["PDFJUMP_CPACK"], "--config",
-                    str(BUILD / "CPackConfig.cmake"), "-B", str(out)],
+                    str(BUILD / "CPackConfig.cmake"), "-B", str(out),
+                    "-D", f"CPACK_PDFJUMP_RELEASE_DIR={fresh}"],
                    check=True, stdout=subprocess.DEVNULL)
     package = out / f"{FOLDER}.zip"
     bed = Bed()
@@ -155,6 +173,115 @@ class Unpacked(unittest.TestCase):
         self.assertEqual([s["cmdline"].decode() for s in viewer.starts()],
                          [f'"{viewer.windows_path}" -reuse-instance -page 3 '
                           f'"a.pdf"'])
+
+
+def sha256(path):
+    return hashlib.sha256(Path(path).read_bytes()).hexdigest()
+
+
+def read_manifests(release):
+    """The winget manifests of this version (version, default locale,
+    installer) and the Scoop manifest, as YAML and JSON parse them."""
+    winget = release / "winget" / VERSION
+    names = sorted(p.name for p in winget.iterdir())
+    documents = {}
+    for name in names:
+        with open(winget / name, encoding="utf-8") as f:
+            documents[name] = yaml.safe_load(f)
+    with open(release / "scoop" / "pdfjump.json", encoding="utf-8") as f:
+        scoop = json.load(f)
+    return documents, scoop
+
+
+class Manifests(unittest.TestCase):
+    def check(self, release, arches):
+        """The manifests in `release` describe exactly the zips of `arches`
+        there, each by the SHA-256 of its bytes."""
+        documents, scoop = read_manifests(release)
+        by_type = {d["ManifestType"]: d for d in documents.values()}
+        self.assertEqual(sorted(by_type),
+                         ["defaultLocale", "installer", "version"])
+        version, locale, installer = (by_type["version"],
+                                      by_type["defaultLocale"],
+                                      by_type["installer"])
+        identifier = version["PackageIdentifier"]
+        self.assertRegex(identifier, WINGET_ID)
+        # winget-pkgs names each file after the identifier and its type.
+        self.assertEqual(sorted(documents), sorted([
+            f"{identifier}.yaml", f"{identifier}.installer.yaml",
+            f"{identifier}.locale.{version['DefaultLocale']}.yaml"]))
+        for document in documents.values():
+            self.assertEqual(document["PackageIdentifier"], identifier)
+            self.assertEqual(document["PackageVersion"], VERSION)
+            self.assertEqual(document["ManifestVersion"], "1.6.0")
+        self.assertEqual(locale["PackageLocale"], version["DefaultLocale"])
+        for field in ("Publisher", "PackageName", "License",
+                      "ShortDescription"):
+            self.assertIsInstance(locale[field], str, field)
+            self.assertTrue(locale[field].strip(), field)
+        self.assertEqual(installer["InstallerType"], "zip")
+        self.assertEqual(installer["NestedInstallerType"], "portable")
+        self.assertEqual([i["Architecture"] for i in installer["Installers"]],
+                         [WINGET_ARCH[arch] for arch in arches])
+
+        for field in ("version", "description", "homepage", "license"):
+            self.assertIsInstance(scoop[field], str, field)
+            self.assertTrue(scoop[field].strip(), field)
+        self.assertEqual(scoop["version"], VERSION)
+        self.assertEqual(scoop["bin"], "pdfjump.exe")
+        self.assertEqual(sorted(scoop["architecture"]),
+                         sorted(SCOOP_ARCH[arch] for arch in arches))
+        checkver = scoop["checkver"]
+        self.assertTrue(checkver["url"])
+        future = scoop["autoupdate"]["architecture"]
+
+        for arch, entry in zip(arches, installer["Installers"]):
+            with self.subTest(arch=arch):
+                folder = f"pdfjump-{VERSION}-{arch}"
+                name = f"{folder}.zip"
+                digest = sha256(release / name)
+                url = f"{RELEASE_URL}/{name}"
+                with zipfile.ZipFile(release / name) as archive:
+                    held = set(archive.namelist())
+                self.assertEqual(entry["InstallerUrl"], url)
+                self.assertEqual(entry["InstallerSha256"], digest.upper())
+                nested = entry["NestedInstallerFiles"]
+                self.assertEqual(nested, [{
+                    "RelativeFilePath": f"{folder}\\pdfjump.exe",
+                    "PortableCommandAlias": "pdfjump"}])
+                self.assertIn(nested[0]["RelativeFilePath"].replace("\\", "/"),
+                              held)
+
+                own = scoop["architecture"][SCOOP_ARCH[arch]]
+                self.assertEqual(own, {"url": url, "hash": digest,
+                                       "extract_dir": folder})
+                self.assertIn(f"{folder}/{scoop['bin']}", held)
+                found = re.search(checkver["regex"], name)
+                if arch == "win64":
+                    self.assertEqual(found.group(1), VERSION)
+                for field in ("url", "extract_dir"):
+                    self.assertEqual(
+                        future[SCOOP_ARCH[arch]][field].replace("$version",
+                                                                VERSION),
+                        own[field])
+
+    def test_written_from_the_zip_just_made(self):
+        self.assertEqual((fresh / f"{FOLDER}.zip").read_bytes(),
+                         package.read_bytes())
+        self.check(fresh, [ARCH])
+
+    def test_release_folder_of_both_architectures(self):
+        # What `cpack --preset win32` and `win64` gathered; another run's
+        # packaging may be writing it, so it is read under their lock.
+        with open(f"{RELEASE}.lock", "a") as lock:
+            fcntl.lockf(lock, fcntl.LOCK_EX)
+            present = [arch for arch in ARCHES if
+                       (RELEASE / f"pdfjump-{VERSION}-{arch}.zip").exists()]
+            if present != ARCHES:
+                self.skipTest(f"{RELEASE} holds no zip of "
+                              f"{sorted(set(ARCHES) - set(present))}: run "
+                              "cpack --preset win32 and --preset win64")
+            self.check(RELEASE, ARCHES)
 
 
 if __name__ == "__main__":

@@ -11,7 +11,7 @@ import unittest
 import sample_pdf
 import sample_synctex
 import screen
-from sumatra import Sumatra, check_service_manager
+from sumatra import Sumatra, check_service_manager, marked_rows
 from winebed import open_bed, wine_loader
 
 SAMPLE = "sample.pdf"
@@ -27,7 +27,28 @@ UNICODE_FOLDER = "C:\\docs\\\u0410\u043d\u0430\\"
 # a run in C:\docs.
 SYNCED = "synced.pdf"
 RECORDED = "C:\\docs\\./main.tex"
+# A source recorded relative to the document's folder.
+BOOK = "book.pdf"
+RELATIVE = "chapters/intro.tex"
+# Sources that SumatraPDF's forward search cannot be handed.
+QUOTED = "quoted.pdf"
+WSL = "wsl.pdf"
+LONG = "long.pdf"
+LONG_SOURCE = "x" * 500 + ".tex"
+RECORDED_NAMES = {
+    SYNCED: RECORDED,
+    BOOK: RELATIVE,
+    QUOTED: 'C:\\docs\\./say "hi".tex',
+    WSL: "/mnt/c/docs/./main.tex",
+    LONG: "C:\\docs\\./" + LONG_SOURCE,
+}
+MARKED = ", marked by the viewer"
 TIMES = []  # (arguments, seconds from pdfjump's start to the page)
+
+
+def recorded_name(document):
+    """The source's name as the SyncTeX file beside `document` records it."""
+    return RECORDED_NAMES[document]
 
 
 def run_counting(arguments):
@@ -49,8 +70,10 @@ def setUpModule():
     bed.write("docs/" + CAFE, document)
     bed.write("docs/" + UNICODE, document)
     bed.write("docs/\u0410\u043d\u0430/" + UNICODE, document)
-    bed.write("docs/" + SYNCED, document)
-    sample_synctex.write(bed.host("docs/synced.synctex"), RECORDED)
+    for name, recorded in RECORDED_NAMES.items():
+        bed.write("docs/" + name, document)
+        sample_synctex.write(bed.host("docs/" + name[:-len(".pdf")]
+                                      + ".synctex"), recorded)
 
 
 def tearDownModule():
@@ -211,41 +234,146 @@ class SourceLines(SumatraCase):
         print(f"{arguments}: pdfjump took {result.seconds:.2f} s")
         return result
 
-    def test_the_page_of_the_line_is_shown(self):
+    def assert_marked(self, document, recorded, line):
+        """SumatraPDF's mark on the box that synctex view gives for `line`
+        of `recorded` in `document` (in C:\\docs), on that box's page, and
+        nowhere else in a column through it."""
+        page, left, top, width, height = sample_synctex.view_box(
+            bed.host("docs"), document, recorded, line)
+        colour = sample_pdf.PAGE_COLOURS[page]
+        deadline = time.monotonic() + 10
+        while True:
+            image = screen.grab(bed.display)
+            where = screen.page_box(image, colour)
+            if where is not None:
+                x0, y0, _, shown_height = where
+                scale = shown_height / sample_pdf.PAGE_HEIGHT
+                # Right of the page number, which covers the left of the
+                # top lines.
+                x = x0 + round((left + 0.9 * width) * scale)
+                rows = marked_rows(image, colour, x)
+                band = (y0 + top * scale, y0 + (top + height) * scale)
+                # The mark reaches about a point past the box.
+                slop = 2 * scale + 1
+                if (rows and band[0] - slop <= rows[0]
+                        and rows[-1] <= band[1] + slop
+                        and rows[0] <= sum(band) / 2 <= rows[-1]):
+                    return
+            if time.monotonic() > deadline:
+                shot = bed.root / f"sumatra-mark-{line}.ppm"
+                shot.write_bytes(image.ppm())
+                detail = (f"rows {rows[:1]}..{rows[-1:]} of {len(rows)}, box "
+                          f"{band[0]:.0f}..{band[1]:.0f}" if where else
+                          f"page {page} not shown")
+                self.fail(f"line {line} not marked: {detail}; see {shot}")
+            time.sleep(0.2)
+
+    def assert_unmarked(self, document, recorded, line):
+        """No mark in the column of the line's box, on its page."""
+        page, left, _, width, _ = sample_synctex.view_box(
+            bed.host("docs"), document, recorded, line)
+        colour = sample_pdf.PAGE_COLOURS[page]
+        image = screen.grab(bed.display)
+        x0, _, _, shown_height = screen.page_box(image, colour)
+        x = x0 + round((left + 0.9 * width) * shown_height
+                       / sample_pdf.PAGE_HEIGHT)
+        self.assertEqual(marked_rows(image, colour, x), [])
+
+    def test_the_viewer_marks_the_line(self):
         # The file is valid: synctex view finds these pages by the recorded
-        # name (it knows no Windows rules for other forms of it).
-        for line, page in ((32, 3), (41, 4), (52, 5), (64, 6)):
+        # name (it knows no Windows rules for other forms of it). A line
+        # with no record counts as the nearest one that has: 36 as 34, 37
+        # as 40.
+        for line, page in ((33, 3), (36, 3), (37, 4), (41, 4), (52, 5),
+                           (64, 6)):
             self.assertEqual(sample_synctex.view_page(
                 bed.host("docs"), SYNCED, RECORDED, line), page)
-        # (arguments, pdfjump's output, the page shown); the first starts
-        # SumatraPDF, the others go to the running one.
+        found = "SyncTeX: {}:{} -> page {}" + MARKED + "\n"
+        # (arguments, the document, pdfjump's output, the line asked for,
+        # the page shown); the first starts SumatraPDF, the others go to the
+        # running one, each to a page other than the one before. The last
+        # names a document not yet open, whose SyncTeX file records its
+        # source relative to the document's folder.
         cases = [
-            (["-s", "32:main.tex", SYNCED],
-             "Source line: main.tex:32\nSyncTeX: main.tex:32 -> page 3\n", 3),
-            (["-s", "52:7:C:\\Docs\\Main.tex", SYNCED],
+            (["-s", "33:main.tex"], SYNCED,
+             "Source line: main.tex:33\n" + found.format("main.tex", 33, 3),
+             33, 3),
+            (["-s", "52:7:C:\\Docs\\Main.tex"], SYNCED,
              "Source line: C:\\Docs\\Main.tex:52\n"
-             "SyncTeX: C:\\Docs\\Main.tex:52 -> page 5\n", 5),
-            (["-p", "2", "-s", "41:main.tex", SYNCED],
+             + found.format("C:\\Docs\\Main.tex", 52, 5), 52, 5),
+            (["-p", "2", "-s", "41:main.tex"], SYNCED,
              "Page: 2\nSource line: main.tex:41\n"
-             "SyncTeX: main.tex:41 -> page 4\n", 4),
-            (["-s", "64:c:/docs/main.tex", "C:\\docs\\" + SYNCED],
+             + found.format("main.tex", 41, 4), 41, 4),
+            (["-s", "36:main.tex"], SYNCED,
+             "Source line: main.tex:36\n" + found.format("main.tex", 36, 3),
+             36, 3),
+            (["-s", "37:main.tex"], SYNCED,
+             "Source line: main.tex:37\n" + found.format("main.tex", 37, 4),
+             37, 4),
+            (["-s", "64:c:/docs/main.tex"], "C:\\docs\\" + SYNCED,
              "Source line: c:/docs/main.tex:64\n"
-             "SyncTeX: c:/docs/main.tex:64 -> page 6\n", 6),
+             + found.format("c:/docs/main.tex", 64, 6), 64, 6),
+            (["-s", "22:" + RELATIVE], BOOK,
+             f"Source line: {RELATIVE}:22\n" + found.format(RELATIVE, 22, 2),
+             22, 2),
         ]
         sumatra.install_fresh()
         instance = None
-        for arguments, output, page in cases:
+        for options, document, output, line, page in cases:
+            arguments = options + [document]
             with self.subTest(arguments=arguments):
                 result = self.run_watching(arguments, page)
                 self.assertEqual(result.status, 0)
                 self.assertEqual(result.lines, output)
-                self.assert_shows(page, SYNCED)
+                name = document.split("\\")[-1]
+                self.assert_shows(page, name)
+                self.assert_marked(name, recorded_name(name), line)
                 if instance is None:
                     instance = sumatra.pids()
                     self.assertEqual(len(instance), 1)
                     self.assertGreaterEqual(result.seconds, 3.0)
                 else:
                     self.assertEqual(sumatra.pids(), instance)
+
+    def test_a_fresh_start_marks_the_line(self):
+        for document, line, page in ((SYNCED, 44, 4), (BOOK, 23, 2)):
+            with self.subTest(document=document):
+                sumatra.install_fresh()
+                source = "main.tex" if document == SYNCED else RELATIVE
+                result = self.run_watching(
+                    ["-s", f"{line}:{source}", document], page)
+                self.assertEqual(result.status, 0)
+                self.assertEqual(result.lines.splitlines()[-1],
+                                 f"SyncTeX: {source}:{line} -> page {page}"
+                                 + MARKED)
+                self.assert_shows(page, document)
+                self.assert_marked(document, recorded_name(document), line)
+                self.assertEqual(len(sumatra.pids()), 1)
+
+    def test_a_source_the_viewer_cannot_be_given_gets_the_page(self):
+        # A quote cannot be escaped in SumatraPDF's DDE commands, a name
+        # this long makes them longer than 519 characters, and a name that
+        # TeX under WSL recorded the viewer finds in no form; the page goes
+        # instead, through a start and to the running viewer.
+        cases = [
+            (QUOTED, 'say "hi".tex'),
+            (LONG, LONG_SOURCE),
+            (WSL, "C:\\docs\\main.tex"),
+        ]
+        for document, source in cases:
+            with self.subTest(document=document):
+                sumatra.install_fresh()
+                for line, page, starts in ((33, 3, 1), (52, 5, 0)):
+                    result, started = run_counting(
+                        ["-s", f"{line}:{source}", document])
+                    self.assertEqual(result.status, 0)
+                    self.assertEqual(result.lines.splitlines()[-1],
+                                     f"SyncTeX: {source}:{line} -> page "
+                                     f"{page}")
+                    self.assertEqual(started.count("SumatraPDF.exe"), starts)
+                    self.assert_shows(page, document)
+                    self.assert_unmarked(document, recorded_name(document),
+                                         line)
 
     def test_without_a_synctex_file_the_document_opens_at_its_start(self):
         # The -p before -s no longer counts.

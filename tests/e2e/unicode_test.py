@@ -191,12 +191,14 @@ class SourceLines(unittest.TestCase):
         viewer = StandIn(bed, SUMATRA).associate()
         result = bed.run(pdfjump, ["-s", "41:main.tex", SYNCED])
         self.assertEqual(result.output, crlf(
-            "Source line: main.tex:41\nSyncTeX: main.tex:41 -> page 4\n"))
+            "Source line: main.tex:41\nSyncTeX: main.tex:41 -> page 4, "
+            "marked by the viewer\n"))
         self.assertEqual(result.status, 0)
         viewer.wait_until_ended()
+        # SumatraPDF's own forward search, given the name as recorded.
         self.assertEqual([s["argw"] for s in viewer.starts()],
-                         [[b"-reuse-instance", b"-page", b"4",
-                           SYNCED.encode()]])
+                         [[b"-reuse-instance", b"-forward-search",
+                           b"C:\\docs\\./main.tex", b"41", SYNCED.encode()]])
 
 
 if __name__ == "__main__":

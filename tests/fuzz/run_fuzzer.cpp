@@ -196,6 +196,11 @@ void Usage(Check& check, const std::string& name) {
       "\t-d destination (go to named dest. Surround in quotes if spaces "
       "embedded)\n");
   check.Line("\t-p page : (go to page)\n");
+  check.Line(
+      "\t-s line:source (go to the page typeset from that line, by SyncTeX)\n");
+  check.Line(
+      "\t-c pdfpath (close the document in Acrobat or Reader, to rebuild "
+      "it)\n");
 }
 
 std::vector<std::string> LookupsOf(const fake::Platform& platform) {
@@ -1455,7 +1460,15 @@ void CheckRun(const std::vector<std::string>& argv, const Setting& setting,
   int expectedStatus = 0;
   const std::size_t argc = argv.size();
   if (argc < 2) Usage(check, argc > 0 ? argv[0] : "pdfjump");
-  for (std::size_t i = 1; i < argc; ++i) {
+  // Alone, --version, -h and --help answer and nothing else happens.
+  const bool answered = argc == 2 && (argv[1] == "--version" ||
+                                      argv[1] == "-h" || argv[1] == "--help");
+  if (answered && argv[1] == "--version") {
+    check.Line("pdfjump " PDFJUMP_VERSION "\n");
+  } else if (answered) {
+    Usage(check, argv[0]);
+  }
+  for (std::size_t i = answered ? argc : 1; i < argc; ++i) {
     const std::string& argument = argv[i];
     if (argument.empty() || argument[0] != '-') {
       if (!CheckDocument(check, argument, request, setting, lookups)) {

@@ -1,11 +1,12 @@
 # The SyncTeX reader under libFuzzer, from seeds cut out of the fixture
 # document's SyncTeX file (make_synctex_seeds.py).
 find_package(ZLIB REQUIRED)
-set(synctex_sources ${PROJECT_SOURCE_DIR}/src/synctex.cpp)
+set(synctex_sources ${PROJECT_SOURCE_DIR}/src/synctex.cpp
+                    ${PROJECT_SOURCE_DIR}/src/synctex_names.cpp)
 
 add_library(synctex_fuzzing STATIC ${synctex_sources})
 target_include_directories(synctex_fuzzing PUBLIC ${PROJECT_SOURCE_DIR}/src)
-target_link_libraries(synctex_fuzzing PUBLIC ZLIB::ZLIB open_file)
+target_link_libraries(synctex_fuzzing PUBLIC ZLIB::ZLIB open_file text)
 target_compile_options(synctex_fuzzing PRIVATE -fsanitize=fuzzer-no-link)
 add_executable(synctex_fuzzer synctex_fuzzer.cpp)
 target_link_libraries(synctex_fuzzer PRIVATE synctex_fuzzing)
@@ -13,7 +14,7 @@ target_link_options(synctex_fuzzer PRIVATE -fsanitize=fuzzer)
 
 add_library(synctex_coverage STATIC ${synctex_sources})
 target_include_directories(synctex_coverage PUBLIC ${PROJECT_SOURCE_DIR}/src)
-target_link_libraries(synctex_coverage PUBLIC ZLIB::ZLIB open_file)
+target_link_libraries(synctex_coverage PUBLIC ZLIB::ZLIB open_file text)
 target_compile_options(synctex_coverage PRIVATE -fprofile-instr-generate
                                                 -fcoverage-mapping)
 add_executable(synctex_fuzzer_coverage synctex_fuzzer.cpp)

@@ -90,7 +90,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   const SyncTexAnswer whole = Read(text, query, text.size() + 1);
   const SyncTexAnswer pieces = Read(text, query, 1 + size % 97);
   if (whole.outcome != pieces.outcome || whole.page != pieces.page ||
-      whole.detail != pieces.detail) {
+      whole.detail != pieces.detail || whole.input != pieces.input ||
+      whole.line != pieces.line) {
     Fail("the answer depends on how the bytes arrive", pieces);
   }
   if (whole.outcome < SyncTexFound || whole.outcome > SyncTexDamaged) {
@@ -110,8 +111,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
       seen = digit > at + 2 && number == whole.page;
     }
     if (whole.page < 1 || !seen) Fail("a page that is no sheet", whole);
+    // The record is of a line, and its name one that an Input line holds.
+    if (whole.line < 1) Fail("no line with the page", whole);
+    if (text.find(":" + whole.input) == std::string::npos) {
+      Fail("an input name that the file does not hold", whole);
+    }
     if (!whole.detail.empty()) Fail("a detail with a page", whole);
-  } else if (whole.page != 0 || whole.detail.empty() ||
+  } else if (whole.page != 0 || whole.line != 0 || !whole.input.empty() ||
+             whole.detail.empty() ||
              whole.detail.find('\n') != std::string::npos) {
     Fail("a refusal needs one line of detail and no page", whole);
   }

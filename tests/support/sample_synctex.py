@@ -1,7 +1,8 @@
 """A SyncTeX file for the sample PDF (sample_pdf.py), written by hand in
 SyncTeX's text format (man 5 synctex): lines of one source file typeset on
 the sample's pages, so that a test knows which page forward search must
-give. The real `synctex view` is the judge of the file (`view_page`).
+give. The real `synctex view` is the judge of the file (`view_page`) and
+of where a line's box stands on its page (`view_box`).
 
     sample_synctex.py OUT.synctex INPUT_NAME
 """
@@ -57,15 +58,33 @@ def write(path, input_name):
         f.write(data)
 
 
-def view_page(cwd, pdf, source, line):
-    """The first page that the real `synctex view` gives for `line` of
-    `source` in `pdf`, run in `cwd`; None when it gives none."""
-    out = subprocess.run(
+def _view(cwd, pdf, source, line):
+    return subprocess.run(
         ["synctex", "view", "-i", f"{line}:0:{source}", "-o", str(pdf)],
         cwd=cwd, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
         timeout=30).stdout
-    match = re.search(rb"^Page:(\d+)$", out, re.M)
+
+
+def view_page(cwd, pdf, source, line):
+    """The first page that the real `synctex view` gives for `line` of
+    `source` in `pdf`, run in `cwd`; None when it gives none."""
+    match = re.search(rb"^Page:(\d+)$", _view(cwd, pdf, source, line), re.M)
     return int(match.group(1)) if match else None
+
+
+def view_box(cwd, pdf, source, line):
+    """The first box that `synctex view` gives for `line`, as `view_page`:
+    (page, left, top, width, height) in PDF points from the page's top
+    left corner; None when it gives none."""
+    match = re.search(
+        rb"^Page:(\d+)$.*?^h:([-\d.]+)$\s*^v:([-\d.]+)$\s*^W:([-\d.]+)$"
+        rb"\s*^H:([-\d.]+)$", _view(cwd, pdf, source, line), re.M | re.S)
+    if not match:
+        return None
+    page, h, v, width, height = match.groups()
+    # v is the baseline; the box stands on it.
+    return (int(page), float(h), float(v) - float(height), float(width),
+            float(height))
 
 
 if __name__ == "__main__":

@@ -146,3 +146,34 @@ def first_seen(display, palette, expected, timeout=15.0):
             return time.monotonic()
         time.sleep(0.05)
     return None
+
+
+def page_box(image, colour, tolerance=60):
+    """(x, y, width, height) of the page of `colour` that covers the middle
+    of the screen, found along the middle row and then along a column near
+    the page's right edge, where a line's mark or a page number is not;
+    None when the middle is not that colour."""
+    def near(x, y):
+        return max(abs(a - b) for a, b in
+                   zip(image.at(x, y), colour)) <= tolerance
+
+    row = image.height // 2
+    xs = [x for x in range(image.width) if near(x, row)]
+    if not xs:
+        return None
+    left, right = xs[0], xs[-1]
+    column = left + (right - left) * 7 // 8
+    ys = [y for y in range(image.height) if near(column, y)]
+    return left, ys[0], right - left + 1, ys[-1] - ys[0] + 1
+
+
+def tint(colour, base, tinge, tolerance=12):
+    """How much of `tinge` is blended over `base` in `colour` (0 none, 1
+    all), or None when `colour` is no such blend."""
+    offsets = [t - b for t, b in zip(tinge, base)]
+    spread = sum(d * d for d in offsets)
+    share = sum((c - b) * d
+                for c, b, d in zip(colour, base, offsets)) / spread
+    worst = max(abs(c - b - share * d)
+                for c, b, d in zip(colour, base, offsets))
+    return share if worst <= tolerance else None

@@ -25,7 +25,25 @@ ShowToolbar = false
 ShowToc = false
 WindowState = 2
 WindowPos = 0 0 1280 1024
+ForwardSearch [
+	HighlightColor = #ff8000
+	HighlightPermanent = true
+]
 """
+# The colour of the mark that its forward search puts on a line (above),
+# far from every page of the sample; it stays until the next click.
+HIGHLIGHT = (0xFF, 0x80, 0x00)
+
+
+def marked_rows(image, page_colour, x):
+    """The rows of column `x` on which the forward search's mark lies over
+    a page of `page_colour`: SumatraPDF blends it in at about a third."""
+    rows = []
+    for y in range(image.height):
+        share = screen.tint(image.at(x, y), page_colour, HIGHLIGHT)
+        if share is not None and 0.15 <= share <= 0.9:
+            rows.append(y)
+    return rows
 
 
 def check_service_manager(bed):

@@ -5,7 +5,11 @@ USAGE = ("usage:\t{name} [options] [drive:]<pdfpath>\n"
          "options:\n"
          "\t-d destination (go to named dest. Surround in quotes if spaces "
          "embedded)\n"
-         "\t-p page : (go to page)\n")
+         "\t-p page : (go to page)\n"
+         "\t-s line:source (go to the page typeset from that line, by "
+         "SyncTeX)\n"
+         "\t-c pdfpath (close the document in Acrobat or Reader, to rebuild "
+         "it)\n")
 # A path that names no document or has no viewer, on each platform.
 NOT_FOUND_WINDOWS = ("'{}' not found or Adobe Acrobat or Reader not "
                      "installed.\n")

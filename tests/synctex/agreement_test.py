@@ -108,6 +108,30 @@ def probe_pages(probe, cwd, pdf, source, lines):
     return pages, answers
 
 
+def probe_records(probe, cwd, pdf, source, lines):
+    """(line asked, page, recorded Input name, line of the record) for each
+    page that the reader finds."""
+    queries = "".join("%d\t%s\n" % (line, source) for line in lines)
+    out = subprocess.run([probe, "-r", pdf, "-"], cwd=cwd, input=queries.encode(),
+                         stdout=subprocess.PIPE, check=True).stdout
+    records = []
+    for line, answer in zip(lines, out.decode().splitlines()):
+        m = re.fullmatch(r"Page:(\d+)\tLine:(\d+)\tInput:(.*)", answer)
+        if m:
+            records.append((line, int(m.group(1)), m.group(3), int(m.group(2))))
+    return records
+
+
+def check_records_find_their_page(pool, doc, records):
+    """The name and line that a viewer is handed, the recorded Input name and
+    the line whose record answered, lead synctex view to the same page."""
+    asked = sorted({(name, line, page) for name, line, page in records})
+    pages = pool.map(lambda r: tool_page(doc, os.path.join(doc, "main.pdf"), r[0], r[1]),
+                     asked)
+    return ["record %s:%d: synctex view %s, reader page %d" % (name, line, got, page)
+            for (name, line, page), got in zip(asked, pages) if got != page], len(asked)
+
+
 def check_fixture_still_covers(doc, tool_at):
     """The layout the table is meant to cover, read from the tool itself."""
     problems = []
@@ -145,6 +169,7 @@ def main():
 
     pool = concurrent.futures.ThreadPoolExecutor(max_workers=os.cpu_count() or 2)
     failures = []
+    records = []
     compared = 0
     found = 0
     print("%-28s %-22s %6s %6s %6s" % ("file", "name form", "lines", "pages", "agree"))
@@ -160,7 +185,14 @@ def main():
             if e != g:
                 failures.append("%s line %d as %r (cwd %s, -o %s): synctex view %s, reader %s"
                                 % (name, line, source, cwd, pdf, e, a))
+        for line, page, recorded, record_line in probe_records(probe, cwd, pdf, source, lines):
+            if page != got[lines.index(line)]:
+                failures.append("%s line %d as %r: -r gave page %d" % (name, line, source, page))
+            records.append((recorded, record_line, page))
     print("%d queries compared, %d of them with a page" % (compared, found))
+    wrong, asked = check_records_find_their_page(pool, doc, records)
+    failures += wrong
+    print("%d records asked again by their Input name and line" % asked)
 
     tool_at = lambda cwd, source, line: tool_pages(cwd, "main.pdf", source, line)
     failures += check_fixture_still_covers(doc, tool_at)

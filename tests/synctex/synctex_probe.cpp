@@ -1,9 +1,11 @@
 // Asks the SyncTeX reader for pages, for the agreement test and the
 // benchmark:
-//   synctex_probe [-w] PDF LINE SOURCE   one query
-//   synctex_probe [-w] PDF -             queries "LINE<TAB>SOURCE" on stdin
+//   synctex_probe [-w] [-r] PDF LINE SOURCE   one query
+//   synctex_probe [-w] [-r] PDF -             queries "LINE<TAB>SOURCE" on
+//                                             stdin
 // Each answer is one line: "Page:N", or the outcome's name and its detail.
-// -w compares names by the Windows rules.
+// -w compares names by the Windows rules; -r adds to a page the record
+// that gave it: "Page:N<TAB>Line:L<TAB>Input:NAME".
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -46,9 +48,13 @@ bool ParseLine(const std::string& text, std::int32_t& line) {
   return true;
 }
 
-void Print(const SyncTexAnswer& answer) {
+void Print(const SyncTexAnswer& answer, bool record) {
   if (answer.outcome == SyncTexFound) {
-    std::cout << "Page:" << answer.page << '\n';
+    std::cout << "Page:" << answer.page;
+    if (record) {
+      std::cout << "\tLine:" << answer.line << "\tInput:" << answer.input;
+    }
+    std::cout << '\n';
   } else {
     std::cout << OutcomeName(answer.outcome) << ": " << answer.detail << '\n';
   }
@@ -58,18 +64,25 @@ void Print(const SyncTexAnswer& answer) {
 
 int main(int argc, char** argv) {
   SyncTexNameRules rules = SyncTexNamesPosix;
+  bool record = false;
   int first = 1;
-  if (argc > 1 && std::strcmp(argv[1], "-w") == 0) {
-    rules = SyncTexNamesWindows;
-    first = 2;
+  for (; first < argc; ++first) {
+    if (std::strcmp(argv[first], "-w") == 0) {
+      rules = SyncTexNamesWindows;
+    } else if (std::strcmp(argv[first], "-r") == 0) {
+      record = true;
+    } else {
+      break;
+    }
   }
   std::int32_t line = 0;
   if (argc - first == 3 && ParseLine(argv[first + 1], line)) {
-    Print(FindPageForLine(argv[first], argv[first + 2], line, rules));
+    Print(FindPageForLine(argv[first], argv[first + 2], line, rules), record);
     return 0;
   }
   if (argc - first != 2 || std::strcmp(argv[first + 1], "-") != 0) {
-    std::fprintf(stderr, "usage: %s [-w] PDF LINE SOURCE | [-w] PDF -\n",
+    std::fprintf(stderr,
+                 "usage: %s [-w] [-r] PDF LINE SOURCE | [-w] [-r] PDF -\n",
                  argv[0]);
     return 2;
   }
@@ -80,7 +93,8 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "bad query: %s\n", query.c_str());
       return 2;
     }
-    Print(FindPageForLine(argv[first], query.substr(tab + 1), line, rules));
+    Print(FindPageForLine(argv[first], query.substr(tab + 1), line, rules),
+          record);
   }
   std::cout.flush();
   return 0;

@@ -1,0 +1,368 @@
+#include "forward_search_posix.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "fake_platform.h"
+#include "viewers_posix.h"
+
+namespace {
+
+// A run of -s on a document whose SyncTeX file records the source under
+// the Input name that each case gives; lines 1 to 3 are on page 1, 4 to 6
+// on page 2.
+class ForwardSearchTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/pdfjump-fs-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    folder_ = pattern;
+    document_ = folder_ + "/thesis.pdf";
+    Write(document_, "%PDF-1.4\n");
+    Arrange("./main.tex");
+  }
+  void TearDown() override {
+    std::remove((folder_ + "/thesis.synctex").c_str());
+    std::remove(document_.c_str());
+    rmdir(folder_.c_str());
+  }
+  // A fresh fake with a session bus, the entry `exec` as the default
+  // viewer, and the source recorded as `input`.
+  void Arrange(const std::string& input,
+               const std::string& exec = "zathura %U") {
+    fake::Reset();
+    fake::State().associations[document_] = "viewer.desktop";
+    fake::State().entries["viewer.desktop"] = {"Viewer", exec};
+    fake::State().bus = fake::Platform::BusAnswers;
+    fake::State().activatableNames = {"org.gnome.evince.Daemon",
+                                      "org.mate.atril.Daemon"};
+    Write(folder_ + "/thesis.synctex",
+          "SyncTeX Version:1\nInput:1:" + input +
+              "\nOutput:pdf\nMagnification:1000\nUnit:1\n"
+              "X Offset:0\nY Offset:0\nContent:\n"
+              "!100\n{1\n[1,1:0,0:10,10,0\nx1,2:0,0\n]\n}1\n"
+              "{2\n[1,4:0,0:10,10,0\nx1,5:0,0\n]\n}2\n"
+              "!12\nPostamble:\nCount:4\n!8\nPost scriptum:\n");
+  }
+  static void Write(const std::string& path, const std::string& text) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fwrite(text.data(), 1, text.size(), file);
+    std::fclose(file);
+  }
+  fake::RunResult Run(const std::string& source = "main.tex") {
+    return fake::Run(posix::kHost, {"pdfjump", "-s", "5:" + source, document_});
+  }
+  static std::string Line(bool marked, const std::string& source = "main.tex") {
+    return "Source line: " + source + ":5\nSyncTeX: " + source +
+           ":5 -> page 2" + (marked ? ", marked by the viewer" : "") + "\n";
+  }
+  // The calls on the bus and the starts, in order.
+  static std::vector<std::string> BusCalls() {
+    std::vector<std::string> calls;
+    for (const std::string& call : fake::State().calls) {
+      if (call.rfind("CallBus", 0) == 0 || call.rfind("Pause", 0) == 0 ||
+          call.rfind("StartViewer", 0) == 0 ||
+          call.find("BusSignal") != std::string::npos) {
+        calls.push_back(call);
+      }
+    }
+    return calls;
+  }
+  std::string folder_;
+  std::string document_;
+};
+
+TEST_F(ForwardSearchTest, EachViewerIsStartedWithItsOwnSearchOverTheBus) {
+  struct Case {
+    const char* exec;
+    const char* input;  // as recorded; the folder is put before a '/'
+    std::vector<std::string> started;
+  } cases[] = {
+      // okular gets the name as recorded, to SyncTeX's own matching.
+      {"okular %U",
+       "./main.tex",
+       {"/usr/bin/okular", "--unique", document_ + "#src:5 ./main.tex"}},
+      {"okular %U",
+       "/abs/main.tex",
+       {"/usr/bin/okular", "--unique", document_ + "#src:5 /abs/main.tex"}},
+      // The others run elsewhere: a relative name against the PDF's folder.
+      {"qpdfview --unique %F",
+       "./main.tex",
+       {"/usr/bin/qpdfview", "--unique",
+        document_ + "#src:" + folder_ + "/./main.tex:5:0"}},
+      {"zathura %U",
+       "./main.tex",
+       {"/usr/bin/zathura", "--synctex-forward",
+        "5:0:" + folder_ + "/./main.tex", document_}},
+      {"zathura %U",
+       "chapters/../main.tex",
+       {"/usr/bin/zathura", "--synctex-forward",
+        "5:0:" + folder_ + "/chapters/../main.tex", document_}},
+      {"env LANG=C zathura %U",
+       "/abs/main.tex",
+       {"/usr/bin/env", "LANG=C", "/usr/bin/zathura", "--synctex-forward",
+        "5:0:/abs/main.tex", document_}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.exec) + " " + c.input);
+    Arrange(c.input, c.exec);
+    // The name asked for is one that the file's matches.
+    const std::string asked =
+        std::string(c.input) == "./main.tex" ? "main.tex" : c.input;
+    const fake::RunResult result = Run(asked);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.output, Line(true, asked));
+    EXPECT_EQ(fake::State().startedArguments,
+              std::vector<std::vector<std::string>>{c.started});
+  }
+}
+
+TEST_F(ForwardSearchTest, ARunningZathuraIsSentTheLineCountedFromZero) {
+  fake::Platform::BusPeer zathura;
+  zathura.process = 42;
+  zathura.properties["/org/pwmt/zathura org.pwmt.zathura filename"] = document_;
+  fake::State().busPeers["org.pwmt.zathura.PID-42"] = zathura;
+  const fake::RunResult result = Run();
+  EXPECT_EQ(result.output, Line(true));
+  EXPECT_EQ(BusCalls(), std::vector<std::string>{
+                            "CallBusWithTextAndNumbers org.pwmt.zathura.PID-42 "
+                            "/org/pwmt/zathura org.pwmt.zathura SynctexView " +
+                            folder_ + "/./main.tex 4 0 500"});
+  EXPECT_TRUE(fake::State().startedArguments.empty());
+}
+
+// The evince family: the daemon finds the viewer that shows the document,
+// or starts one; its window is sent the line once it has loaded it.
+// Nothing is started here.
+TEST_F(ForwardSearchTest, TheEvinceFamilyGoesThroughItsDaemon) {
+  const std::string uri = "file://" + document_;
+  const std::string sync = " SyncView " + folder_ + "/./main.tex (5,0) 0 500";
+  const std::string evince =
+      " /org/gnome/evince/Daemon org.gnome.evince.Daemon FindDocument " + uri;
+  const std::string atril =
+      " /org/mate/atril/Daemon org.mate.atril.Daemon FindDocument " + uri;
+  struct Case {
+    const char* name;
+    const char* exec;
+    bool running;  // the daemon knows the document already
+    std::vector<std::string> calls;
+  } cases[] = {
+      {"evince, running",
+       "evince %U",
+       true,
+       {"CallBusWithTextAndFlag org.gnome.evince.Daemon" + evince +
+            " false 500",
+        "CallBusForObjectPaths :1.7 /org/gnome/evince/Evince "
+        "org.gnome.evince.Application GetWindowList 500",
+        "CallBusWithTextPointAndNumber :1.7 /org/gnome/evince/Window/0 "
+        "org.gnome.evince.Window" +
+            sync}},
+      // Both of evince's names are asked before either starts one.
+      {"evince, started",
+       "evince %U",
+       false,
+       {"CallBusWithTextAndFlag org.gnome.evince.Daemon" + evince +
+            " false 500",
+        "CallBusWithTextAndFlag org.gnome.Evince.Daemon" + evince +
+            " false 500",
+        "WatchBusSignal org.gnome.evince.Window DocumentLoaded " + uri,
+        "CallBusWithTextAndFlag org.gnome.evince.Daemon" + evince +
+            " true starting 5000",
+        "BusSignalCame 1", "Pause 300",
+        "CallBusForObjectPaths :1.7 /org/gnome/evince/Evince "
+        "org.gnome.evince.Application GetWindowList 500",
+        "CallBusWithTextPointAndNumber :1.7 /org/gnome/evince/Window/0 "
+        "org.gnome.evince.Window" +
+            sync,
+        "StopWatchingBusSignal 1"}},
+      {"atril, started",
+       "atril %U",
+       false,
+       {"CallBusWithTextAndFlag org.mate.atril.Daemon" + atril + " false 500",
+        "WatchBusSignal org.mate.atril.Window DocumentLoaded " + uri,
+        "CallBusWithTextAndFlag org.mate.atril.Daemon" + atril +
+            " true starting 5000",
+        "BusSignalCame 1", "Pause 300",
+        "CallBusForObjectPaths :1.7 /org/mate/atril/Atril "
+        "org.mate.atril.Application GetWindowList 500",
+        "CallBusWithTextPointAndNumber :1.7 /org/mate/atril/Window/0 "
+        "org.mate.atril.Window" +
+            sync,
+        "StopWatchingBusSignal 1"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Arrange("./main.tex", c.exec);
+    const bool isAtril = std::string(c.exec).substr(0, 5) == "atril";
+    const std::string viewer = isAtril ? "org.mate.atril" : "org.gnome.evince";
+    const std::string path = isAtril ? "/org/mate/atril" : "/org/gnome/evince";
+    const std::string daemon = viewer + ".Daemon " + uri;
+    if (c.running) {
+      fake::State().documentOwners[daemon] = ":1.7";
+    } else {
+      fake::State().startedOwners[daemon] = ":1.7";
+      fake::State().startedBusPeers[":1.7"].signals = {
+          viewer + ".Window DocumentLoaded " + uri};
+    }
+    fake::State()
+        .objectPaths[":1.7 " + path + (isAtril ? "/Atril" : "/Evince") +
+                     " GetWindowList"] = {path + "/Window/0"};
+    const fake::RunResult result = Run();
+    EXPECT_EQ(result.output, Line(true));
+    EXPECT_EQ(BusCalls(), c.calls);
+  }
+}
+
+TEST_F(ForwardSearchTest, AStartedViewerThatDoesNotSignalIsSentTheLineLate) {
+  Arrange("./main.tex", "evince %U");
+  const std::string uri = "file://" + document_;
+  fake::State().startedOwners["org.gnome.evince.Daemon " + uri] = ":1.7";
+  fake::State().objectPaths[":1.7 /org/gnome/evince/Evince GetWindowList"] = {
+      "/org/gnome/evince/Window/0"};
+  const std::uint64_t start = fake::State().nowMs;
+  EXPECT_EQ(Run().output, Line(true));
+  // The whole wait for the load, then the line all the same.
+  EXPECT_GE(fake::State().nowMs - start, posix::kDaemonStartMs);
+  EXPECT_EQ(BusCalls().back(), "StopWatchingBusSignal 1");
+  EXPECT_EQ(BusCalls()[BusCalls().size() - 2].rfind(
+                "CallBusWithTextPointAndNumber :1.7", 0),
+            0u);
+  EXPECT_TRUE(fake::State().startedArguments.empty());
+}
+
+// Whenever the viewer's own search cannot be reached, or would misread
+// the name, the viewer gets the page, as for -p, and the line says so.
+TEST_F(ForwardSearchTest, ThePageWhereTheViewerCannotSearch) {
+  const std::string page = "2";
+  struct Case {
+    const char* name;
+    const char* exec;
+    const char* input;
+    fake::Platform::BusState bus;
+    std::vector<std::string> started;
+  } cases[] = {
+      {"no bus: zathura",
+       "zathura %U",
+       "./main.tex",
+       fake::Platform::BusNone,
+       {"/usr/bin/zathura", "-P", page, document_}},
+      {"no bus: okular",
+       "okular %U",
+       "./main.tex",
+       fake::Platform::BusNone,
+       {"/usr/bin/okular", "-p", page, document_}},
+      {"no bus: qpdfview",
+       "qpdfview %F",
+       "./main.tex",
+       fake::Platform::BusNone,
+       {"/usr/bin/qpdfview", document_ + "#" + page}},
+      {"no bus: evince",
+       "evince %U",
+       "./main.tex",
+       fake::Platform::BusNone,
+       {"/usr/bin/evince", "-i", page, document_}},
+      {"a bus that does not answer",
+       "zathura %U",
+       "./main.tex",
+       fake::Platform::BusSilent,
+       {"/usr/bin/zathura", "-P", page, document_}},
+      // okular reads the digits after "src:" as the line, trims the name
+      // and splits at the last '#'.
+      {"okular: a name from a digit",
+       "okular %U",
+       "2ch.tex",
+       fake::Platform::BusAnswers,
+       {"/usr/bin/okular", "--unique", "-p", page, document_}},
+      {"okular: a name with '#'",
+       "okular %U",
+       "a#b.tex",
+       fake::Platform::BusAnswers,
+       {"/usr/bin/okular", "--unique", "-p", page, document_}},
+      {"okular: a name with a blank at its end",
+       "okular %U",
+       "main.tex ",
+       fake::Platform::BusAnswers,
+       {"/usr/bin/okular", "--unique", "-p", page, document_}},
+      {"qpdfview: a name with #src:",
+       "qpdfview %F",
+       "a#src:b.tex",
+       fake::Platform::BusAnswers,
+       {"/usr/bin/qpdfview", "--unique", document_ + "#" + page}},
+      // D-Bus and the viewers take text.
+      {"zathura: a name that is not UTF-8",
+       "zathura %U",
+       "\xff.tex",
+       fake::Platform::BusAnswers,
+       {"/usr/bin/zathura", "-P", page, document_}},
+      {"mupdf has no search of its own",
+       "mupdf %f",
+       "./main.tex",
+       fake::Platform::BusAnswers,
+       {"/usr/bin/mupdf", document_, page}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Arrange(c.input, c.exec);
+    fake::State().bus = c.bus;
+    const std::string asked =
+        std::string(c.input) == "./main.tex" ? "main.tex" : c.input;
+    const fake::RunResult result = Run(asked);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.output, Line(false, asked));
+    EXPECT_EQ(fake::State().startedArguments,
+              std::vector<std::vector<std::string>>{c.started});
+  }
+}
+
+TEST_F(ForwardSearchTest, TheEvinceFamilyWithoutItsDaemonGetsThePage) {
+  // None running, and none that the bus can start.
+  Arrange("./main.tex", "evince %U");
+  fake::State().activatableNames.clear();
+  EXPECT_EQ(Run().output, Line(false));
+  EXPECT_EQ(fake::State().startedArguments,
+            (std::vector<std::vector<std::string>>{
+                {"/usr/bin/evince", "-i", "2", document_}}));
+  // One that the bus can start but that never takes the document: the
+  // page after all.
+  Arrange("./main.tex", "evince %U");
+  EXPECT_EQ(Run().output, Line(true));
+  EXPECT_EQ(fake::State().startedArguments,
+            (std::vector<std::vector<std::string>>{
+                {"/usr/bin/evince", "-i", "2", document_}}));
+}
+
+TEST_F(ForwardSearchTest, InFlatpakThePage) {
+  Arrange("./main.tex",
+          "/usr/bin/flatpak run --branch=stable --arch=x86_64 "
+          "--command=zathura --file-forwarding org.pwmt.zathura @@u %U @@");
+  EXPECT_EQ(Run().output, Line(false));
+  EXPECT_EQ(fake::State().startedArguments,
+            (std::vector<std::vector<std::string>>{
+                {"/usr/bin/flatpak", "run", "--branch=stable", "--arch=x86_64",
+                 "--command=zathura", "--file-forwarding", "org.pwmt.zathura",
+                 "-P", "2", "@@u", document_, "@@"}}));
+}
+
+TEST(AbsoluteSource, RelativeNamesGoAgainstTheDocumentsFolder) {
+  const struct {
+    const char* input;
+    std::optional<std::string> source;
+  } cases[] = {
+      {"main.tex", std::string("/d/main.tex")},
+      {"./main.tex", std::string("/d/./main.tex")},
+      {"../src/a.tex", std::string("/d/../src/a.tex")},
+      {"/w/main.tex", std::string("/w/main.tex")},
+      {"", std::nullopt},
+      {"\xc3(.tex", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(posix::AbsoluteSource("/d/x.pdf", c.input), c.source) << c.input;
+  }
+}
+
+}  // namespace
