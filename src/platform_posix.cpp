@@ -474,7 +474,8 @@ void StopWatchingBusSignal(BusConnection bus, BusSignalWatch handle) {
   delete watch;
 }
 
-bool TakeBusName(BusConnection bus, const char* name, std::uint32_t timeoutMs) {
+bool TakeBusName(BusConnection bus, const char* name, std::uint32_t answerMs,
+                 std::uint32_t waitMs) {
   const std::uint64_t start = MonotonicMs();
   GMainContext* context = g_main_context_new();
   g_main_context_push_thread_default(context);
@@ -487,7 +488,7 @@ bool TakeBusName(BusConnection bus, const char* name, std::uint32_t timeoutMs) {
       NameAcquired, &acquired, nullptr);
   // No flags: queued behind the owner, and never taken from it.
   GVariant* reply = CallBusDaemon(
-      bus, "RequestName", g_variant_new("(su)", name, 0u), "(u)", timeoutMs);
+      bus, "RequestName", g_variant_new("(su)", name, 0u), "(u)", answerMs);
   bool queued = false;
   if (reply != nullptr) {
     guint32 code = 0;
@@ -501,7 +502,7 @@ bool TakeBusName(BusConnection bus, const char* name, std::uint32_t timeoutMs) {
     bool late = false;
     const std::uint64_t spent = MonotonicMs() - start;
     GSource* timer = g_timeout_source_new(
-        spent < timeoutMs ? timeoutMs - static_cast<std::uint32_t>(spent) : 0);
+        spent < waitMs ? waitMs - static_cast<std::uint32_t>(spent) : 0);
     g_source_set_callback(timer, SetFlag, &late, nullptr);
     g_source_attach(timer, context);
     while (!acquired && !late) g_main_context_iteration(context, TRUE);
@@ -510,7 +511,7 @@ bool TakeBusName(BusConnection bus, const char* name, std::uint32_t timeoutMs) {
     if (!acquired) {
       // Out of the queue, so that the turn is not taken after all.
       GVariant* released = CallBusDaemon(
-          bus, "ReleaseName", g_variant_new("(s)", name), "(u)", timeoutMs);
+          bus, "ReleaseName", g_variant_new("(s)", name), "(u)", answerMs);
       if (released != nullptr) g_variant_unref(released);
     }
   }

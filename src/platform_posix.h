@@ -96,9 +96,10 @@ BusSignalWatch WatchBusSignal(BusConnection bus, const char* interface,
 bool BusSignalCame(BusConnection bus, BusSignalWatch watch);
 void StopWatchingBusSignal(BusConnection bus, BusSignalWatch watch);
 // Takes the well-known `name`, queueing behind the connection that holds it
-// for up to `timeoutMs`; false when it is not ours by then. The name is
-// held until the connection closes.
-bool TakeBusName(BusConnection bus, const char* name, std::uint32_t timeoutMs);
+// for up to `waitMs` (the bus itself given `answerMs` to answer); false when
+// it is not ours by then. The name is held until the connection closes.
+bool TakeBusName(BusConnection bus, const char* name, std::uint32_t answerMs,
+                 std::uint32_t waitMs);
 
 // For the viewers' own forward search.
 

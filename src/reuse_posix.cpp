@@ -61,6 +61,22 @@ bool JumpInRunningViewer(platform::BusConnection bus, const ReadySign& ready,
       .has_value();
 }
 
+// Hands the jump to a running viewer that shows the document, where the
+// family can be reached that way: zathura by its name, the evince family's
+// line by its daemon. False when none takes it.
+bool ReachRunningViewer(platform::BusConnection bus,
+                        const PosixOpening& opening,
+                        const std::optional<platform::CommandLineFile>& file,
+                        const OpenRequest& request) {
+  if (!file) return false;
+  if (opening.ready.kind == ReadyDocumentLoaded) {
+    return request.foundLine.line > 0 &&
+           SyncViewThroughDaemon(bus, opening.ready, *file, request.foundLine);
+  }
+  return opening.ready.kind == ReadyShowsDocument &&
+         JumpInRunningViewer(bus, opening.ready, file->path, request);
+}
+
 }  // namespace
 
 std::optional<std::string> FindViewerShowing(platform::BusConnection bus,
@@ -114,19 +130,18 @@ void ShowThroughSessionBus(const PosixOpening& opening,
     LaunchViewerWithArguments(opening.argv);
     return;
   }
-  // Held until the viewer started is ready; without it in time, the run
-  // goes on all the same.
-  platform::TakeBusName(bus, kStartTurnName, kStartTurnWaitMs);
   const std::optional<platform::CommandLineFile> file =
       platform::ResolveCommandLineFile(documentPath.c_str());
-  if (opening.ready.kind == ReadyDocumentLoaded && file &&
-      request.foundLine.line > 0 &&
-      SyncViewThroughDaemon(bus, opening.ready, *file, request.foundLine)) {
+  // A jump to a viewer that shows the document waits for no other run.
+  if (ReachRunningViewer(bus, opening, file, request)) {
     platform::CloseSessionBus(bus);
     return;
   }
-  if (opening.ready.kind == ReadyShowsDocument && file &&
-      JumpInRunningViewer(bus, opening.ready, file->path, request)) {
+  // Held until the viewer started is ready; without it in time, the run
+  // goes on all the same. The run that held it may have started the viewer
+  // meanwhile, so it is looked for once more.
+  platform::TakeBusName(bus, kStartTurnName, kBusAnswerMs, kStartTurnWaitMs);
+  if (ReachRunningViewer(bus, opening, file, request)) {
     platform::CloseSessionBus(bus);
     return;
   }

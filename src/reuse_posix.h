@@ -30,9 +30,9 @@ constexpr char kStartTurnName[] = "org.pdfjump.Starting";
 constexpr std::uint32_t kStartTurnWaitMs = kLaunchWaitMs + 2 * kBusAnswerMs;
 
 // Opens the document that `opening` starts a viewer for over its bus form:
-// the bus's turn taken, a running viewer that shows it sent the page, or the
-// viewer started and waited for until it is ready. Started as without a
-// bus when none answers.
+// a running viewer that shows it sent the page, or, in the bus's turn, the
+// viewer started and waited for until it is ready. Started as without a bus
+// when none answers.
 void ShowThroughSessionBus(const PosixOpening& opening,
                            const std::string& documentPath,
                            const OpenRequest& request);

@@ -180,8 +180,8 @@ TEST_F(ReuseTest, ZathuraThatShowsTheDocumentIsSentThePage) {
             Argv{"org.pwmt.zathura.PID-77 GotoPage 2"});
   EXPECT_EQ(
       CallsFrom("ConnectSessionBus"),
-      (Argv{"ConnectSessionBus 500", "TakeBusName org.pdfjump.Starting 4000",
-            "ResolveCommandLineFile z.pdf", "ListBusNames 500",
+      (Argv{"ConnectSessionBus 500", "ResolveCommandLineFile z.pdf",
+            "ListBusNames 500",
             "ReadBusTextProperty org.pwmt.zathura.PID-55 /org/pwmt/zathura "
             "org.pwmt.zathura filename 500",
             "ReadBusTextProperty org.pwmt.zathura.PID-77 /org/pwmt/zathura "
@@ -190,8 +190,8 @@ TEST_F(ReuseTest, ZathuraThatShowsTheDocumentIsSentThePage) {
             "org.pwmt.zathura GotoPage 2 500",
             "CloseSessionBus 9", "FindAssociatedExecutable z.pdf",
             "ReadDesktopEntry zathura.desktop", "FindProgram zathura",
-            "ConnectSessionBus 500", "TakeBusName org.pdfjump.Starting 4000",
-            "ResolveCommandLineFile z.pdf", "ListBusNames 500",
+            "ConnectSessionBus 500", "ResolveCommandLineFile z.pdf",
+            "ListBusNames 500",
             "ReadBusTextProperty org.pwmt.zathura.PID-55 /org/pwmt/zathura "
             "org.pwmt.zathura filename 500",
             "ReadBusTextProperty org.pwmt.zathura.PID-77 /org/pwmt/zathura "
@@ -395,6 +395,7 @@ TEST_F(ReuseTest, EvinceIsWatchedFromBeforeItsStart) {
   Run({"-p", "2", "e.pdf"});
   EXPECT_EQ(CallsFrom("ResolveCommandLineFile"),
             (Argv{"ResolveCommandLineFile e.pdf",
+                  "TakeBusName org.pdfjump.Starting 500 4000",
                   "WatchBusSignal org.gnome.evince.Window DocumentLoaded "
                   "file:///home/me/docs/e.pdf",
                   "StartViewerWithArguments /usr/bin/evince",
@@ -402,23 +403,45 @@ TEST_F(ReuseTest, EvinceIsWatchedFromBeforeItsStart) {
                   "StopWatchingBusSignal 1", "CloseSessionBus 9"}));
 }
 
-// A second run waits for the first to have its viewer ready, then finds it.
-TEST_F(ReuseTest, ARunWaitsItsTurn) {
-  for (const std::uint64_t heldMs : {1200u, 9000u}) {
-    SCOPED_TRACE(heldMs);
+// A run that would start a viewer waits until the run before it has its
+// own one ready (or has held the turn for longest it can), and then looks
+// for a running zathura once more. A jump to a zathura that shows the
+// document waits for nobody.
+struct TurnCase {
+  const char* what;
+  const char* document;
+  bool shown;  // a zathura shows it from the start
+  std::uint64_t heldMs;
+  std::uint64_t startedAtMs;  // 0: nothing started
+};
+
+TEST_F(ReuseTest, ARunWaitsItsTurnToStart) {
+  const TurnCase cases[] = {
+      {"okular after the other run", "o.pdf", false, 1200, 2200},
+      {"past the longest a run holds it", "o.pdf", false, 9000, 5000},
+      {"zathura started after the other run", "z.pdf", false, 1200, 2200},
+      {"zathura that shows it", "z.pdf", true, 1200, 0},
+  };
+  for (const TurnCase& c : cases) {
+    SCOPED_TRACE(c.what);
     SetUp();
     fake::State().bus = fake::Platform::BusAnswers;
-    fake::State().turnHeldUntilMs = 1000 + heldMs;
-    Peer showing;
-    showing.properties[kZathuraPath] = "/home/me/docs/z.pdf";
-    fake::State().busPeers = {{"org.pwmt.zathura.PID-55", showing}};
-    Run({"-p", "3", "z.pdf"});
-    // Past the longest a run holds it, it goes on all the same.
-    EXPECT_EQ(fake::State().nowMs,
-              1000 + std::min<std::uint64_t>(heldMs, 4000));
-    EXPECT_EQ(fake::State().numberCalls,
-              Argv{"org.pwmt.zathura.PID-55 GotoPage 2"});
-    EXPECT_TRUE(fake::State().startedArguments.empty());
+    fake::State().processLifeMs = 0;
+    fake::State().turnHeldUntilMs = 1000 + c.heldMs;
+    if (c.shown) {
+      Peer showing;
+      showing.properties[kZathuraPath] = "/home/me/docs/z.pdf";
+      fake::State().busPeers = {{"org.pwmt.zathura.PID-55", showing}};
+    }
+    Run({"-p", "3", c.document});
+    EXPECT_EQ(fake::State().startedAtMs, c.startedAtMs);
+    EXPECT_EQ(fake::State().startedArguments.size(), c.startedAtMs ? 1u : 0u);
+    EXPECT_EQ(fake::State().numberCalls.size(), c.shown ? 1u : 0u);
+    if (c.startedAtMs == 2200 && c.document[0] == 'z') {
+      // Looked for before the turn and again in it.
+      const Argv calls = CallsFrom("ListBusNames");
+      EXPECT_EQ(std::count(calls.begin(), calls.end(), "ListBusNames 500"), 2);
+    }
   }
 }
 

@@ -365,9 +365,10 @@ void StopWatchingBusSignal(BusConnection, BusSignalWatch watch) {
   fake::Note("StopWatchingBusSignal " + std::to_string(watch));
 }
 
-bool TakeBusName(BusConnection, const char* name, std::uint32_t timeoutMs) {
+bool TakeBusName(BusConnection, const char* name, std::uint32_t answerMs,
+                 std::uint32_t timeoutMs) {
   fake::Note(std::string("TakeBusName ") + name + " " +
-             std::to_string(timeoutMs));
+             std::to_string(answerMs) + " " + std::to_string(timeoutMs));
   fake::Platform& platform = fake::Instance();
   const std::uint64_t deadline = platform.nowMs + timeoutMs;
   if (platform.turnHeldUntilMs <= platform.nowMs) return true;

@@ -182,7 +182,7 @@ class WithSessionBus(unittest.TestCase):
         results = in_parallel(five_jumps, list(VIEWERS))
         for viewer, steps in results.items():
             one_window = VIEWERS[viewer][3]
-            first_pids = None
+            known = set()  # the viewer's processes after the jump before
             for number, step in enumerate(steps):
                 with self.subTest(viewer=viewer, jump=number,
                                   options=step["options"],
@@ -197,21 +197,21 @@ class WithSessionBus(unittest.TestCase):
                     what = "first start" if number == 0 else (
                         "second document" if number == 2 else "running viewer")
                     TIMES.append((viewer, what, run.seconds))
+                    pids = set(step["pids"])
                     if number == 0:
-                        first_pids = step["pids"]
-                        self.assertEqual(len(first_pids), 1, first_pids)
+                        self.assertEqual(len(pids), 1, pids)
                     elif number == 2 and not one_window:
                         # A window and a process of its own.
-                        self.assertEqual(len(step["pids"]), 2, step["pids"])
+                        self.assertEqual(len(pids), 2, pids)
+                        self.assertLess(known, pids)
                         self.assertLess(run.seconds, 3.0)
                     else:
                         # The viewer that shows it took the jump: no new
-                        # process stayed, and the run did not sit out the
-                        # launch wait.
-                        self.assertEqual(step["pids"][:1], first_pids)
-                        self.assertEqual(len(step["pids"]),
-                                         1 if one_window or number < 2 else 2)
+                        # process stayed, none ended, and the run did not
+                        # sit out the launch wait.
+                        self.assertEqual(pids, known)
                         self.assertLess(run.seconds, 2.9)
+                    known = pids
             with self.subTest(viewer=viewer, at="end"):
                 documents = 1 if one_window else 2
                 self.assertEqual(len(steps[-1]["windows"]), documents,

@@ -1,0 +1,45 @@
+#!/usr/bin/env python3
+"""bench/posix_bench.py on a reduced count: it runs through against the real
+zathura and prints the figure and a row for each viewer asked for. Whether
+the goal is met is for the full count, not for this."""
+
+import json
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+from pathlib import Path
+
+SOURCE = Path(__file__).resolve().parent.parent.parent
+NUMBER = r"[0-9]+\.[0-9]+"
+
+
+class Bench(unittest.TestCase):
+    def test_a_short_run_prints_the_figures(self):
+        with tempfile.TemporaryDirectory() as scratch:
+            figures = Path(scratch) / "figures.json"
+            run = subprocess.run(
+                [sys.executable, str(SOURCE / "bench/posix_bench.py"),
+                 "--pdfjump", os.environ["PDFJUMP_EXE"], "--runs", "4",
+                 "--starts", "1", "--viewers", "zathura,okular",
+                 "--json", str(figures)],
+                stdout=subprocess.PIPE, text=True, timeout=300)
+            print(run.stdout)
+            self.assertEqual(run.returncode, 0)
+            results = json.loads(figures.read_text())
+        self.assertRegex(
+            run.stdout, rf"\| R \| -p N to a running zathura.* \| 4 \| "
+            rf"{NUMBER} ± {NUMBER} \| {NUMBER} ± {NUMBER} \| {NUMBER} \| "
+            r"≤ 1\.2 \| (yes|no) \|")
+        self.assertEqual(sorted(results["first starts"]), ["okular", "zathura"])
+        for viewer in ("zathura", "okular"):
+            self.assertRegex(run.stdout,
+                             rf"\| {viewer} \| 1 \| [0-9]+ \| [0-9]+ \| [0-9]+ \|")
+        # A jump to the running viewer does not sit out the launch wait.
+        for viewer, figure in results["first starts"].items():
+            self.assertLess(figure["running ms"], 2900, viewer)
+
+
+if __name__ == "__main__":
+    unittest.main()
