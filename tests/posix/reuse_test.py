@@ -149,12 +149,15 @@ def two_jumps_apart(viewer):
                     ends[page] = time.monotonic() - started
             time.sleep(0.01)
         runs = [desk.finish(process, started) for process in (first, then)]
-        last = max(ends, key=ends.get)
+        # The later jump's page: it waits for the first one's turn, or
+        # finds the viewer already showing the document and jumps there,
+        # and may then end before the first, which still waits for it.
+        last = 5
         seen, shown = desk.wait_for_page_in(
             "alpha", last, timeout=3 if viewer == "xpdf" else 20)
         if seen is None and viewer == "xpdf":
             RESENT.append((viewer, "the later of two"))
-            desk.run((["-p", "3"] if last == 3 else second) + ["alpha.pdf"])
+            desk.run(second + ["alpha.pdf"])
             seen, shown = desk.wait_for_page_in("alpha", last)
         # Still so once everything has settled.
         time.sleep(1.0)
@@ -223,12 +226,11 @@ class WithSessionBus(unittest.TestCase):
         for viewer, result in results.items():
             with self.subTest(viewer=viewer):
                 self.assertEqual(result["statuses"], [0, 0])
-                # The later run took its turn after the first, and its page
-                # is the one shown.
+                # The later jump's page is the one shown.
                 self.assertIsNotNone(
                     result["seen"], f"shows page {result['shown']}, not "
-                    f"page {result['last']} of the run that ended last "
-                    f"({result['ends']})")
+                    f"page {result['last']} of the later jump (runs ended "
+                    f"at {result['ends']})")
                 self.assertEqual(result["shown"], result["last"])
                 self.assertEqual(len(result["pids"]), 1, result["pids"])
                 self.assertEqual(len(result["windows"]), 1,
