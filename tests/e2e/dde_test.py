@@ -186,9 +186,11 @@ class Services(unittest.TestCase):
         commands = [open_cmd("a.pdf"), goto_cmd("a.pdf", 1)]
         for case, program, path, service, own in cases:
             with self.subTest(case):
+                # They outlive the run however slow its start is, and are
+                # ended once it is through.
                 others = [
                     StandInAcrobat(bed, f"others/{name}/Acrobat.exe",
-                                   service=name, life_ms=LIFE_MS + 2500)
+                                   service=name, life_ms=120000)
                     for name in SERVICES if name != service]
                 for other in others:
                     other.start()
@@ -197,7 +199,7 @@ class Services(unittest.TestCase):
                 result = bed.run(program, ["-p", "2", "a.pdf"])
                 server.wait_until_ended()
                 for other in others:
-                    other.wait_until_ended()
+                    other.finish()
                 server.check_ready_in_time()
                 check_only_server_got(self, result, commands, server, others,
                                       service, own)
