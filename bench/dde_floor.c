@@ -8,7 +8,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 
-#include "dde_exchange.h"
+#include "floor_exchange.h"
 /* windows.h (from there) first. */
 #include <shellapi.h>
 

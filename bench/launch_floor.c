@@ -8,7 +8,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "dde_exchange.h"
+#include "floor_exchange.h"
 /* windows.h (from there) first. */
 #include <shellapi.h>
 

@@ -5,7 +5,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 
-#include "dde_exchange.h"
+#include "floor_exchange.h"
 
 int main(int argc, char** argv) {
   char text[1100];

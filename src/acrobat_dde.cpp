@@ -1,6 +1,11 @@
 #include "acrobat_dde.h"
 
+#include "command_line_win32.h"
+#include "messages.h"
 #include "platform_win32.h"
+#include "text.h"
+
+namespace win32 {
 
 namespace {
 
@@ -39,9 +44,15 @@ bool HasAnsiForm(const std::string& text) {
 
 std::string OutsideCodePage(const char* what, const std::string& documentPath,
                             const char* notDone) {
-  return std::string("Character outside the ANSI code page in ") + what +
-         " cannot be sent to Acrobat: '" + documentPath + "' not " + notDone +
-         "\n";
+  return CannotBeSent(
+      std::string("Character outside the ANSI code page in ") + what, "Acrobat",
+      documentPath, notDone);
+}
+
+std::string QuoteIn(const char* what, const std::string& documentPath,
+                    const char* notDone) {
+  return CannotBeSent(std::string("Double quote in ") + what, "Acrobat",
+                      documentPath, notDone);
 }
 
 // False when the command found no server.
@@ -53,37 +64,21 @@ bool SendCommand(const std::string& text, const DdeAddress& address,
   return SendDdeExecute(text, address, viewer, DdeTextAnsi) != DdeNoServer;
 }
 
-// Whether to connect again: the viewer started for this document still runs
-// and its cold start is not over. Waits the interval before saying yes.
-bool AwaitServer(const StartedViewer& viewer) {
-  if (viewer.process == 0 || !platform::IsProcessRunning(viewer.process)) {
-    return false;
-  }
-  const std::uint64_t elapsed = platform::MonotonicMs() - viewer.launchedAtMs;
-  if (elapsed >= kColdStartMs) return false;
-  const std::uint64_t left = kColdStartMs - elapsed;
-  platform::Pause(static_cast<std::uint32_t>(
-      left < kConnectRetryMs ? left : kConnectRetryMs));
-  return true;
-}
-
 }  // namespace
 
-std::string CheckAcrobatCommands(const std::string& documentPath,
-                                 const OpenRequest& request) {
+std::optional<std::string> AcrobatOpenRefusal(const std::string& documentPath,
+                                              const OpenRequest& request) {
   // The command syntax has no escape for a quote: one would end the quoted
   // parameter and let the rest of the text run as further commands.
   if (documentPath.find('"') != std::string::npos) {
-    return "Double quote in path cannot be sent to Acrobat: '" + documentPath +
-           "' not opened\n";
+    return QuoteIn("path", documentPath, "opened");
   }
   if (!HasAnsiForm(documentPath)) {
     return OutsideCodePage("path", documentPath, "opened");
   }
-  if (!WantsNamedDestination(request)) return std::string();
+  if (!WantsNamedDestination(request)) return std::nullopt;
   if (request.destination.find('"') != std::string::npos) {
-    return "Double quote in destination cannot be sent to Acrobat: '" +
-           documentPath + "' not opened\n";
+    return QuoteIn("destination", documentPath, "opened");
   }
   if (!HasAnsiForm(request.destination)) {
     return OutsideCodePage("destination", documentPath, "opened");
@@ -93,7 +88,7 @@ std::string CheckAcrobatCommands(const std::string& documentPath,
     return "Acrobat command longer than " + std::to_string(kMaxCommandLength) +
            " characters: '" + documentPath + "' not opened\n";
   }
-  return std::string();
+  return std::nullopt;
 }
 
 namespace {
@@ -150,11 +145,10 @@ bool SendAcrobatCommandsToRunning(const std::string& documentPath,
   return true;
 }
 
-std::string CheckAcrobatClose(const std::string& documentPath,
-                              const std::string& fullPath) {
+std::optional<std::string> AcrobatCloseRefusal(const std::string& documentPath,
+                                               const std::string& fullPath) {
   if (fullPath.find('"') != std::string::npos) {
-    return "Double quote in path cannot be sent to Acrobat: '" + documentPath +
-           "' not closed\n";
+    return QuoteIn("path", documentPath, "closed");
   }
   if (!HasAnsiForm(fullPath)) {
     return OutsideCodePage("path", documentPath, "closed");
@@ -164,7 +158,7 @@ std::string CheckAcrobatClose(const std::string& documentPath,
     return "Acrobat command longer than " + std::to_string(kMaxCommandLength) +
            " characters: '" + documentPath + "' not closed\n";
   }
-  return std::string();
+  return std::nullopt;
 }
 
 void SendAcrobatClose(const std::string& documentPath,
@@ -190,48 +184,4 @@ void SendAcrobatClose(const std::string& documentPath,
              out);
 }
 
-DdeExchangeOutcome SendDdeExecute(const std::string& commandText,
-                                  const DdeAddress& address,
-                                  const StartedViewer& viewer, DdeTextForm form,
-                                  std::FILE* echoOnceConnected) {
-  const bool unicode = form == DdeTextUnicode;
-  std::string ansi;
-  // Never sent otherwise; the caller has refused such documents already.
-  if (!unicode && !platform::ToAnsiCodePage(commandText, ansi)) {
-    return DdeRefused;
-  }
-  platform::DdeInstance instance = 0;
-  if (!(unicode ? platform::DdeInitializeUnicodeClient(instance)
-                : platform::DdeInitializeClient(instance))) {
-    return DdeNoServer;
-  }
-  const platform::DdeStringHandle service =
-      platform::DdeCreateString(instance, address.service.c_str());
-  const platform::DdeStringHandle topic =
-      platform::DdeCreateString(instance, address.topic.c_str());
-  platform::DdeConversation conversation =
-      platform::DdeConnectTo(instance, service, topic);
-  while (conversation == 0 && AwaitServer(viewer)) {
-    conversation = platform::DdeConnectTo(instance, service, topic);
-  }
-  platform::DdeFreeString(instance, service);
-  platform::DdeFreeString(instance, topic);
-  if (conversation == 0) {
-    platform::DdeUninitializeClient(instance);
-    return DdeNoServer;
-  }
-  if (echoOnceConnected != nullptr) {
-    std::fprintf(echoOnceConnected, "cmd: %s\n", commandText.c_str());
-  }
-  // The terminator goes too: the server reads the text up to it.
-  const platform::DdeData data =
-      unicode ? platform::DdeCreateUnicodeData(instance, commandText.c_str())
-              : platform::DdeCreateData(
-                    instance, ansi.c_str(),
-                    static_cast<std::uint32_t>(ansi.size() + 1));
-  const bool accepted =
-      data != 0 && platform::DdeExecute(conversation, data, kDdeTimeoutMs);
-  platform::DdeDisconnectFrom(conversation);
-  platform::DdeUninitializeClient(instance);
-  return accepted ? DdeAccepted : DdeRefused;
-}
+}  // namespace win32

@@ -7,25 +7,33 @@
 #include <vector>
 
 #include "fake_platform.h"
-#include "windows_viewers.h"
+#include "viewers_win32.h"
 
 namespace {
 
+using namespace win32;
 using fake::Request;
 
 // What one exchange with an answering server looks like to the platform.
 std::vector<std::string> Exchange(const std::string& service,
                                   std::size_t textLength) {
-  return {"DdeInitialize 0",
-          "DdeCreateString 7 " + service,
-          "DdeCreateString 7 control",
-          "DdeConnect 7 " + service + " control",
-          "DdeFreeString 7 " + service,
-          "DdeFreeString 7 control",
-          "DdeCreateData 7 " + std::to_string(textLength + 1),
-          "DdeExecute 55 88 10000",
-          "DdeDisconnect 55",
-          "DdeUninitialize 7"};
+  fake::DdeExchange exchange;
+  exchange.service = service;
+  exchange.data = std::to_string(textLength + 1);
+  return fake::DdeCalls(exchange);
+}
+
+// The calls of one exchange whose server never answers, with `retries`
+// further connects after the first, each after a look at the viewer and a
+// pause; `lastLook` when a look at the viewer ended the tries.
+std::vector<std::string> UnansweredExchange(const std::string& service,
+                                            std::size_t retries,
+                                            bool lastLook) {
+  fake::DdeExchange exchange;
+  exchange.service = service;
+  exchange.retries = retries;
+  exchange.lastLook = lastLook;
+  return fake::DdeCalls(exchange);
 }
 
 struct CommandCase {
@@ -108,7 +116,7 @@ TEST(SendAcrobatCommands, EchoPrecedesItsExchange) {
     fake::State().associations["a.pdf"] =
         "C:\\Adobe\\Reader 11.0\\AcroRd32.exe";
     const fake::RunResult result =
-        fake::Run(kWindowsHost, {"pdfjump", "-p", "3", "a.pdf"});
+        fake::Run(win32::kHost, {"pdfjump", "-p", "3", "a.pdf"});
     EXPECT_EQ(
         result.output,
         "Page: 3\ncmd: [DocOpen(\"a.pdf\")]\ncmd: [DocGoTo(\"a.pdf\",2)]\n");
@@ -127,12 +135,7 @@ TEST(SendDdeExecute, ReleasesWhatItTookWhenNoServerAnswers) {
   EXPECT_EQ(SendDdeExecute("[DocOpen(\"a.pdf\")]", {"acroview", "control"},
                            StartedViewer{}, DdeTextAnsi),
             DdeNoServer);
-  EXPECT_EQ(fake::State().calls,
-            (std::vector<std::string>{
-                "DdeInitialize 0", "DdeCreateString 7 acroview",
-                "DdeCreateString 7 control", "DdeConnect 7 acroview control",
-                "DdeFreeString 7 acroview", "DdeFreeString 7 control",
-                "DdeUninitialize 7"}));
+  EXPECT_EQ(fake::State().calls, UnansweredExchange("acroview", 0, false));
 
   fake::Reset();
   fake::State().ddeInitializeSucceeds = false;
@@ -149,7 +152,7 @@ TEST(SendAcrobatCommands, RunWithoutServerSaysSoAfterEachDocument) {
   fake::State().associations["b.pdf"] = "C:\\Acro\\Acrobat.exe";
   fake::State().associations["s.pdf"] = "C:\\SumatraPDF\\SumatraPDF.exe";
   const fake::RunResult result = fake::Run(
-      kWindowsHost, {"pdfjump", "-p", "5", "a.pdf", "s.pdf", "b.pdf"});
+      win32::kHost, {"pdfjump", "-p", "5", "a.pdf", "s.pdf", "b.pdf"});
   EXPECT_EQ(result.output,
             "Page: 5\n"
             "cmd: [DocOpen(\"a.pdf\")]\ncmd: [DocGoTo(\"a.pdf\",4)]\n"
@@ -162,25 +165,6 @@ TEST(SendAcrobatCommands, RunWithoutServerSaysSoAfterEachDocument) {
   EXPECT_EQ(fake::State().outputAtDdeInitialize.size(), 4u);
 }
 
-// The calls of one exchange whose server never answers, with `retries`
-// further connects after the first, each after a look at the viewer and a
-// pause; `lastLook` when a look at the viewer ended the tries.
-std::vector<std::string> UnansweredExchange(const std::string& service,
-                                            std::size_t retries,
-                                            bool lastLook) {
-  std::vector<std::string> calls = {
-      "DdeInitialize 0", "DdeCreateString 7 " + service,
-      "DdeCreateString 7 control", "DdeConnect 7 " + service + " control"};
-  for (std::size_t i = 0; i < retries; ++i) {
-    calls.insert(calls.end(), {"IsProcessRunning 100", "Pause 150",
-                               "DdeConnect 7 " + service + " control"});
-  }
-  if (lastLook) calls.push_back("IsProcessRunning 100");
-  calls.insert(calls.end(), {"DdeFreeString 7 " + service,
-                             "DdeFreeString 7 control", "DdeUninitialize 7"});
-  return calls;
-}
-
 TEST(SendAcrobatCommands, FirstConnectWaitsWhileTheViewerRuns) {
   // The viewer runs 4 s: the first connect comes after the 3 s wait and is
   // tried again until it has ended; the second command gets one try; the
@@ -190,7 +174,7 @@ TEST(SendAcrobatCommands, FirstConnectWaitsWhileTheViewerRuns) {
   fake::State().processLifeMs = 4000;
   fake::State().associations["a.pdf"] = "C:\\Acro\\Acrobat.exe";
   const fake::RunResult result =
-      fake::Run(kWindowsHost, {"pdfjump", "-p", "2", "a.pdf"});
+      fake::Run(win32::kHost, {"pdfjump", "-p", "2", "a.pdf"});
   std::vector<std::string> expected = {
       "FindAssociatedExecutable a.pdf",
       "ReadRegistryText HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\"
@@ -247,7 +231,7 @@ TEST(SendAcrobatCommands, ColdStartTriesUntilTheServerTheViewerOrTheTimeIsUp) {
     platform.associations["a.pdf"] = "C:\\Acro\\Acrobat.exe";
     const std::uint64_t launchedAt = platform.nowMs;
     const fake::RunResult result =
-        fake::Run(kWindowsHost, {"pdfjump", "-p", "2", "a.pdf"});
+        fake::Run(win32::kHost, {"pdfjump", "-p", "2", "a.pdf"});
     std::size_t connects = 0;
     std::size_t starts = 0;
     for (const std::string& call : platform.calls) {
@@ -278,18 +262,12 @@ TEST(SendDdeExecute, LastPauseEndsTheColdStartOnTime) {
   EXPECT_EQ(SendDdeExecute("[DocOpen(\"a.pdf\")]", {"AcroViewR15", "control"},
                            viewer, DdeTextAnsi),
             DdeNoServer);
-  const std::vector<std::string> expected = {"DdeInitialize 0",
-                                             "DdeCreateString 7 AcroViewR15",
-                                             "DdeCreateString 7 control",
-                                             "DdeConnect 7 AcroViewR15 control",
-                                             "IsProcessRunning 100",
-                                             "Pause 100",
-                                             "DdeConnect 7 AcroViewR15 control",
-                                             "IsProcessRunning 100",
-                                             "DdeFreeString 7 AcroViewR15",
-                                             "DdeFreeString 7 control",
-                                             "DdeUninitialize 7"};
-  EXPECT_EQ(fake::State().calls, expected);
+  fake::DdeExchange expected;
+  expected.service = "AcroViewR15";
+  expected.retries = 1;
+  expected.lastPauseMs = 100;
+  expected.lastLook = true;
+  EXPECT_EQ(fake::State().calls, fake::DdeCalls(expected));
 }
 
 struct NoAnswerCase {
@@ -335,7 +313,7 @@ TEST(SendAcrobatCommands, NoAnswerLineNamesWhatWasNotShown) {
     std::vector<std::string> arguments = {"pdfjump"};
     arguments.insert(arguments.end(), c.options.begin(), c.options.end());
     arguments.push_back("a.pdf");
-    const fake::RunResult result = fake::Run(kWindowsHost, arguments);
+    const fake::RunResult result = fake::Run(win32::kHost, arguments);
     EXPECT_EQ(result.status, 0);
     const std::size_t line = result.output.find("No answer");
     EXPECT_EQ(
@@ -349,7 +327,7 @@ TEST(SendAcrobatCommands, EarlierReleaseAddressesReader11AsAcroview) {
     fake::Reset();
     fake::State().associations["a.pdf"] =
         "C:\\Adobe\\Reader 11.0\\Reader\\AcroRd32.exe";
-    fake::Run(earlier ? kEarlierWindowsHost : kWindowsHost,
+    fake::Run(earlier ? win32::kEarlierHost : win32::kHost,
               {"pdfjump", "a.pdf"});
     const std::vector<std::string>& calls = fake::State().calls;
     const std::string connect = earlier ? "DdeConnect 7 acroview control"
@@ -400,7 +378,7 @@ TEST(SendAcrobatCommands, RunningViewerIsAskedOnlyOnItsOwnService) {
            "AcroViewA24"}};
     }
     const fake::RunResult result =
-        fake::Run(c.earlier ? kEarlierWindowsHost : kWindowsHost,
+        fake::Run(c.earlier ? win32::kEarlierHost : win32::kHost,
                   {"pdfjump", "-d", "intro", "a.pdf"});
     EXPECT_EQ(result.output,
               "Dest: intro\ncmd: [DocOpen(\"a.pdf\")]\n"
@@ -424,7 +402,7 @@ TEST(SendAcrobatCommands, SilentOwnServiceMeansAStart) {
       "C:\\Adobe\\Reader 11.0\\Reader\\AcroRd32.exe";
   fake::State().serverUpAfterMs = 2000;
   const fake::RunResult result =
-      fake::Run(kWindowsHost, {"pdfjump", "-p", "2", "a.pdf"});
+      fake::Run(win32::kHost, {"pdfjump", "-p", "2", "a.pdf"});
   EXPECT_EQ(
       result.output,
       "Page: 2\ncmd: [DocOpen(\"a.pdf\")]\ncmd: [DocGoTo(\"a.pdf\",1)]\n");
@@ -492,7 +470,7 @@ TEST(SendAcrobatCommands, RefusesWhatCannotBeSentSafelyOrWhole) {
     fake::Reset();
     fake::State().associations[c.path] = "C:\\Acro\\Acrobat.exe";
     const fake::RunResult result =
-        fake::Run(kWindowsHost, {"pdfjump", "-p", std::to_string(c.page), "-d",
+        fake::Run(win32::kHost, {"pdfjump", "-p", std::to_string(c.page), "-d",
                                  c.destination, c.path, "b.pdf"});
     std::string refusal = c.refusal;
     const std::size_t placeholder = refusal.find("%s");
@@ -630,7 +608,7 @@ TEST(SendAcrobatClose, OpensByDdeThenClosesOnlyWhereAServerAnswers) {
     }
     std::vector<std::string> arguments = {"pdfjump"};
     arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
-    const fake::RunResult result = fake::Run(kWindowsHost, arguments);
+    const fake::RunResult result = fake::Run(win32::kHost, arguments);
     EXPECT_EQ(result.output, c.output);
     EXPECT_EQ(result.status, 0);
     std::vector<std::string> sent;
@@ -655,7 +633,7 @@ TEST(SendAcrobatClose, EachCommandIsOneWholeExchangeAfterItsEcho) {
   fake::State().workingDirectory = "C:\\docs\\";
   fake::State().associations["C:\\a.pdf"] = "C:\\Acro\\Acrobat.exe";
   const fake::RunResult result =
-      fake::Run(kWindowsHost, {"pdfjump", "-c", "C:\\a.pdf"});
+      fake::Run(win32::kHost, {"pdfjump", "-c", "C:\\a.pdf"});
   const std::vector<std::string> commands = {"[DocOpen(\"C:\\a.pdf\")]",
                                              "[FileOpen(\"C:\\a.pdf\")]",
                                              "[DocClose(\"C:\\a.pdf\")]"};
@@ -686,13 +664,13 @@ TEST(SendAcrobatClose, GoesToTheRegisteredServiceOrTheTables) {
     const char* service;
   };
   const ServiceCase cases[] = {
-      {&kWindowsHost, "C:\\Adobe\\Reader 11.0\\Reader\\AcroRd32.exe", false,
+      {&win32::kHost, "C:\\Adobe\\Reader 11.0\\Reader\\AcroRd32.exe", false,
        "acroviewR11"},
-      {&kEarlierWindowsHost, "C:\\Adobe\\Reader 11.0\\Reader\\AcroRd32.exe",
+      {&win32::kEarlierHost, "C:\\Adobe\\Reader 11.0\\Reader\\AcroRd32.exe",
        false, "acroview"},
-      {&kWindowsHost, "C:\\Adobe\\Reader 10.0\\Reader\\AcroRd32.exe", true,
+      {&win32::kHost, "C:\\Adobe\\Reader 10.0\\Reader\\AcroRd32.exe", true,
        "AcroViewR15"},
-      {&kEarlierWindowsHost, "C:\\Adobe\\Reader 10.0\\Reader\\AcroRd32.exe",
+      {&win32::kEarlierHost, "C:\\Adobe\\Reader 10.0\\Reader\\AcroRd32.exe",
        true, "acroviewR10"},
   };
   for (const ServiceCase& c : cases) {
@@ -763,7 +741,7 @@ TEST(SendAcrobatClose, RefusesWhatCannotBeSentSafelyOrWhole) {
     platform.associations[c.path] = "C:\\Acro\\Acrobat.exe";
     platform.associations["b.pdf"] = "C:\\Acro\\Acrobat.exe";
     const fake::RunResult result =
-        fake::Run(kWindowsHost, {"pdfjump", "-c", c.path, "b.pdf"});
+        fake::Run(win32::kHost, {"pdfjump", "-c", c.path, "b.pdf"});
     if (c.refusal.empty()) {
       EXPECT_EQ(result.status, 0);
       ASSERT_EQ(platform.executed.size(), 4u);

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "run.h"
+#include "request.h"
 
 // `path`, '/'-separated bytes, as the path of a URL: every byte but the
 // ASCII letters and digits and !$&'()*+,-./:=@_~ as %XX. So blanks, '#',

@@ -5,6 +5,7 @@
 #define PDFJUMP_PLATFORM_H
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace platform {
@@ -16,8 +17,8 @@ using ProcessHandle = std::uintptr_t;  // 0: no process
 std::string FindAssociatedExecutable(const char* documentPath);
 
 // `path` made absolute against the current directory, as UTF-8 (where the
-// system keeps names as bytes, those bytes); empty when it cannot be made.
-std::string AbsolutePath(const char* path);
+// system keeps names as bytes, those bytes); none when it cannot be made.
+std::optional<std::string> AbsolutePath(const char* path);
 
 // Returns when the process has ended or `timeoutMs` have passed.
 void WaitForProcess(ProcessHandle process, std::uint32_t timeoutMs);

@@ -19,7 +19,7 @@
 #include <cstring>
 #include <string>
 
-#include "run.h"
+#include "run_limits.h"
 
 extern char** environ;
 
@@ -150,12 +150,12 @@ ProcessHandle OpenWithDesktopEntry(const char* desktopId,
 
 std::string FindProgram(const char* name) { return ResolveExecutable(name); }
 
-std::string AbsolutePath(const char* path) {
+std::optional<std::string> AbsolutePath(const char* path) {
   // The folder is resolved as the system resolves it (a ".." after a link
   // leaves the link's target, which lexical clean-up gets wrong); the name
   // stays, since a browser tells a PDF file by its extension.
   const std::string whole = path;
-  if (whole.empty()) return std::string();
+  if (whole.empty()) return std::nullopt;
   const std::size_t slash = whole.rfind('/');
   const std::string folder = slash == std::string::npos ? "."
                              : slash == 0               ? "/"
@@ -163,7 +163,7 @@ std::string AbsolutePath(const char* path) {
   const std::string name =
       slash == std::string::npos ? whole : whole.substr(slash + 1);
   char* resolved = realpath(folder.c_str(), nullptr);
-  if (resolved == nullptr) return std::string();
+  if (resolved == nullptr) return std::nullopt;
   std::string absolute = resolved;
   std::free(resolved);
   if (name.empty()) return absolute;

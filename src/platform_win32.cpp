@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform_win32.h"
+#include "utf16_win32.h"
 
 namespace platform {
 
@@ -28,45 +29,6 @@ HDDEDATA CALLBACK DdeCallback(UINT, UINT, HCONV, HSZ, HSZ, HDDEDATA, ULONG_PTR,
 
 HANDLE AsHandle(ProcessHandle process) {
   return reinterpret_cast<HANDLE>(process);
-}
-
-// `text` in `codePage` as UTF-16, no terminator added; false when it does
-// not convert whole.
-bool Widen(UINT codePage, const std::string& text, std::wstring& wide) {
-  wide.clear();
-  if (text.size() > INT_MAX) return false;
-  if (text.empty()) return true;
-  const int length = static_cast<int>(text.size());
-  const int wideLength = MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS,
-                                             text.data(), length, nullptr, 0);
-  if (wideLength <= 0) return false;
-  wide.assign(static_cast<std::size_t>(wideLength), L'\0');
-  return MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, text.data(),
-                             length, &wide[0], wideLength) == wideLength;
-}
-
-// UTF-16 from the system as UTF-8. A lone surrogate, which a file name may
-// hold, has no UTF-8 form; it becomes U+FFFD, and no such file is found.
-std::string Utf8(const wchar_t* wide, std::size_t length) {
-  if (length == 0 || length > INT_MAX) return std::string();
-  const int wideLength = static_cast<int>(length);
-  const int size = WideCharToMultiByte(CP_UTF8, 0, wide, wideLength, nullptr, 0,
-                                       nullptr, nullptr);
-  if (size <= 0) return std::string();
-  std::string utf8(static_cast<std::size_t>(size), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, wide, wideLength, &utf8[0], size, nullptr,
-                      nullptr);
-  return utf8;
-}
-
-std::string Utf8(const wchar_t* wide) { return Utf8(wide, std::wcslen(wide)); }
-
-// The program's UTF-8 text for a W function; empty, and `ok` false, when it
-// is not valid UTF-8 (no system name is then meant).
-std::wstring Wide(const std::string& utf8, bool& ok) {
-  std::wstring wide;
-  ok = Widen(CP_UTF8, utf8, wide);
-  return wide;
 }
 
 // DdeInitializeA or DdeInitializeW: the two differ only in the text form of
@@ -211,18 +173,20 @@ std::string FindAssociatedExecutable(const char* documentPath) {
   return Utf8(found);
 }
 
-std::string AbsolutePath(const char* path) {
+std::optional<std::string> AbsolutePath(const char* path) {
   bool ok = false;
   const std::wstring wide = Wide(path, ok);
-  if (!ok || wide.empty()) return std::string();
+  if (!ok || wide.empty()) return std::nullopt;
   // Asked for the size first, so that the result is never cut.
   const DWORD size = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
-  if (size == 0) return std::string();
+  if (size == 0) return std::nullopt;
   std::wstring full(size, L'\0');
   const DWORD length = GetFullPathNameW(wide.c_str(), size, &full[0], nullptr);
   // A length of `size` or more: the current directory changed in between.
-  if (length == 0 || length >= size) return std::string();
-  return Utf8(full.data(), length);
+  if (length == 0 || length >= size) return std::nullopt;
+  std::string absolute = Utf8(full.data(), length);
+  if (absolute.empty()) return std::nullopt;
+  return absolute;
 }
 
 ProcessHandle StartViewer(const char* executable, const char* parameters) {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "fake_platform.h"
-#include "windows_viewers.h"
+#include "viewers_win32.h"
 
 namespace {
 
@@ -149,7 +149,7 @@ TEST_F(RunLoopTest, OptionsPathsAndWaysOut) {
     for (const std::string& a : arguments) trace += "[" + a + "] ";
     SCOPED_TRACE(trace);
     SetUp();
-    const fake::RunResult result = fake::Run(kWindowsHost, arguments);
+    const fake::RunResult result = fake::Run(win32::kHost, arguments);
     EXPECT_EQ(result.output, c.output);
     EXPECT_EQ(result.status, c.status);
     EXPECT_EQ(Launches(), c.launches);
@@ -158,7 +158,7 @@ TEST_F(RunLoopTest, OptionsPathsAndWaysOut) {
 
 TEST_F(RunLoopTest, UsageNamesTheProgramAsInvoked) {
   const fake::RunResult result =
-      fake::Run(kWindowsHost, {"C:\\bin\\PDFJUMP.EXE"});
+      fake::Run(win32::kHost, {"C:\\bin\\PDFJUMP.EXE"});
   EXPECT_EQ(result.output.substr(0, result.output.find('\n')),
             "usage:\tC:\\bin\\PDFJUMP.EXE [options] [drive:]<pdfpath>");
   EXPECT_EQ(result.status, 0);
@@ -180,14 +180,14 @@ TEST_F(RunLoopTest, DestinationLongerThanTheLimitEndsTheRun) {
     SCOPED_TRACE(unit);
     SetUp();
     const std::string longest = Repeated(unit, 259);
-    fake::Run(kWindowsHost, {"pdfjump", "-d", longest, "a.pdf"});
+    fake::Run(win32::kHost, {"pdfjump", "-d", longest, "a.pdf"});
     EXPECT_EQ(Launches(),
               std::vector<std::string>{"-reuse-instance -nameddest " + longest +
                                        " \"a.pdf\""});
 
     SetUp();
     const fake::RunResult result = fake::Run(
-        kWindowsHost, {"pdfjump", "a.pdf", "-d", longest + unit, "b.pdf"});
+        win32::kHost, {"pdfjump", "a.pdf", "-d", longest + unit, "b.pdf"});
     EXPECT_EQ(result.output,
               "Destination longer than 259 characters: refused\n");
     EXPECT_EQ(result.status, 1);
@@ -204,7 +204,7 @@ TEST_F(RunLoopTest, PathOfTheLimitIsLookedUpAndLongerIsSkipped) {
     fake::State().associations[longest] = kSumatra;
     fake::State().associations[tooLong] = kSumatra;
     const fake::RunResult result =
-        fake::Run(kWindowsHost, {"pdfjump", tooLong, longest, "a.pdf"});
+        fake::Run(win32::kHost, {"pdfjump", tooLong, longest, "a.pdf"});
     EXPECT_EQ(result.output,
               "Path longer than 259 characters, skipped: '" + tooLong + "'\n");
     EXPECT_EQ(result.status, 0);
@@ -256,7 +256,7 @@ TEST_F(RunLoopTest, CloseValueIsLookedUpAsAPathArgument) {
     fake::State().associations[tooLong] = kSumatra;
     std::vector<std::string> arguments = {"pdfjump"};
     arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
-    const fake::RunResult result = fake::Run(kWindowsHost, arguments);
+    const fake::RunResult result = fake::Run(win32::kHost, arguments);
     EXPECT_EQ(result.output, c.output);
     EXPECT_EQ(result.status, c.status);
     EXPECT_EQ(Lookups(), c.lookups);
@@ -264,38 +264,6 @@ TEST_F(RunLoopTest, CloseValueIsLookedUpAsAPathArgument) {
   }
 }
 
-struct ExtensionCase {
-  const char* path;
-  bool pdf;
-};
-
-TEST(HasPdfExtension, OnlyAFinalDotPdfInAnyAsciiCase) {
-  const ExtensionCase cases[] = {
-      {"a.pdf", true},
-      {"A.PDF", true},
-      {"a.Pdf", true},
-      {"C:\\dir.x\\a.pDf", true},
-      {".pdf", true},
-      {"a.txt", false},
-      {"a", false},
-      {"dir.pdf\\file", false},
-      {"C:\\my.docs\\file", false},
-      {"a.", false},
-      {"a.pdf.bak", false},
-      {"a.pdf ", false},
-      {"a.pd", false},
-      {"a.pdfx", false},
-      {"a.pdf\\", false},
-      {"", false},
-  };
-  for (const ExtensionCase& c : cases) {
-    SCOPED_TRACE(c.path);
-    EXPECT_EQ(HasPdfExtension(c.path), c.pdf);
-  }
-}
-
-// The lookup comes first: a document with no viewer is "not found" whatever
-// its extension, and one with a viewer must then end in .pdf.
 TEST(AssociationLookup, LooksUpBeforeTestingTheExtension) {
   struct Case {
     std::vector<std::string> arguments;
@@ -325,7 +293,7 @@ TEST(AssociationLookup, LooksUpBeforeTestingTheExtension) {
     fake::State().ddeServerAnswers = false;
     std::vector<std::string> arguments = {"pdfjump"};
     arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
-    const fake::RunResult result = fake::Run(kWindowsHost, arguments);
+    const fake::RunResult result = fake::Run(win32::kHost, arguments);
     EXPECT_EQ(result.status, c.status);
     std::vector<std::string> launches;
     for (const std::string& call : fake::State().calls) {
@@ -336,86 +304,10 @@ TEST(AssociationLookup, LooksUpBeforeTestingTheExtension) {
   }
 }
 
-struct PageCase {
-  const char* value;
-  bool passes;
-  std::int32_t page;
-};
-
-TEST(PageRule, DigitsAtTheStartWrapIn32Bits) {
-  const PageCase cases[] = {
-      {"0", true, 0},
-      {"1", true, 1},
-      {"12abc", true, 12},
-      {"007", true, 7},
-      {"3.5", true, 3},
-      {"5 6", true, 5},
-      {"2147483647", true, 2147483647},
-      {"2147483648", true, INT32_MIN},
-      {"4294967295", true, -1},
-      {"4294967296", true, 0},
-      {"4294967297", true, 1},
-      {"12345678901234567890", true, -350287150},
-      {"", false, 0},
-      {" 1", false, 0},
-      {"-3", false, 0},
-      {"+3", false, 0},
-      {"x1", false, 0},
-      {"\xb3", false, 0},
-  };
-  for (const PageCase& c : cases) {
-    SCOPED_TRACE(c.value);
-    std::int32_t page = 4242;
-    EXPECT_EQ(ParsePageValue(c.value, page), c.passes);
-    EXPECT_EQ(page, c.passes ? c.page : 4242);
-  }
-}
-
 }  // namespace
 
 namespace {
 
-struct SourceLineCase {
-  const char* value;
-  bool passes;
-  std::int32_t line;
-  const char* source;
-};
-
-TEST(SourceLineRule, LineThenAnOptionalColumnThenTheSource) {
-  const SourceLineCase cases[] = {
-      {"42:ch2.tex", true, 42, "ch2.tex"},
-      {"42:7:ch2.tex", true, 42, "ch2.tex"},
-      {"42:C:\\thesis\\ch2.tex", true, 42, "C:\\thesis\\ch2.tex"},
-      {"42:7:C:\\thesis\\ch2.tex", true, 42, "C:\\thesis\\ch2.tex"},
-      {"1:chapters/my ch2.tex", true, 1, "chapters/my ch2.tex"},
-      // Digits without a colon after them are the source.
-      {"42:7", true, 42, "7"},
-      {"42:7:", false, 0, ""},
-      {"2147483647:a.tex", true, INT32_MAX, "a.tex"},
-      {"2147483648:a.tex", false, 0, ""},
-      {"0:a.tex", false, 0, ""},
-      {"42", false, 0, ""},
-      {"42:", false, 0, ""},
-      {":a.tex", false, 0, ""},
-      {"x:a.tex", false, 0, ""},
-      {"-3:a.tex", false, 0, ""},
-      {" 4:a.tex", false, 0, ""},
-      {"", false, 0, ""},
-  };
-  for (const SourceLineCase& c : cases) {
-    SCOPED_TRACE(c.value);
-    SourceLine parsed;
-    EXPECT_EQ(ParseSourceLine(c.value, parsed), c.passes);
-    if (c.passes) {
-      EXPECT_EQ(parsed.line, c.line);
-      EXPECT_EQ(parsed.source, c.source);
-    }
-  }
-}
-
-// A document with a SyncTeX file of its own in a fresh folder: line 5 of
-// main.tex is on page 2, line 9 on page 3.
 class SourceLineRunTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -508,7 +400,7 @@ TEST_F(SourceLineRunTest, TheLaterOfPageAndSourceLineCounts) {
     std::vector<std::string> arguments = {"pdfjump"};
     arguments.insert(arguments.end(), c.options.begin(), c.options.end());
     arguments.push_back(document_);
-    const fake::RunResult result = fake::Run(kWindowsHost, arguments);
+    const fake::RunResult result = fake::Run(win32::kHost, arguments);
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.output, c.output);
     EXPECT_EQ(Launches(), c.launches);
@@ -518,7 +410,7 @@ TEST_F(SourceLineRunTest, TheLaterOfPageAndSourceLineCounts) {
 TEST_F(SourceLineRunTest, ARunningSumatraIsSentThePageFound) {
   fake::State().ddeServerAnswers = true;
   const fake::RunResult result =
-      fake::Run(kWindowsHost, {"pdfjump", "-s", "5:main.tex", document_});
+      fake::Run(win32::kHost, {"pdfjump", "-s", "5:main.tex", document_});
   EXPECT_EQ(result.output,
             "Source line: main.tex:5\nSyncTeX: main.tex:5 -> page 2\n");
   const std::string path = "\"" + document_ + "\"";
@@ -531,7 +423,7 @@ TEST_F(SourceLineRunTest, ARunningSumatraIsSentThePageFound) {
 TEST_F(SourceLineRunTest, WithoutAnAnswerTheDocumentOpensWithoutAPage) {
   Write(folder_ + "/thesis.synctex(busy)", "");
   const fake::RunResult busy =
-      fake::Run(kWindowsHost, {"pdfjump", "-s", "5:main.tex", document_});
+      fake::Run(win32::kHost, {"pdfjump", "-s", "5:main.tex", document_});
   EXPECT_EQ(busy.status, 0);
   EXPECT_NE(busy.output.find("SyncTeX file still being written"),
             std::string::npos)
@@ -539,7 +431,7 @@ TEST_F(SourceLineRunTest, WithoutAnAnswerTheDocumentOpensWithoutAPage) {
   std::remove((folder_ + "/thesis.synctex(busy)").c_str());
   std::remove((folder_ + "/thesis.synctex").c_str());
   const fake::RunResult none =
-      fake::Run(kWindowsHost, {"pdfjump", "-s", "5:main.tex", document_});
+      fake::Run(win32::kHost, {"pdfjump", "-s", "5:main.tex", document_});
   EXPECT_NE(none.output.find("no SyncTeX file"), std::string::npos)
       << none.output;
   EXPECT_EQ(Launches(), (std::vector<std::string>{

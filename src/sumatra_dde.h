@@ -3,20 +3,25 @@
 #ifndef PDFJUMP_SUMATRA_DDE_H
 #define PDFJUMP_SUMATRA_DDE_H
 
+#include <optional>
 #include <string>
 
-#include "run.h"
+#include "request.h"
+
+namespace win32 {
 
 constexpr const char* kSumatraService = "SUMATRA";
 
 // The one execute text that opens `absolutePath` and goes to the page or
-// destination asked for, both in UTF-8; empty when a value cannot be sent.
-std::string SumatraCommandText(const std::string& absolutePath,
-                               const OpenRequest& request);
+// destination asked for, both in UTF-8; none when a value cannot be sent.
+std::optional<std::string> SumatraCommandText(const std::string& absolutePath,
+                                              const OpenRequest& request);
 // True when a running SumatraPDF accepted the document; false when none
 // answered, the text cannot be sent or the viewer refused it, and the
 // viewer must be started instead.
 bool HandOverToSumatra(const std::string& documentPath,
                        const OpenRequest& request);
+
+}  // namespace win32
 
 #endif

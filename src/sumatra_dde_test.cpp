@@ -6,10 +6,11 @@
 #include <vector>
 
 #include "fake_platform.h"
-#include "windows_viewers.h"
+#include "viewers_win32.h"
 
 namespace {
 
+using namespace win32;
 using fake::Request;
 
 const char kSumatra[] = "C:\\Tools\\SumatraPDF\\SumatraPDF.exe";
@@ -52,20 +53,22 @@ TEST(SumatraCommandText, OpensThenGoesToThePageOrDestination) {
     SCOPED_TRACE(std::string(c.path) + " " + std::to_string(c.page) + " " +
                  c.destination);
     EXPECT_EQ(SumatraCommandText(c.path, Request(c.page, c.destination)),
-              c.text);
+              fake::Optional(c.text));
   }
 }
 
 TEST(SumatraCommandText, NeverLongerThan519Characters) {
   // Open and GotoNamedDest: the path twice and 38 characters besides.
   const std::string path = "C:\\" + std::string(110, 'p') + ".pdf";
-  EXPECT_EQ(SumatraCommandText(path, Request(0, std::string(247, 'd'))).size(),
+  EXPECT_EQ(SumatraCommandText(path, Request(0, std::string(247, 'd')))->size(),
             519u);
-  EXPECT_EQ(SumatraCommandText(path, Request(0, std::string(248, 'd'))), "");
+  EXPECT_EQ(SumatraCommandText(path, Request(0, std::string(248, 'd'))),
+            std::nullopt);
   // Open and GotoPage: the path twice, the number and 31 besides.
   const std::string longer = "C:\\" + std::string(232, 'p') + ".pdf";
-  EXPECT_EQ(SumatraCommandText(longer, Request(1234567890, "")).size(), 519u);
-  EXPECT_EQ(SumatraCommandText(longer + "x", Request(123456789, "")), "");
+  EXPECT_EQ(SumatraCommandText(longer, Request(1234567890, ""))->size(), 519u);
+  EXPECT_EQ(SumatraCommandText(longer + "x", Request(123456789, "")),
+            std::nullopt);
 }
 
 std::vector<std::string> Launch(const std::string& parameters) {
@@ -79,6 +82,18 @@ std::vector<std::string> Join(std::vector<std::vector<std::string>> parts) {
   for (const std::vector<std::string>& part : parts) {
     calls.insert(calls.end(), part.begin(), part.end());
   }
+  return calls;
+}
+
+// The exchange with SumatraPDF's server after the path is made absolute;
+// `data` empty: no server answered.
+std::vector<std::string> Handover(const std::string& data) {
+  fake::DdeExchange exchange;
+  exchange.service = "SUMATRA";
+  exchange.unicode = true;
+  exchange.data = data;
+  std::vector<std::string> calls = fake::DdeCalls(exchange);
+  calls.insert(calls.begin(), "AbsolutePath a.pdf");
   return calls;
 }
 
@@ -99,15 +114,12 @@ TEST(HandOverToSumatra, ARunningViewerTakesTheDocumentAndNothingStarts) {
   Arrange();
   fake::State().associations["a.pdf"] = kSumatra;
   const fake::RunResult result =
-      fake::Run(kWindowsHost, {"pdfjump", "-p", "3", "a.pdf"});
+      fake::Run(win32::kHost, {"pdfjump", "-p", "3", "a.pdf"});
   EXPECT_EQ(result.output, "Page: 3\n");
   EXPECT_EQ(result.status, 0);
   const std::string text =
       "[Open(\"C:\\work\\a.pdf\",0,1,0)][GotoPage(\"C:\\work\\a.pdf\",3)]";
-  EXPECT_EQ(fake::State().calls,
-            Join({kConnect,
-                  {"DdeCreateUnicodeData 7 " + text, "DdeExecute 55 89 10000"},
-                  kEnd}));
+  EXPECT_EQ(fake::State().calls, Join({Handover(text)}));
   EXPECT_EQ(fake::State().executed, std::vector<std::string>{text + '\0'});
   EXPECT_EQ(fake::State().executedUnicode, std::vector<bool>{true});
 }
@@ -123,19 +135,16 @@ struct FallBackCase {
 TEST(HandOverToSumatra, WithoutATakerTheViewerStartsAsBefore) {
   const std::string pageText =
       "[Open(\"C:\\work\\a.pdf\",0,1,0)][GotoPage(\"C:\\work\\a.pdf\",5)]";
-  const std::vector<std::string> sendPage = {
-      "DdeCreateUnicodeData 7 " + pageText, "DdeExecute 55 89 10000"};
-  const std::vector<std::string> closed = {"DdeUninitialize 7"};
   const FallBackCase cases[] = {
       {"no server answers",
        {"-p", "05"},
        [](fake::Platform& p) { p.ddeServerAnswers = false; },
-       Join({kConnect, closed}),
+       Join({Handover("")}),
        "-reuse-instance -page 05 \"a.pdf\""},
       {"the server refuses the command",
        {"-p", "05"},
        [](fake::Platform& p) { p.ddeExecuteAccepted = false; },
-       Join({kConnect, sendPage, kEnd}),
+       Join({Handover(pageText)}),
        "-reuse-instance -page 05 \"a.pdf\""},
       {"the text does not convert",
        {"-p", "05"},
@@ -173,7 +182,7 @@ TEST(HandOverToSumatra, WithoutATakerTheViewerStartsAsBefore) {
     std::vector<std::string> arguments = {"pdfjump"};
     arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
     arguments.push_back("a.pdf");
-    const fake::RunResult result = fake::Run(kWindowsHost, arguments);
+    const fake::RunResult result = fake::Run(win32::kHost, arguments);
     std::vector<std::string> expected = c.untilLaunch;
     const std::vector<std::string> launch = Launch(c.parameters);
     expected.insert(expected.end(), launch.begin(), launch.end());
@@ -191,7 +200,7 @@ TEST(HandOverToSumatra, ParametersThatCannotStartTheViewerAreRefusedFirst) {
   fake::State().associations["a.pdf"] = kSumatra;
   const std::string page = "1" + std::string(493, 'x');
   const fake::RunResult result =
-      fake::Run(kWindowsHost, {"pdfjump", "-p", page, "a.pdf"});
+      fake::Run(win32::kHost, {"pdfjump", "-p", page, "a.pdf"});
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.output,
             "Page: 1\nViewer parameters longer than 519 characters: 'a.pdf' "
@@ -214,7 +223,7 @@ TEST(HandOverToSumatra, EachDocumentOfARunIsAskedForItself) {
       "\x07"
       "\x07\x03";
   const fake::RunResult result =
-      fake::Run(kWindowsHost, {"pdfjump", "-d", "intro", "a.pdf", "b.pdf", "-p",
+      fake::Run(win32::kHost, {"pdfjump", "-d", "intro", "a.pdf", "b.pdf", "-p",
                                "2", "f.pdf", "c.pdf"});
   EXPECT_EQ(result.output, "Dest: intro\nPage: 2\n");
   const std::vector<std::string> expected = {

@@ -4,6 +4,7 @@
 
 #include "platform_posix.h"
 #include "platform_win32.h"
+#include "run.h"
 #include "shell_words.h"
 
 namespace fake {
@@ -88,6 +89,58 @@ OpenRequest Request(std::int32_t page, const std::string& destination) {
   return Request(page, std::to_string(page), destination);
 }
 
+bool ToLatin1(const std::string& utf8, std::string& bytes) {
+  bytes.clear();
+  for (std::size_t i = 0; i < utf8.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(utf8[i]);
+    if (byte < 0x80) {
+      bytes += utf8[i];
+    } else if ((byte == 0xC2 || byte == 0xC3) && i + 1 < utf8.size() &&
+               (static_cast<unsigned char>(utf8[i + 1]) & 0xC0) == 0x80) {
+      bytes +=
+          static_cast<char>(((byte & 0x03) << 6) |
+                            (static_cast<unsigned char>(utf8[i + 1]) & 0x3F));
+      ++i;
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+std::vector<std::string> DdeCalls(const DdeExchange& exchange) {
+  const std::string& service = exchange.service;
+  const std::string connect = "DdeConnect 7 " + service + " control";
+  std::vector<std::string> calls = {
+      exchange.unicode ? "DdeInitializeUnicode 0" : "DdeInitialize 0",
+      "DdeCreateString 7 " + service, "DdeCreateString 7 control", connect};
+  for (std::size_t i = 0; i < exchange.retries; ++i) {
+    const std::uint32_t pause =
+        i + 1 == exchange.retries ? exchange.lastPauseMs : 150;
+    calls.insert(calls.end(), {"IsProcessRunning 100",
+                               "Pause " + std::to_string(pause), connect});
+  }
+  if (exchange.lastLook) calls.push_back("IsProcessRunning 100");
+  calls.insert(calls.end(),
+               {"DdeFreeString 7 " + service, "DdeFreeString 7 control"});
+  if (exchange.data.empty()) {
+    calls.push_back("DdeUninitialize 7");
+    return calls;
+  }
+  calls.push_back(
+      (exchange.unicode ? "DdeCreateUnicodeData 7 " : "DdeCreateData 7 ") +
+      exchange.data);
+  calls.insert(calls.end(), {std::string("DdeExecute 55 ") +
+                                 (exchange.unicode ? "89" : "88") + " 10000",
+                             "DdeDisconnect 55", "DdeUninitialize 7"});
+  return calls;
+}
+
+std::optional<std::string> Optional(const std::string& text) {
+  if (text.empty()) return std::nullopt;
+  return text;
+}
+
 Platform& State() { return Instance(); }
 
 void Reset() { Instance() = Platform{}; }
@@ -118,18 +171,18 @@ std::string FindAssociatedExecutable(const char* documentPath) {
   return found->second;
 }
 
-std::string AbsolutePath(const char* path) {
+std::optional<std::string> AbsolutePath(const char* path) {
   fake::Note(std::string("AbsolutePath ") + path);
-  if (!fake::Instance().absolutePathSucceeds) return std::string();
+  if (!fake::Instance().absolutePathSucceeds) return std::nullopt;
   const std::string& directory = fake::Instance().workingDirectory;
   // Absolute already: on POSIX (a current folder from the root) a path from
   // the root; on Windows a drive's path from its root and a UNC path.
   if (!directory.empty() && directory[0] == '/') {
-    return path[0] == '/' ? path : directory + path;
+    return path[0] == '/' ? std::string(path) : directory + path;
   }
   const bool drive = std::strlen(path) >= 3 && path[1] == ':' &&
                      (path[2] == '\\' || path[2] == '/');
-  if (drive || (path[0] == '\\' && path[1] == '\\')) return path;
+  if (drive || (path[0] == '\\' && path[1] == '\\')) return std::string(path);
   return directory + path;
 }
 
@@ -216,23 +269,7 @@ std::string ReadRegistryText(RegistryRoot root, const std::string& key,
 
 bool ToAnsiCodePage(const std::string& utf8, std::string& ansi) {
   // Not noted: every Acrobat command is converted, some twice.
-  ansi.clear();
-  // The fake's code page is Latin-1: U+0000 to U+00FF, each as its byte.
-  for (std::size_t i = 0; i < utf8.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(utf8[i]);
-    if (byte < 0x80) {
-      ansi += utf8[i];
-    } else if ((byte == 0xC2 || byte == 0xC3) && i + 1 < utf8.size() &&
-               (static_cast<unsigned char>(utf8[i + 1]) & 0xC0) == 0x80) {
-      ansi +=
-          static_cast<char>(((byte & 0x03) << 6) |
-                            (static_cast<unsigned char>(utf8[i + 1]) & 0x3F));
-      ++i;
-    } else {
-      return false;
-    }
-  }
-  return true;
+  return fake::ToLatin1(utf8, ansi);
 }
 
 std::uint64_t MonotonicMs() { return fake::Instance().nowMs; }

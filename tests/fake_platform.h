@@ -6,11 +6,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "run.h"
+#include "host.h"
+#include "request.h"
 
 namespace fake {
 
@@ -99,6 +101,31 @@ struct Platform {
 OpenRequest Request(std::int32_t page, const std::string& pageText,
                     const std::string& destination);
 OpenRequest Request(std::int32_t page, const std::string& destination);
+
+// The fake's ANSI code page is Latin-1: U+0000 to U+00FF, each as its
+// byte. False when a character lies outside it.
+bool ToLatin1(const std::string& utf8, std::string& bytes);
+
+// The platform calls of one DDE exchange on "control", as the fake records
+// them.
+struct DdeExchange {
+  std::string service;
+  bool unicode = false;  // a Unicode conversation
+  // Connects after the first, each after a look at the viewer and a pause;
+  // `lastPauseMs` is the last pause's length, shorter when the cold start
+  // ends before a full interval. `lastLook`: a look at the viewer ended the
+  // tries.
+  std::size_t retries = 0;
+  std::uint32_t lastPauseMs = 150;
+  bool lastLook = false;
+  // When a server answered: the execute's data as it went (the byte count
+  // for ANSI, the text for Unicode). Empty: no server answered.
+  std::string data;
+};
+std::vector<std::string> DdeCalls(const DdeExchange& exchange);
+
+// A table's text for a value that may be absent: empty for none.
+std::optional<std::string> Optional(const std::string& text);
 
 // Cleared at the start of every test.
 Platform& State();

@@ -9,6 +9,7 @@
 
 #include "fake_platform.h"
 #include "fuzz_input.h"
+#include "request.h"
 
 namespace fuzz {
 

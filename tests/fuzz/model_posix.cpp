@@ -5,6 +5,7 @@
 #include <iterator>
 #include <vector>
 
+#include "flatpak_entries.h"
 #include "shell_words.h"
 
 namespace model_posix {
@@ -56,12 +57,8 @@ const std::vector<PosixEntry>& Entries() {
       {"wine.desktop", "Wine",
        "env WINEPREFIX=/home/me/.wine wine start /ProgIDOpen "
        "AcroExch.Document.DC %f"},
-      {"org.gnome.Evince.desktop", "Evince",
-       "/usr/bin/flatpak run --branch=stable --arch=x86_64 --command=evince "
-       "--file-forwarding org.gnome.Evince @@u %U @@"},
-      {"org.kde.okular.desktop", "Okular",
-       "/usr/bin/flatpak run --branch=stable --arch=x86_64 --command=okular "
-       "--file-forwarding org.kde.okular @@u %U @@"},
+      {"org.gnome.Evince.desktop", "Evince", kFlatpakEvince},
+      {"org.kde.okular.desktop", "Okular", kFlatpakOkular},
       {"org.pwmt.zathura.desktop", "",
        "flatpak run --file-forwarding org.pwmt.zathura @@ %f @@"},
       {"com.example.MuPDF.desktop", "",

@@ -8,6 +8,7 @@
 #include "fake_platform.h"
 #include "fuzz_input.h"
 #include "model.h"
+#include "request.h"
 
 namespace model_posix {
 

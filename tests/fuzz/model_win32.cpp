@@ -5,11 +5,12 @@
 #include <cstdint>
 #include <vector>
 
+#include "viewers_win32.h"
 #include "windows_arguments.h"
-#include "windows_viewers.h"
 
 namespace model_win32 {
 
+using namespace win32;
 using fuzz::Characters;
 using fuzz::Check;
 using fuzz::Has;
@@ -114,29 +115,9 @@ std::vector<std::string> ExpectedArguments(ViewerFamily family,
   return {};
 }
 
-// The fake's ANSI code page, Latin-1, as CF_TEXT carries a command: the
-// bytes of U+0000 to U+00FF; false when a character lies outside.
-bool ToLatin1(const std::string& utf8, std::string& bytes) {
-  bytes.clear();
-  for (std::size_t i = 0; i < utf8.size(); ++i) {
-    const unsigned byte = static_cast<unsigned char>(utf8[i]);
-    if (byte < 0x80) {
-      bytes += utf8[i];
-      continue;
-    }
-    if (byte != 0xC2 && byte != 0xC3) return false;
-    if (i + 1 == utf8.size()) return false;
-    const unsigned next = static_cast<unsigned char>(utf8[i + 1]);
-    if (next < 0x80 || next > 0xBF) return false;
-    bytes += static_cast<char>((byte - 0xC0) * 64 + (next - 0x80));
-    ++i;
-  }
-  return true;
-}
-
 bool HasLatin1Form(const std::string& utf8) {
   std::string bytes;
-  return ToLatin1(utf8, bytes);
+  return fake::ToLatin1(utf8, bytes);
 }
 
 // The refusal that must come before a launch, if any; the length refusal
@@ -314,7 +295,7 @@ void RequireSent(Check& check, const std::string& command,
   check.Take(2);  // whether the server accepted it, which goes unread
   const fake::Platform& platform = check.platform;
   std::string bytes;
-  Require(ToLatin1(command, bytes), "command outside the code page sent",
+  Require(fake::ToLatin1(command, bytes), "command outside the code page sent",
           command);
   Require(check.executed < platform.executed.size() &&
               platform.executed[check.executed] == bytes + '\0',

@@ -13,9 +13,9 @@
 #include "model.h"
 #include "model_posix.h"
 #include "model_win32.h"
-#include "posix_viewers.h"
 #include "run.h"
-#include "windows_viewers.h"
+#include "viewers_posix.h"
+#include "viewers_win32.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
@@ -41,9 +41,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   std::size_t length = 0;
   std::FILE* out = open_memstream(&buffer, &length);
   if (out == nullptr) return 0;
-  const Host& host = setting.posix     ? kPosixHost
-                     : setting.earlier ? kEarlierWindowsHost
-                                       : kWindowsHost;
+  const Host& host = setting.posix     ? posix::kHost
+                     : setting.earlier ? win32::kEarlierHost
+                                       : win32::kHost;
   const int status =
       RunPdfJump(static_cast<int>(pointers.size()), pointers.data(), host, out);
   std::fclose(out);

@@ -18,6 +18,7 @@ import signal
 import subprocess
 import tempfile
 import time
+import unittest
 import uuid
 
 import procs
@@ -64,6 +65,19 @@ def become_subreaper():
     libc = ctypes.CDLL(None, use_errno=True)
     if libc.prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0) != 0:
         raise OSError(ctypes.get_errno(), "prctl(PR_SET_CHILD_SUBREAPER)")
+
+
+def set_up_module(entries=(), programs=()):
+    """A test module's set-up: viewers that outlive pdfjump become our
+    children, so that they can be reaped; a module whose desktop entries or
+    programs are not installed is skipped."""
+    become_subreaper()
+    missing = [path for path in
+               [f"/usr/share/applications/{entry}" for entry in entries] +
+               list(programs) if not os.path.exists(path)]
+    if missing:
+        raise unittest.SkipTest(f"{', '.join(missing)} not installed: run "
+                                "scripts/install-deps.sh")
 
 
 class Desktop:
@@ -274,6 +288,10 @@ class Desktop:
         return procs.find(f"PDFJUMP_DESKTOP_TOKEN={self.token}".encode(),
                           skip={p.pid for p in (self.xvfb, self.bus)
                                 if p is not None})
+
+    def session_leaders(self):
+        """The processes of the desktop that lead a session of their own."""
+        return [pid for pid in self.processes() if os.getsid(pid) == pid]
 
     def end_processes(self):
         """Ends every process that carries the token, by its id: TERM, then

@@ -12,7 +12,7 @@ import sys
 import time
 import unittest
 
-from desktop import STANDIN, Desktop, become_subreaper
+from desktop import STANDIN, Desktop, set_up_module
 import sample_pdf
 
 PDFJUMP = os.environ["PDFJUMP_EXE"]
@@ -30,20 +30,13 @@ PYTHON_DOCUMENT = (b"# -*- coding: latin-1 -*-\n"
 
 
 def setUpModule():
-    become_subreaper()
-    if not os.path.exists("/usr/share/applications/mupdf.desktop"):
-        raise unittest.SkipTest("mupdf not installed: run "
-                                "scripts/install-deps.sh")
+    set_up_module(entries=["mupdf.desktop"])
 
 
 def pwned(desk):
     """Every PWNED file under the desktop's root."""
     return [os.path.join(top, "PWNED") for top, _, files in os.walk(desk.root)
             if "PWNED" in files]
-
-
-def session_leaders(desk):
-    return [pid for pid in desk.processes() if os.getsid(pid) == pid]
 
 
 def environment(pid):
@@ -101,7 +94,7 @@ class Wrappers(unittest.TestCase):
                 self.assertIsNotNone(seen, f"mupdf shows page {shown}")
                 # The entry's process could be waited on: the 3000 ms.
                 self.assertGreater(run.seconds, 2.9)
-                leaders = session_leaders(desk)
+                leaders = desk.session_leaders()
                 self.assertTrue(leaders, "the viewer did not outlive the run")
                 self.assertNotIn(os.getsid(0), [os.getsid(p) for p in leaders])
 
@@ -122,7 +115,7 @@ class Wrappers(unittest.TestCase):
                 self.assertEqual(run.status, 0)
                 self.assertIsNotNone(
                     seen, f"mupdf shows page {shown}, not page {page}")
-                [leader] = session_leaders(desk)
+                [leader] = desk.session_leaders()
                 self.assertIn(b"VAR=1", environment(leader))
 
     def test_wrapped_stand_in_gets_the_document_as_its_argument(self):

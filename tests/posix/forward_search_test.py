@@ -11,7 +11,7 @@ import time
 import unittest
 
 import sample_synctex
-from desktop import Desktop, become_subreaper
+from desktop import Desktop, set_up_module
 
 PDFJUMP = os.environ["PDFJUMP_EXE"]
 
@@ -49,11 +49,7 @@ CASES = [
 
 
 def setUpModule():
-    become_subreaper()
-    for name, entry in VIEWERS.items():
-        if not os.path.exists(f"/usr/share/applications/{entry}"):
-            raise unittest.SkipTest(f"{name} not installed: run "
-                                    "scripts/install-deps.sh")
+    set_up_module(entries=VIEWERS.values())
 
 
 def tearDownModule():

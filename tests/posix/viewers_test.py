@@ -12,7 +12,7 @@ import unittest
 import urllib.parse
 
 import procs
-from desktop import BROWSER_STARTS, Desktop, become_subreaper
+from desktop import BROWSER_STARTS, Desktop, set_up_module
 from texts import NO_DESTINATION, NOT_FOUND_POSIX
 
 PDFJUMP = os.environ["PDFJUMP_EXE"]
@@ -46,16 +46,8 @@ TIMES = []  # (viewer, arguments, seconds from start to the page)
 
 
 def setUpModule():
-    # Viewers that outlive pdfjump become our children, so we can reap them.
-    become_subreaper()
-    for name, (entry, _) in VIEWERS.items():
-        if not os.path.exists(f"/usr/share/applications/{entry}"):
-            raise unittest.SkipTest(f"{name} not installed: run "
-                                    "scripts/install-deps.sh")
-    for name in BROWSERS:
-        if not os.path.exists(BROWSER_STARTS[name][0]):
-            raise unittest.SkipTest(f"{name} not installed: run "
-                                    "scripts/install-deps.sh")
+    set_up_module(entries=[entry for entry, _ in VIEWERS.values()],
+                  programs=[BROWSER_STARTS[name][0] for name in BROWSERS])
 
 
 def tearDownModule():
@@ -64,11 +56,6 @@ def tearDownModule():
         for viewer, arguments, seconds in TIMES:
             print(f"  {viewer:19} {' '.join(arguments):14} {seconds:.2f} s",
                   file=sys.stderr)
-
-
-def session_leaders(desk):
-    """The processes of `desk` that lead a session of their own."""
-    return [pid for pid in desk.processes() if os.getsid(pid) == pid]
 
 
 class RealViewers(unittest.TestCase):
@@ -95,7 +82,7 @@ class RealViewers(unittest.TestCase):
             TIMES.append((viewer, options, seen - started))
             # The viewer stayed, so the run waited its full 3000 ms.
             self.assertGreater(run.seconds, 2.9)
-            leaders = session_leaders(desk)
+            leaders = desk.session_leaders()
             self.assertTrue(leaders, f"{viewer} did not outlive the run")
             self.assertNotIn(os.getsid(0), [os.getsid(p) for p in leaders])
             return [procs.executable(pid) for pid in leaders]
@@ -169,7 +156,7 @@ class Browsers(unittest.TestCase):
                     TIMES.append((browser + (" (start)" if number == 0 else ""),
                                   options, seen - started))
                 # One browser took every request.
-                leaders = [procs.executable(pid) for pid in session_leaders(desk)]
+                leaders = [procs.executable(pid) for pid in desk.session_leaders()]
                 self.assertEqual(leaders, [browser], leaders)
 
 

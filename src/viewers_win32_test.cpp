@@ -1,15 +1,19 @@
-#include "windows_viewers.h"
+#include "viewers_win32.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "dde_address_win32.h"
 #include "fake_platform.h"
+#include "file_url_win32.h"
+#include "launch_win32.h"
 #include "windows_arguments.h"
 
 namespace {
 
+using namespace win32;
 using fake::Request;
 
 struct ClassifyCase {
@@ -20,7 +24,7 @@ struct ClassifyCase {
   const char* earlierService;
 };
 
-TEST(ClassifyViewerPath, FirstMatchingRowOfEachRelease) {
+TEST(ClassifyViewer, FirstMatchingRowOfEachRelease) {
   const ClassifyCase cases[] = {
       {"C:\\Program Files\\SumatraPDF\\SumatraPDF.exe", ViewerSumatra,
        "acroview", ViewerSumatra, "acroview"},
@@ -97,12 +101,10 @@ TEST(ClassifyViewerPath, FirstMatchingRowOfEachRelease) {
   };
   for (const ClassifyCase& c : cases) {
     SCOPED_TRACE(c.viewerPath);
-    const ViewerClass current =
-        ClassifyViewerPath(c.viewerPath, ReleaseCurrent);
+    const ViewerClass current = ClassifyViewer(c.viewerPath, ReleaseCurrent);
     EXPECT_EQ(current.family, c.family);
     EXPECT_STREQ(current.ddeServiceName, c.service);
-    const ViewerClass earlier =
-        ClassifyViewerPath(c.viewerPath, ReleaseEarlier);
+    const ViewerClass earlier = ClassifyViewer(c.viewerPath, ReleaseEarlier);
     EXPECT_EQ(earlier.family, c.earlierFamily);
     EXPECT_STREQ(earlier.ddeServiceName, c.earlierService);
   }
@@ -292,7 +294,7 @@ TEST(WindowsFileUrl, DrivesAndUncPathsOnlyEncoded) {
   for (const WindowsUrlCase& c : cases) {
     SCOPED_TRACE(c.absolutePath);
     EXPECT_EQ(WindowsFileUrl(c.absolutePath, Request(c.page, c.destination)),
-              c.url);
+              fake::Optional(c.url));
   }
 }
 
@@ -363,7 +365,7 @@ TEST(BuildViewerParameters, BrowserRefusesWhatHasNoUrlOrDoesNotFit) {
 }
 
 TEST(OpenDocument, BrowserIsStartedWithTheUrlAndNeverSentDde) {
-  for (const Host* host : {&kWindowsHost, &kEarlierWindowsHost}) {
+  for (const Host* host : {&win32::kHost, &win32::kEarlierHost}) {
     fake::Reset();
     fake::State().workingDirectory = "C:\\docs\\";
     fake::State().associations["a.pdf"] =
@@ -451,7 +453,7 @@ TEST(ChooseDdeAddress, RegisteredNameElseTheTables) {
        "acroviewR11",
        "control"},
   };
-  const ViewerClass reader11 = ClassifyViewerPath(
+  const ViewerClass reader11 = ClassifyViewer(
       "C:\\Adobe\\Reader 11.0\\Reader\\AcroRd32.exe", ReleaseCurrent);
   for (const AddressCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -463,8 +465,8 @@ TEST(ChooseDdeAddress, RegisteredNameElseTheTables) {
     // The earlier release knows only its table, and reads no registry.
     fake::State().calls.clear();
     const DdeAddress earlier = ChooseDdeAddress(
-        ClassifyViewerPath("C:\\Adobe\\Reader 11.0\\Reader\\AcroRd32.exe",
-                           ReleaseEarlier),
+        ClassifyViewer("C:\\Adobe\\Reader 11.0\\Reader\\AcroRd32.exe",
+                       ReleaseEarlier),
         ReleaseEarlier);
     EXPECT_EQ(earlier.service, "acroview");
     EXPECT_EQ(earlier.topic, "control");
@@ -490,7 +492,7 @@ TEST(ChooseDdeAddress, RegisteredNameIsWhereTheRunSendsAndWhatItNames) {
     fake::State().outcomes = std::string("\x07\x07\x07\x07\x03", 5);
     if (earlier) fake::State().outcomes.insert(0, "\x07");
     const fake::RunResult result =
-        fake::Run(earlier ? kEarlierWindowsHost : kWindowsHost,
+        fake::Run(earlier ? win32::kEarlierHost : win32::kHost,
                   {"pdfjump", "-p", "4", "a.pdf"});
     const std::string service = earlier ? "acroview" : "AcroViewA21";
     const std::string topic = earlier ? "control" : "Control";
@@ -513,7 +515,7 @@ TEST(LaunchViewer, PdfXChangeEditorGetsThePageSwitch) {
   fake::State().associations["a.pdf"] = editor;
   fake::State().associations["b.pdf"] = editor;
   const fake::RunResult result = fake::Run(
-      kWindowsHost,
+      win32::kHost,
       {"pdfjump", "-p", "12", "a.pdf", "-p", "0", "-d", "x", "b.pdf"});
   EXPECT_EQ(result.output,
             "Page: 12\nPage: 0\nDest: x\n"
@@ -548,7 +550,7 @@ TEST(LaunchViewer, FailedLaunchLeavesTheRunGoing) {
   fake::State().nextProcess = 0;
   fake::State().ddeServerAnswers = false;
   const fake::RunResult result =
-      fake::Run(kWindowsHost, {"pdfjump", "-p", "2", "a.pdf", "b.pdf"});
+      fake::Run(win32::kHost, {"pdfjump", "-p", "2", "a.pdf", "b.pdf"});
   EXPECT_EQ(result.output, "Page: 2\n");
   EXPECT_EQ(result.status, 0);
   std::size_t starts = 0;
@@ -595,7 +597,7 @@ TEST(CloseDocument, EveryOtherViewerSaysWhyNothingIsSent) {
       {"C:\\Vivaldi\\Application\\vivaldi.exe",
        "Vivaldi cannot be told to close a document: nothing sent for '%s'\n"},
   };
-  for (const Host* host : {&kWindowsHost, &kEarlierWindowsHost}) {
+  for (const Host* host : {&win32::kHost, &win32::kEarlierHost}) {
     for (const ClosingCase& c : cases) {
       SCOPED_TRACE(c.viewerPath);
       fake::Reset();
@@ -607,25 +609,20 @@ TEST(CloseDocument, EveryOtherViewerSaysWhyNothingIsSent) {
       line.replace(line.find("%s"), 2, "my thesis.pdf");
       EXPECT_EQ(result.output, "Page: 2\n" + line);
       EXPECT_EQ(result.status, 0);
-      EXPECT_EQ(fake::State().calls,
-                (std::vector<std::string>{
-                    "FindAssociatedExecutable my thesis.pdf",
-                    "FindAssociatedExecutable b.pdf",
-                    // The fake's SumatraPDF runs and takes the next document.
-                    "AbsolutePath b.pdf",
-                    "DdeInitializeUnicode 0",
-                    "DdeCreateString 7 SUMATRA",
-                    "DdeCreateString 7 control",
-                    "DdeConnect 7 SUMATRA control",
-                    "DdeFreeString 7 SUMATRA",
-                    "DdeFreeString 7 control",
-                    "DdeCreateUnicodeData 7 "
-                    "[Open(\"/home/me/docs/b.pdf\",0,1,0)]"
-                    "[GotoPage(\"/home/me/docs/b.pdf\",2)]",
-                    "DdeExecute 55 89 10000",
-                    "DdeDisconnect 55",
-                    "DdeUninitialize 7",
-                }));
+      fake::DdeExchange handover;
+      handover.service = "SUMATRA";
+      handover.unicode = true;
+      handover.data =
+          "[Open(\"/home/me/docs/b.pdf\",0,1,0)]"
+          "[GotoPage(\"/home/me/docs/b.pdf\",2)]";
+      std::vector<std::string> expected = {
+          "FindAssociatedExecutable my thesis.pdf",
+          "FindAssociatedExecutable b.pdf",
+          // The fake's SumatraPDF runs and takes the next document.
+          "AbsolutePath b.pdf"};
+      const std::vector<std::string> exchange = fake::DdeCalls(handover);
+      expected.insert(expected.end(), exchange.begin(), exchange.end());
+      EXPECT_EQ(fake::State().calls, expected);
     }
   }
 }

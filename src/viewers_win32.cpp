@@ -1,11 +1,16 @@
-#include "windows_viewers.h"
-
-#include <cstring>
+#include "viewers_win32.h"
 
 #include "acrobat_dde.h"
-#include "file_url.h"
+#include "command_line_win32.h"
+#include "dde_address_win32.h"
+#include "file_url_win32.h"
+#include "launch_win32.h"
+#include "messages.h"
 #include "platform_win32.h"
 #include "sumatra_dde.h"
+#include "text.h"
+
+namespace win32 {
 
 namespace {
 
@@ -55,42 +60,17 @@ constexpr ViewerRow kViewerTable[] = {
      ClosingNotOffered, MatchFileName},
 };
 
-char AsciiLower(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 bool Contains(const std::string& text, const char* part) {
   return part && text.find(part) != std::string::npos;
 }
 
-// Windows file names ignore letter case; the table's are ASCII.
-bool IsFileName(const std::string& path, const char* name) {
-  const std::size_t separator = path.find_last_of("\\/");
-  const std::size_t start = separator == std::string::npos ? 0 : separator + 1;
-  if (path.size() - start != std::strlen(name)) return false;
-  for (std::size_t i = 0; name[i] != '\0'; ++i) {
-    if (AsciiLower(path[start + i]) != AsciiLower(name[i])) return false;
-  }
-  return true;
-}
-
 bool RowMatches(const ViewerRow& row, const std::string& viewerPath) {
-  if (row.how == MatchFileName) return IsFileName(viewerPath, row.match);
+  // Windows file names ignore letter case; the table's are ASCII.
+  if (row.how == MatchFileName) {
+    return EqualsAsciiCase(BaseName(viewerPath, "\\/"), row.match);
+  }
   return Contains(viewerPath, row.match) ||
          Contains(viewerPath, row.otherSpelling);
-}
-
-bool StartsWithAnyCase(const std::string& text, const char* prefix) {
-  for (std::size_t i = 0; prefix[i] != '\0'; ++i) {
-    if (i >= text.size() || AsciiLower(text[i]) != AsciiLower(prefix[i])) {
-      return false;
-    }
-  }
-  return true;
-}
-
-bool NeedsQuotes(const std::string& value) {
-  return value.empty() || value.find_first_of(" \t\"\n\v") != std::string::npos;
 }
 
 ViewerParameters Refusal(std::string message) {
@@ -104,7 +84,7 @@ std::string QuotedPath(const std::string& documentPath) {
 bool OpenDocument(const std::string& documentPath,
                   const std::string& viewerPath, const OpenRequest& request,
                   ViewerRelease release, std::FILE* out) {
-  const ViewerClass viewer = ClassifyViewerPath(viewerPath, release);
+  const ViewerClass viewer = ClassifyViewer(viewerPath, release);
   const ViewerParameters parameters =
       BuildViewerParameters(viewer.family, request, documentPath);
   if (parameters.kind == ParametersRefused) {
@@ -155,8 +135,7 @@ std::string ClosingLine(const ViewerClass& viewer,
   const std::string name = viewer.name;
   switch (viewer.closing) {
     case ClosingNotLocked:
-      return name + " does not lock documents: nothing to close for '" +
-             documentPath + "'\n";
+      return DoesNotLockDocuments(name, documentPath);
     case ClosingNotOffered:
       return name + " cannot be told to close a document: nothing sent for '" +
              documentPath + "'\n";
@@ -169,25 +148,24 @@ std::string ClosingLine(const ViewerClass& viewer,
 bool CloseDocument(const std::string& documentPath,
                    const std::string& viewerPath, ViewerRelease release,
                    std::FILE* out) {
-  const ViewerClass viewer = ClassifyViewerPath(viewerPath, release);
+  const ViewerClass viewer = ClassifyViewer(viewerPath, release);
   if (viewer.closing != ClosingByDde) {
     std::fputs(ClosingLine(viewer, documentPath).c_str(), out);
     return true;
   }
   // Acrobat's commands name a document by its full path, and the viewer
   // that holds it may run in any folder.
-  const std::string fullPath = platform::AbsolutePath(documentPath.c_str());
-  if (fullPath.empty()) {
-    std::fprintf(out, "No absolute path for '%s': not closed\n",
-                 documentPath.c_str());
+  const std::optional<std::string> fullPath =
+      platform::AbsolutePath(documentPath.c_str());
+  if (!fullPath) {
+    std::fputs(NoAbsolutePath(documentPath, "closed").c_str(), out);
     return false;
   }
-  const std::string refusal = CheckAcrobatClose(documentPath, fullPath);
-  if (!refusal.empty()) {
-    std::fputs(refusal.c_str(), out);
+  if (auto refusal = AcrobatCloseRefusal(documentPath, *fullPath)) {
+    std::fputs(refusal->c_str(), out);
     return false;
   }
-  SendAcrobatClose(documentPath, fullPath, viewer.name,
+  SendAcrobatClose(documentPath, *fullPath, viewer.name,
                    ChooseDdeAddress(viewer, release), out);
   return true;
 }
@@ -202,23 +180,18 @@ bool CloseEarlier(const std::string& documentPath,
   return CloseDocument(documentPath, viewerPath, ReleaseEarlier, out);
 }
 
-// Where Windows records the program the user chose for .pdf files.
-constexpr const char* kUserChoiceKey =
-    "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\FileExts\\.pdf"
-    "\\UserChoice";
-
 constexpr const char* kNoWindowsViewer =
     "Adobe Acrobat or Reader not installed.";
 
 }  // namespace
 
-const Host kWindowsHost = {kNoWindowsViewer, SyncTexNamesWindows, OpenCurrent,
-                           CloseCurrent};
-const Host kEarlierWindowsHost = {kNoWindowsViewer, SyncTexNamesWindows,
-                                  OpenEarlier, CloseEarlier};
+const Host kHost = {kNoWindowsViewer, SyncTexNamesWindows, OpenCurrent,
+                    CloseCurrent};
+const Host kEarlierHost = {kNoWindowsViewer, SyncTexNamesWindows, OpenEarlier,
+                           CloseEarlier};
 
-ViewerClass ClassifyViewerPath(const std::string& viewerPath,
-                               ViewerRelease release) {
+ViewerClass ClassifyViewer(const std::string& viewerPath,
+                           ViewerRelease release) {
   for (const ViewerRow& row : kViewerTable) {
     if (release == ReleaseEarlier && !row.inEarlierRelease) continue;
     if (RowMatches(row, viewerPath)) {
@@ -231,104 +204,6 @@ ViewerClass ClassifyViewerPath(const std::string& viewerPath,
   return ViewerClass{};
 }
 
-std::string WindowsFileUrl(const std::string& absolutePath,
-                           const OpenRequest& request) {
-  std::string path = absolutePath;
-  for (char& c : path) {
-    if (c == '\\') c = '/';
-  }
-  // The long-path prefix names the same file as the path without it.
-  if (StartsWithAnyCase(path, "//?/UNC/")) {
-    path.erase(2, 6);
-  } else if (StartsWithAnyCase(path, "//?/")) {
-    path.erase(0, 4);
-  }
-  const bool drive = path.size() >= 3 && AsciiLower(path[0]) >= 'a' &&
-                     AsciiLower(path[0]) <= 'z' && path[1] == ':' &&
-                     path[2] == '/';
-  if (drive) return FileUrl("", "/" + path, request);
-  if (path.compare(0, 2, "//") != 0) return std::string();
-  // \\server\share\x.pdf is file://server/share/x.pdf.
-  const std::size_t slash = path.find('/', 2);
-  if (slash == std::string::npos) return std::string();
-  const std::string host = path.substr(2, slash - 2);
-  // Empty, or a device path's "." or "?": no server.
-  if (host.empty() || host == "." || host == "?") return std::string();
-  return FileUrl(host, path.substr(slash), request);
-}
-
-DdeAddress RegisteredDdeAddress() {
-  std::string progId = platform::ReadRegistryText(platform::RegistryCurrentUser,
-                                                  kUserChoiceKey, "ProgId");
-  if (progId.empty()) {
-    progId = platform::ReadRegistryText(platform::RegistryClassesRoot, ".pdf",
-                                        nullptr);
-  }
-  if (progId.empty()) return DdeAddress{};
-  const std::string ddeexec = progId + "\\shell\\open\\ddeexec\\";
-  DdeAddress address;
-  address.service = platform::ReadRegistryText(
-      platform::RegistryClassesRoot, ddeexec + "application", nullptr);
-  if (address.service.empty()) return DdeAddress{};
-  address.topic = platform::ReadRegistryText(platform::RegistryClassesRoot,
-                                             ddeexec + "topic", nullptr);
-  // Acrobat's commands live on "control", whatever else the shell assumes.
-  if (address.topic.empty()) address.topic = "control";
-  // No atom holds a longer name, so no server can have registered it.
-  if (address.service.size() > kMaxDdeNameLength ||
-      address.topic.size() > kMaxDdeNameLength) {
-    return DdeAddress{};
-  }
-  return address;
-}
-
-DdeAddress ViewersOwnDdeAddress(const ViewerClass& viewer,
-                                ViewerRelease release) {
-  if (release == ReleaseCurrent) {
-    DdeAddress registered = RegisteredDdeAddress();
-    if (!registered.service.empty()) return registered;
-  }
-  if (viewer.ownService) return TableDdeAddress(viewer);
-  return DdeAddress{};
-}
-
-DdeAddress TableDdeAddress(const ViewerClass& viewer) {
-  return DdeAddress{viewer.ddeServiceName, "control"};
-}
-
-DdeAddress ChooseDdeAddress(const ViewerClass& viewer, ViewerRelease release) {
-  const DdeAddress own = ViewersOwnDdeAddress(viewer, release);
-  return own.service.empty() ? TableDdeAddress(viewer) : own;
-}
-
-std::string EscapeInsideQuotes(const std::string& value) {
-  std::string escaped;
-  std::size_t backslashes = 0;
-  for (const char c : value) {
-    if (c == '\\') {
-      ++backslashes;
-      continue;
-    }
-    // Backslashes count only before a quote: there each must be doubled and
-    // the quote itself escaped.
-    if (c == '"') {
-      escaped.append(2 * backslashes + 1, '\\');
-    } else {
-      escaped.append(backslashes, '\\');
-    }
-    escaped += c;
-    backslashes = 0;
-  }
-  // The closing quote follows: double the trailing run so it stays literal.
-  escaped.append(2 * backslashes, '\\');
-  return escaped;
-}
-
-std::string QuoteArgument(const std::string& value) {
-  if (!NeedsQuotes(value)) return value;
-  return "\"" + EscapeInsideQuotes(value) + "\"";
-}
-
 ViewerParameters BuildViewerParameters(ViewerFamily family,
                                        const OpenRequest& request,
                                        const std::string& documentPath) {
@@ -337,8 +212,9 @@ ViewerParameters BuildViewerParameters(ViewerFamily family,
   std::string text;
   switch (family) {
     case ViewerAcrobat: {
-      std::string refusal = CheckAcrobatCommands(documentPath, request);
-      if (!refusal.empty()) return Refusal(std::move(refusal));
+      if (auto refusal = AcrobatOpenRefusal(documentPath, request)) {
+        return Refusal(std::move(*refusal));
+      }
       return ViewerParameters{};
     }
     case ViewerSumatra:
@@ -355,26 +231,25 @@ ViewerParameters BuildViewerParameters(ViewerFamily family,
       if (page) {
         text += " -n " + QuoteArgument(request.pageText);
       } else if (destination) {
-        return Refusal("Jump to destination not supported by Foxit Reader\n");
+        return Refusal(JumpNotSupported("destination", "Foxit Reader"));
       }
       break;
     case ViewerXChange:
       if (page) {
         text = " /A \"page=" + EscapeInsideQuotes(request.pageText) + "\" ";
       } else if (destination) {
-        return Refusal("Jump to destination not supported by XChangeViewer\n");
+        return Refusal(JumpNotSupported("destination", "XChangeViewer"));
       }
       text += QuotedPath(documentPath);
       break;
     case ViewerBrowser: {
-      const std::string url =
-          WindowsFileUrl(platform::AbsolutePath(documentPath.c_str()), request);
-      if (url.empty()) {
-        return Refusal("No absolute path for '" + documentPath +
-                       "': not opened\n");
-      }
+      const std::optional<std::string> absolute =
+          platform::AbsolutePath(documentPath.c_str());
+      const std::optional<std::string> url =
+          absolute ? WindowsFileUrl(*absolute, request) : std::nullopt;
+      if (!url) return Refusal(NoAbsolutePath(documentPath, "opened"));
       // Encoded, the URL holds no blank or quote: one argument as it is.
-      text = QuoteArgument(url);
+      text = QuoteArgument(*url);
       break;
     }
   }
@@ -386,19 +261,4 @@ ViewerParameters BuildViewerParameters(ViewerFamily family,
   return ViewerParameters{ParametersText, std::move(text)};
 }
 
-void LaunchViewer(const std::string& viewerPath, const char* parameters) {
-  const StartedViewer started =
-      LaunchViewerKeepingProcess(viewerPath, parameters);
-  if (started.process != 0) platform::CloseProcess(started.process);
-}
-
-StartedViewer LaunchViewerKeepingProcess(const std::string& viewerPath,
-                                         const char* parameters) {
-  StartedViewer started;
-  started.launchedAtMs = platform::MonotonicMs();
-  started.process = platform::StartViewer(viewerPath.c_str(), parameters);
-  if (started.process != 0) {
-    platform::WaitForProcess(started.process, kLaunchWaitMs);
-  }
-  return started;
-}
+}  // namespace win32

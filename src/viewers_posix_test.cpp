@@ -1,4 +1,4 @@
-#include "posix_viewers.h"
+#include "viewers_posix.h"
 
 #include <gtest/gtest.h>
 
@@ -6,66 +6,71 @@
 #include <string>
 #include <vector>
 
+#include "command_line_win32.h"
 #include "fake_platform.h"
+#include "flatpak_entries.h"
 #include "shell_words.h"
-#include "windows_viewers.h"
+#include "viewers_win32.h"
 
 namespace {
 
+using namespace posix;
 using fake::Request;
 
 struct ClassifyCase {
   const char* viewerPath;
-  PosixFamily posix;
-  ViewerFamily windows;
+  ViewerFamily posix;
+  win32::ViewerFamily windows;
 };
 
-TEST(ClassifyPosixViewer, GoesByTheBaseNameOnly) {
+TEST(ClassifyViewer, GoesByTheBaseNameOnly) {
   const ClassifyCase cases[] = {
-      {"/usr/bin/evince", ViewerEvince, ViewerAcrobat},
-      {"/usr/bin/atril", ViewerEvince, ViewerAcrobat},
-      {"/usr/bin/okular", ViewerOkular, ViewerAcrobat},
-      {"/usr/bin/zathura", ViewerZathura, ViewerAcrobat},
-      {"/usr/bin/mupdf", ViewerMuPdf, ViewerAcrobat},
-      {"/usr/bin/mupdf-gl", ViewerMuPdf, ViewerAcrobat},
-      {"/usr/lib/mupdf/mupdf-x11", ViewerMuPdf, ViewerAcrobat},
-      {"/usr/bin/xpdf", ViewerXpdf, ViewerAcrobat},
-      {"/usr/bin/xpdf.real", ViewerXpdf, ViewerAcrobat},
-      {"/usr/bin/qpdfview", ViewerQpdfview, ViewerAcrobat},
-      {"evince", ViewerEvince, ViewerAcrobat},
-      {"/usr/bin/firefox", ViewerBrowserPosix, ViewerAcrobat},
-      {"/usr/lib/firefox-esr/firefox-esr", ViewerBrowserPosix, ViewerAcrobat},
-      {"/usr/bin/chromium", ViewerBrowserPosix, ViewerAcrobat},
-      {"/usr/bin/chromium-browser", ViewerBrowserPosix, ViewerAcrobat},
-      {"/usr/bin/google-chrome", ViewerBrowserPosix, ViewerAcrobat},
-      {"/usr/bin/google-chrome-stable", ViewerBrowserPosix, ViewerAcrobat},
-      {"/usr/bin/microsoft-edge", ViewerBrowserPosix, ViewerAcrobat},
-      {"/usr/bin/brave-browser", ViewerBrowserPosix, ViewerAcrobat},
-      {"/usr/bin/Firefox", ViewerOtherPosix, ViewerAcrobat},
-      {"/usr/bin/firefox.exe", ViewerOtherPosix, ViewerBrowser},
-      {"/usr/bin/chrome", ViewerOtherPosix, ViewerAcrobat},
+      {"/usr/bin/evince", ViewerEvince, win32::ViewerAcrobat},
+      {"/usr/bin/atril", ViewerEvince, win32::ViewerAcrobat},
+      {"/usr/bin/okular", ViewerOkular, win32::ViewerAcrobat},
+      {"/usr/bin/zathura", ViewerZathura, win32::ViewerAcrobat},
+      {"/usr/bin/mupdf", ViewerMuPdf, win32::ViewerAcrobat},
+      {"/usr/bin/mupdf-gl", ViewerMuPdf, win32::ViewerAcrobat},
+      {"/usr/lib/mupdf/mupdf-x11", ViewerMuPdf, win32::ViewerAcrobat},
+      {"/usr/bin/xpdf", ViewerXpdf, win32::ViewerAcrobat},
+      {"/usr/bin/xpdf.real", ViewerXpdf, win32::ViewerAcrobat},
+      {"/usr/bin/qpdfview", ViewerQpdfview, win32::ViewerAcrobat},
+      {"evince", ViewerEvince, win32::ViewerAcrobat},
+      {"/usr/bin/firefox", ViewerBrowser, win32::ViewerAcrobat},
+      {"/usr/lib/firefox-esr/firefox-esr", ViewerBrowser, win32::ViewerAcrobat},
+      {"/usr/bin/chromium", ViewerBrowser, win32::ViewerAcrobat},
+      {"/usr/bin/chromium-browser", ViewerBrowser, win32::ViewerAcrobat},
+      {"/usr/bin/google-chrome", ViewerBrowser, win32::ViewerAcrobat},
+      {"/usr/bin/google-chrome-stable", ViewerBrowser, win32::ViewerAcrobat},
+      {"/usr/bin/microsoft-edge", ViewerBrowser, win32::ViewerAcrobat},
+      {"/usr/bin/brave-browser", ViewerBrowser, win32::ViewerAcrobat},
+      {"/usr/bin/Firefox", ViewerOther, win32::ViewerAcrobat},
+      {"/usr/bin/firefox.exe", ViewerOther, win32::ViewerBrowser},
+      {"/usr/bin/chrome", ViewerOther, win32::ViewerAcrobat},
       // A directory's name does not count, whatever it holds.
-      {"/opt/evince/bin/zathura", ViewerZathura, ViewerAcrobat},
-      {"/opt/okular/bin/viewer", ViewerOtherPosix, ViewerAcrobat},
-      {"/usr/bin/evince-previewer", ViewerOtherPosix, ViewerAcrobat},
-      {"/usr/bin/Evince", ViewerOtherPosix, ViewerAcrobat},
-      {"/usr/bin/okular5", ViewerOtherPosix, ViewerAcrobat},
-      {"/usr/bin/xpdf.sh", ViewerOtherPosix, ViewerAcrobat},
-      {"/usr/bin/evince/", ViewerOtherPosix, ViewerAcrobat},
-      {"/usr/bin/xdg-open", ViewerOtherPosix, ViewerAcrobat},
-      {"", ViewerOtherPosix, ViewerAcrobat},
+      {"/opt/evince/bin/zathura", ViewerZathura, win32::ViewerAcrobat},
+      {"/opt/okular/bin/viewer", ViewerOther, win32::ViewerAcrobat},
+      {"/usr/bin/evince-previewer", ViewerOther, win32::ViewerAcrobat},
+      {"/usr/bin/Evince", ViewerOther, win32::ViewerAcrobat},
+      {"/usr/bin/okular5", ViewerOther, win32::ViewerAcrobat},
+      {"/usr/bin/xpdf.sh", ViewerOther, win32::ViewerAcrobat},
+      {"/usr/bin/evince/", ViewerOther, win32::ViewerAcrobat},
+      {"/usr/bin/xdg-open", ViewerOther, win32::ViewerAcrobat},
+      {"", ViewerOther, win32::ViewerAcrobat},
       // The Windows rows never apply on POSIX, nor POSIX names on Windows.
-      {"/opt/SumatraPDF/SumatraPDF", ViewerOtherPosix, ViewerSumatra},
-      {"/opt/Foxit/FoxitReader", ViewerOtherPosix, ViewerFoxit},
-      {"/opt/Adobe/Reader 11.0/bin/acroread", ViewerOtherPosix, ViewerAcrobat},
-      {"C:\\Program Files\\okular\\bin\\okular.exe", ViewerOtherPosix,
-       ViewerAcrobat},
+      {"/opt/SumatraPDF/SumatraPDF", ViewerOther, win32::ViewerSumatra},
+      {"/opt/Foxit/FoxitReader", ViewerOther, win32::ViewerFoxit},
+      {"/opt/Adobe/Reader 11.0/bin/acroread", ViewerOther,
+       win32::ViewerAcrobat},
+      {"C:\\Program Files\\okular\\bin\\okular.exe", ViewerOther,
+       win32::ViewerAcrobat},
   };
   for (const ClassifyCase& c : cases) {
     SCOPED_TRACE(c.viewerPath);
-    EXPECT_EQ(ClassifyPosixViewer(c.viewerPath), c.posix);
-    for (const ViewerRelease release : {ReleaseCurrent, ReleaseEarlier}) {
-      EXPECT_EQ(ClassifyViewerPath(c.viewerPath, release).family, c.windows);
+    EXPECT_EQ(posix::ClassifyViewer(c.viewerPath), c.posix);
+    for (const win32::ViewerRelease release :
+         {win32::ReleaseCurrent, win32::ReleaseEarlier}) {
+      EXPECT_EQ(win32::ClassifyViewer(c.viewerPath, release).family, c.windows);
     }
   }
 }
@@ -78,7 +83,7 @@ std::vector<std::string> Started(const ViewerArguments& start) {
 }
 
 struct StartCase {
-  PosixFamily family;
+  ViewerFamily family;
   const char* viewerPath;
   std::int32_t page;
   const char* pageText;
@@ -202,7 +207,7 @@ TEST(BuildViewerArguments, EachPosixFamilyGetsItsArgumentVector) {
     const ViewerArguments result = BuildViewerArguments(
         c.family, Request(c.page, c.pageText, c.destination), "a.pdf",
         c.viewerPath);
-    EXPECT_EQ(result.refusal, "");
+    EXPECT_EQ(result.refusal, std::nullopt);
     EXPECT_EQ(Started(result), c.started);
     // The document's own element, unless it is joined to another value.
     std::size_t alone = kNoDocumentArgument;
@@ -214,7 +219,7 @@ TEST(BuildViewerArguments, EachPosixFamilyGetsItsArgumentVector) {
 }
 
 struct RefusalCase {
-  PosixFamily family;
+  ViewerFamily family;
   const char* viewerPath;
   const char* destination;
   const char* refusal;
@@ -243,7 +248,7 @@ TEST(BuildViewerArguments, RefusesWhatTheViewerWouldMisread) {
     fake::Reset();
     const ViewerArguments result = BuildViewerArguments(
         c.family, Request(0, "", c.destination), "a.pdf", c.viewerPath);
-    EXPECT_EQ(result.refusal, c.refusal);
+    EXPECT_EQ(result.refusal, fake::Optional(c.refusal));
     EXPECT_TRUE(result.arguments.empty());
   }
 }
@@ -251,7 +256,7 @@ TEST(BuildViewerArguments, RefusesWhatTheViewerWouldMisread) {
 // mupdf takes a name only in its OpenGL build, and Debian's xpdf wrapper
 // would split one: both look for the program beside the viewer.
 struct CompanionCase {
-  PosixFamily family;
+  ViewerFamily family;
   const char* viewerPath;
   const char* executable;  // what IsExecutableFile finds
   std::int32_t page;
@@ -344,7 +349,7 @@ TEST(BuildViewerArguments, CompanionProgramsBesideTheViewer) {
     fake::State().executables.insert(c.executable);
     const ViewerArguments result = BuildViewerArguments(
         c.family, Request(c.page, c.destination), "a.pdf", c.viewerPath);
-    EXPECT_EQ(result.refusal, c.refusal);
+    EXPECT_EQ(result.refusal, fake::Optional(c.refusal));
     if (c.started.empty()) {
       EXPECT_TRUE(result.arguments.empty());
     } else {
@@ -395,251 +400,14 @@ TEST(BuildViewerArguments, LongestValuesAreNeverCut) {
   const OpenRequest request = Request(0, "", destination);
   const ViewerArguments okular =
       BuildViewerArguments(ViewerOkular, request, path, "/usr/bin/okular");
-  ASSERT_EQ(okular.refusal, "");
+  ASSERT_EQ(okular.refusal, std::nullopt);
   EXPECT_EQ(okular.arguments,
             (std::vector<std::string>{path + "#" + destination}));
-  EXPECT_EQ(okular.arguments[0].size(), kMaxCommandLength);
+  EXPECT_EQ(okular.arguments[0].size(), win32::kMaxCommandLength);
   const ViewerArguments evince =
       BuildViewerArguments(ViewerEvince, request, path, "/usr/bin/evince");
   EXPECT_EQ(evince.arguments,
             (std::vector<std::string>{"-n", destination, path}));
-}
-
-// The Exec lines of Flathub's evince and okular as flatpak exports them.
-const char kFlatpakEvince[] =
-    "/usr/bin/flatpak run --branch=stable --arch=x86_64 --command=evince "
-    "--file-forwarding org.gnome.Evince @@u %U @@";
-const char kFlatpakOkular[] =
-    "/usr/bin/flatpak run --branch=stable --arch=x86_64 --command=okular "
-    "--file-forwarding org.kde.okular @@u %U @@";
-
-struct EntryCommandCase {
-  const char* exec;
-  PosixFamily family;
-  std::vector<std::string> launcher;
-  const char* program;
-  const char* marker;
-};
-
-TEST(ReadEntryCommand, DrivesAFamilyOnlyWhenTheEntryRunsItsViewerPlainly) {
-  const std::vector<std::string> flatpakEvince = {
-      "/usr/bin/flatpak", "run",
-      "--branch=stable",  "--arch=x86_64",
-      "--command=evince", "--file-forwarding",
-      "org.gnome.Evince"};
-  const EntryCommandCase cases[] = {
-      // Debian's own entries.
-      {"evince %U", ViewerEvince, {}, "evince", ""},
-      {"atril %U", ViewerEvince, {}, "atril", ""},
-      {"okular %U", ViewerOkular, {}, "okular", ""},
-      {"zathura %U", ViewerZathura, {}, "zathura", ""},
-      {"mupdf %f", ViewerMuPdf, {}, "mupdf", ""},
-      {"xpdf %f", ViewerXpdf, {}, "xpdf", ""},
-      {"qpdfview --unique %F", ViewerQpdfview, {}, "qpdfview", ""},
-      // GIO adds %f to a line without one.
-      {"/usr/bin/evince", ViewerEvince, {}, "/usr/bin/evince", ""},
-      {"'/opt/my viewers/okular' --caption %c %i %U",
-       ViewerOkular,
-       {},
-       "/opt/my viewers/okular",
-       ""},
-      // Anything but options and one file is not the plain viewer.
-      {"evince %U %F", ViewerOtherPosix, {}, "", ""},
-      {"mupdf -r 96 %f", ViewerOtherPosix, {}, "", ""},
-      {"evince --file=%f", ViewerOtherPosix, {}, "", ""},
-      {"evince %% %U", ViewerOtherPosix, {}, "", ""},
-      {"evince %d", ViewerOtherPosix, {}, "", ""},
-      {"evince - %U", ViewerOtherPosix, {}, "", ""},
-      {"gimp %U", ViewerOtherPosix, {}, "", ""},
-      // Wrappers.
-      {"sh -c 'mupdf \"$1\"' sh %f", ViewerOtherPosix, {}, "", ""},
-      {"bash -c 'exec mupdf \"$0\"' %f", ViewerOtherPosix, {}, "", ""},
-      {"python3 /opt/viewer.py %f", ViewerOtherPosix, {}, "", ""},
-      {"env WINEPREFIX=/home/me/.wine wine start /ProgIDOpen "
-       "AcroExch.Document.DC %f",
-       ViewerOtherPosix,
-       {},
-       "",
-       ""},
-      // env with assignments runs the viewer; its options are not driven.
-      {"env VAR=1 mupdf %f", ViewerMuPdf, {"env", "VAR=1"}, "mupdf", ""},
-      {"/usr/bin/env A=1 B= zathura %U",
-       ViewerZathura,
-       {"/usr/bin/env", "A=1", "B="},
-       "zathura",
-       ""},
-      // A snap's entry.
-      {"env BAMF_DESKTOP_FILE_HINT=/var/lib/snapd/desktop/applications/"
-       "okular_okular.desktop /snap/bin/okular %U",
-       ViewerOkular,
-       {"env",
-        "BAMF_DESKTOP_FILE_HINT=/var/lib/snapd/desktop/applications/"
-        "okular_okular.desktop"},
-       "/snap/bin/okular",
-       ""},
-      {"env -i mupdf %f", ViewerOtherPosix, {}, "", ""},
-      {"env --chdir=/tmp mupdf %f", ViewerOtherPosix, {}, "", ""},
-      {"env DOC=%f mupdf", ViewerOtherPosix, {}, "", ""},
-      {"env VAR=1", ViewerOtherPosix, {}, "", ""},
-      // flatpak with file forwarding: by --command, else by the app.
-      {kFlatpakEvince, ViewerEvince, flatpakEvince, "evince", "@@u"},
-      {kFlatpakOkular,
-       ViewerOkular,
-       {"/usr/bin/flatpak", "run", "--branch=stable", "--arch=x86_64",
-        "--command=okular", "--file-forwarding", "org.kde.okular"},
-       "okular",
-       "@@u"},
-      {"flatpak run --file-forwarding org.pwmt.zathura @@ %f @@",
-       ViewerZathura,
-       {"flatpak", "run", "--file-forwarding", "org.pwmt.zathura"},
-       "zathura",
-       "@@"},
-      {"flatpak run --command=/app/bin/qpdfview --file-forwarding "
-       "com.example.Q --unique @@ %F @@",
-       ViewerQpdfview,
-       {"flatpak", "run", "--command=/app/bin/qpdfview", "--file-forwarding",
-        "com.example.Q"},
-       "/app/bin/qpdfview",
-       "@@"},
-      {"env GDK_BACKEND=x11 flatpak run --file-forwarding org.gnome.Evince @@u "
-       "%U @@",
-       ViewerEvince,
-       {"env", "GDK_BACKEND=x11", "flatpak", "run", "--file-forwarding",
-        "org.gnome.Evince"},
-       "evince",
-       "@@u"},
-      {"flatpak run --file-forwarding org.example.Viewer @@ %f @@",
-       ViewerOtherPosix,
-       {},
-       "",
-       ""},
-      // Without forwarding the markers would reach the viewer.
-      {"flatpak run --command=evince org.gnome.Evince @@u %U @@",
-       ViewerOtherPosix,
-       {},
-       "",
-       ""},
-      {"flatpak run --file-forwarding org.gnome.Evince %U",
-       ViewerOtherPosix,
-       {},
-       "",
-       ""},
-      {"flatpak run --file-forwarding org.gnome.Evince @@u %U",
-       ViewerOtherPosix,
-       {},
-       "",
-       ""},
-      {"flatpak run --file-forwarding org.gnome.Evince @@u %U %U @@",
-       ViewerOtherPosix,
-       {},
-       "",
-       ""},
-      {"flatpak run --file-forwarding org.gnome.Evince @@u %U @@ x.pdf",
-       ViewerOtherPosix,
-       {},
-       "",
-       ""},
-      {"flatpak run --file-forwarding org.gnome.Evince @@u %U @@ @@u %U @@",
-       ViewerOtherPosix,
-       {},
-       "",
-       ""},
-      {"flatpak run --file-forwarding --command=sh org.gnome.Evince -c 'evince "
-       "\"$0\"' @@u %U @@",
-       ViewerOtherPosix,
-       {},
-       "",
-       ""},
-      {"flatpak run --file-forwarding --env=DOC=%f org.gnome.Evince @@u %U @@",
-       ViewerOtherPosix,
-       {},
-       "",
-       ""},
-      {"flatpak install org.gnome.Evince", ViewerOtherPosix, {}, "", ""},
-      {"", ViewerOtherPosix, {}, "", ""},
-  };
-  for (const EntryCommandCase& c : cases) {
-    SCOPED_TRACE(c.exec);
-    const EntryViewer viewer = ReadEntryCommand(SplitShellWords(c.exec));
-    EXPECT_EQ(viewer.family, c.family);
-    if (c.family == ViewerOtherPosix) continue;
-    EXPECT_EQ(viewer.launcher, c.launcher);
-    EXPECT_EQ(viewer.program, c.program);
-    EXPECT_EQ(viewer.marker, c.marker);
-  }
-}
-
-struct RunsDocumentCase {
-  const char* exec;
-  bool runsDocument;
-};
-
-TEST(RunsDocumentAsProgram, TheProgramEnvsProgramAShellsScriptOrFlatpaks) {
-  const RunsDocumentCase cases[] = {
-      {"%f", true},
-      {"\"%f\" --view", true},
-      {"/opt/%n", true},
-      {"sh %f", true},
-      {"/bin/dash -x %u", true},
-      {"bash --norc -- %F", true},
-      {"sh - %f", true},
-      {"sh -e - %f", true},
-      {"sh -c %f", true},
-      {"sh -c \"mupdf %f\"", true},
-      {"sh -o errexit %f", true},
-      {"sh -eo pipefail %f", true},
-      {"sh -o %f", true},
-      {"bash --rcfile %f -i", true},
-      {"zsh %U", true},
-      {"env %f", true},
-      {"env -i %f", true},
-      {"env - %f", true},
-      {"env -u HOME %f", true},
-      {"env --unset HOME %f", true},
-      {"env --un HOME %f", true},
-      {"env -iu HOME %f", true},
-      {"env -C /tmp %f", true},
-      {"env VAR=1 -- %f", true},
-      {"env VAR=1 sh %f", true},
-      {"env -S 'mupdf' %f", true},  // the split text could name anything
-      {"env --split-string=sh %f", true},
-      {"env -iS sh %f", true},
-      {"flatpak run --command=sh --file-forwarding org.example.App @@ %f @@",
-       true},
-      {"flatpak run --command=bash org.example.App -e %f", true},
-      {"flatpak run --command=%f org.example.App", true},
-      {"flatpak run --file-forwarding %f", true},
-      // -s reads the commands from stdin, but the words are not told apart.
-      {"sh -s %f", true},
-      // The document is an argument.
-      {"sh -c 'mupdf \"$1\"' sh %f", false},
-      {"bash -c 'mupdf \"$0\"' %f", false},
-      {"bash -o errexit -c 'mupdf \"$1\"' bash %f", false},
-      {"sh /opt/viewer.sh %f", false},
-      {"sh ./%%f", false},
-      {"env VAR=1 mupdf %f", false},
-      {"env DOC=%f mupdf", false},
-      {"env -u HOME mupdf %f", false},
-      {"env -uHOME mupdf %f", false},
-      {"env --unset=HOME mupdf %f", false},
-      {"env -- mupdf %f", false},
-      {"env VAR=1 sh -c 'mupdf \"$1\"' sh %f", false},
-      {"python3 /opt/viewer.py %f", false},
-      {"env WINEPREFIX=/home/me/.wine wine start /ProgIDOpen "
-       "AcroExch.Document.DC %f",
-       false},
-      {"evince %U", false},
-      {kFlatpakEvince, false},
-      {"flatpak run --file-forwarding --command=sh com.spotify.Client -c 'eval "
-       "x' @@u %U @@",
-       false},
-      {"flatpak run --file-forwarding org.example.App @@ %f @@", false},
-      {"", false},
-  };
-  for (const RunsDocumentCase& c : cases) {
-    SCOPED_TRACE(c.exec);
-    EXPECT_EQ(RunsDocumentAsProgram(SplitShellWords(c.exec)), c.runsDocument);
-  }
 }
 
 TEST(BuildViewerArguments, BrowserGetsTheAbsoluteFileUrlAlone) {
@@ -664,9 +432,9 @@ TEST(BuildViewerArguments, BrowserGetsTheAbsoluteFileUrlAlone) {
     fake::Reset();
     fake::State().workingDirectory = c.workingDirectory;
     const ViewerArguments result =
-        BuildViewerArguments(ViewerBrowserPosix, Request(c.page, c.destination),
+        BuildViewerArguments(ViewerBrowser, Request(c.page, c.destination),
                              c.documentPath, "/usr/bin/chromium");
-    EXPECT_EQ(result.refusal, "");
+    EXPECT_EQ(result.refusal, std::nullopt);
     EXPECT_EQ(Started(result),
               (std::vector<std::string>{"/usr/bin/chromium", c.url}));
   }
@@ -676,7 +444,7 @@ TEST(BuildViewerArguments, BrowserGetsTheAbsoluteFileUrlAlone) {
     fake::State().absolutePathSucceeds = succeeds;
     fake::State().workingDirectory = "";
     const ViewerArguments result = BuildViewerArguments(
-        ViewerBrowserPosix, Request(2, ""), "a.pdf", "/usr/bin/firefox");
+        ViewerBrowser, Request(2, ""), "a.pdf", "/usr/bin/firefox");
     EXPECT_EQ(result.refusal, "No absolute path for 'a.pdf': not opened\n");
     EXPECT_TRUE(result.program.empty());
   }
@@ -811,7 +579,7 @@ TEST_F(PosixRunTest, OneRunOnAPosixDesktop) {
     std::vector<std::string> arguments{"pdfjump"};
     arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
     SCOPED_TRACE(testing::PrintToString(arguments));
-    const fake::RunResult result = fake::Run(kPosixHost, arguments);
+    const fake::RunResult result = fake::Run(kHost, arguments);
     EXPECT_EQ(result.output, c.output);
     EXPECT_EQ(result.status, c.status);
     EXPECT_EQ(fake::State().startedArguments, c.started);
@@ -930,7 +698,7 @@ TEST_F(PosixRunTest, FlatpakGetsTheFamilysOptionsAroundTheForwardedFile) {
     const PosixOpening opening =
         PlanOpening({"Viewer", SplitShellWords(c.exec)}, "v.desktop",
                     Request(c.page, c.destination), "a.pdf");
-    EXPECT_EQ(opening.refusal, c.refusal);
+    EXPECT_EQ(opening.refusal, fake::Optional(c.refusal));
     EXPECT_EQ(opening.argv, c.started);
     EXPECT_EQ(opening.notice, "");
   }
@@ -939,7 +707,7 @@ TEST_F(PosixRunTest, FlatpakGetsTheFamilysOptionsAroundTheForwardedFile) {
 TEST_F(PosixRunTest, AViewerThatCannotBeFoundIsLeftToItsEntry) {
   fake::State().missingPrograms = {"mupdf", "/usr/bin/flatpak"};
   const fake::RunResult result =
-      fake::Run(kPosixHost, {"pdfjump", "-p", "2", "e.pdf", "f.pdf"});
+      fake::Run(kHost, {"pdfjump", "-p", "2", "e.pdf", "f.pdf"});
   EXPECT_EQ(result.output,
             "Page: 2\n"
             "Jump to page or destination not supported by MuPDF: opening "
@@ -954,7 +722,7 @@ TEST_F(PosixRunTest, AViewerThatCannotBeFoundIsLeftToItsEntry) {
 }
 
 TEST_F(PosixRunTest, WaitsOnAStartedViewerOnly) {
-  fake::Run(kPosixHost, {"pdfjump", "-p", "3", "a.pdf", "c.pdf"});
+  fake::Run(kHost, {"pdfjump", "-p", "3", "a.pdf", "c.pdf"});
   EXPECT_EQ(
       fake::State().calls,
       (std::vector<std::string>{
@@ -968,7 +736,7 @@ TEST_F(PosixRunTest, WaitsOnAStartedViewerOnly) {
   SetUp();
   fake::State().nextProcess = 0;
   const fake::RunResult result =
-      fake::Run(kPosixHost, {"pdfjump", "a.pdf", "c.pdf"});
+      fake::Run(kHost, {"pdfjump", "a.pdf", "c.pdf"});
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(
       fake::State().calls,
@@ -987,9 +755,9 @@ namespace {
 // driven or not, gets the same line, and nothing is started or opened.
 TEST_F(PosixRunTest, CloseNamesTheEntryAndSendsNothing) {
   const fake::RunResult result =
-      fake::Run(kPosixHost, {"pdfjump", "-d", "intro", "-c", "a.pdf", "-c",
-                             "d.pdf", "-c", "g.pdf", "-c", "h.pdf", "-c",
-                             "nothing.pdf", "-c", "notes.txt", "-c", "a.pdf"});
+      fake::Run(kHost, {"pdfjump", "-d", "intro", "-c", "a.pdf", "-c", "d.pdf",
+                        "-c", "g.pdf", "-c", "h.pdf", "-c", "nothing.pdf", "-c",
+                        "notes.txt", "-c", "a.pdf"});
   EXPECT_EQ(result.output,
             "Dest: intro\n"
             "Document Viewer does not lock documents: nothing to close for "

@@ -1,27 +1,19 @@
-#include <cstdio>
-
-#include "run.h"
-
-#ifdef _WIN32
 #include <string>
 #include <vector>
 
 #include "platform_win32.h"
-#include "windows_viewers.h"
+#include "run.h"
+#include "viewers_win32.h"
+
 #ifndef PDFJUMP_EARLIER_RELEASE
 #define PDFJUMP_EARLIER_RELEASE 0
 #endif
-#else
-#include "posix_viewers.h"
-#endif
 
-int main(int argc, char** argv) {
-#ifdef _WIN32
+int main() {
   const Host& host =
-      PDFJUMP_EARLIER_RELEASE ? kEarlierWindowsHost : kWindowsHost;
-  // argv holds the ANSI code page's form, with '?' for what it lacks.
-  (void)argc;
-  (void)argv;
+      PDFJUMP_EARLIER_RELEASE ? win32::kEarlierHost : win32::kHost;
+  // Read from the UTF-16 command line: argv holds the ANSI code page's form,
+  // with '?' for what it lacks.
   const std::vector<std::string> arguments = platform::CommandLineArguments();
   std::vector<const char*> pointers;
   for (const std::string& argument : arguments) {
@@ -33,8 +25,4 @@ int main(int argc, char** argv) {
                                 pointers.data(), host, output.stream);
   platform::CloseProgramOutput(output);
   return status;
-#else
-  // The POSIX viewers have one table for both programs.
-  return RunPdfJump(argc, argv, kPosixHost, stdout);
-#endif
 }

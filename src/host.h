@@ -1,0 +1,31 @@
+// How one platform opens and closes documents: the run's only view of it.
+// Each platform's viewers give one (win32::kHost, posix::kHost); only the
+// program's entry point chooses.
+#ifndef PDFJUMP_HOST_H
+#define PDFJUMP_HOST_H
+
+#include <cstdio>
+#include <string>
+
+#include "request.h"
+#include "synctex.h"
+
+struct Host {
+  // Follows "'PATH' not found or " when a document has no viewer.
+  const char* noViewer;
+  // How a -s source name matches the names SyncTeX recorded.
+  SyncTexNameRules sourceNames;
+  // Opens a document that the association gave `viewerPath` for (the
+  // platform's answer: a program, or a desktop entry). False when the
+  // document is refused and the run must end.
+  bool (*openDocument)(const std::string& documentPath,
+                       const std::string& viewerPath,
+                       const OpenRequest& request, std::FILE* out);
+  // Asks the viewer that the association gave to let go of a document, so
+  // that it can be written again; never starts one. False when the document
+  // is refused and the run must end.
+  bool (*closeDocument)(const std::string& documentPath,
+                        const std::string& viewerPath, std::FILE* out);
+};
+
+#endif

@@ -1,0 +1,20 @@
+// The lines that both platforms print, each written once. Every one ends
+// with its newline.
+#ifndef PDFJUMP_MESSAGES_H
+#define PDFJUMP_MESSAGES_H
+
+#include <string>
+
+// "Jump to JUMP not supported by VIEWER": JUMP is "destination", "page", ...
+std::string JumpNotSupported(const char* jump, const std::string& viewerName);
+// A document that is only opened or closed by its absolute path, and has
+// none; `notDone` is "opened" or "closed".
+std::string NoAbsolutePath(const std::string& documentPath,
+                           const char* notDone);
+std::string DoesNotLockDocuments(const std::string& viewerName,
+                                 const std::string& documentPath);
+// "WHAT cannot be sent to VIEWER: 'PATH' not NOTDONE".
+std::string CannotBeSent(const std::string& what, const std::string& viewerName,
+                         const std::string& documentPath, const char* notDone);
+
+#endif

@@ -1,0 +1,22 @@
+// Small text helpers that every part of the program shares. Pure: bytes in,
+// bytes out, ASCII rules only.
+#ifndef PDFJUMP_TEXT_H
+#define PDFJUMP_TEXT_H
+
+#include <cstddef>
+#include <string_view>
+
+char AsciiLower(char c);
+bool EqualsAsciiCase(std::string_view a, std::string_view b);
+bool StartsWith(std::string_view text, std::string_view prefix);
+bool StartsWithAsciiCase(std::string_view text, std::string_view prefix);
+
+// What follows the last of `separators` in `path`: the whole path when it
+// has none.
+std::string_view BaseName(std::string_view path, std::string_view separators);
+
+// The characters of UTF-8 text, as the limits count them; in bytes that are
+// not UTF-8, each byte that is no continuation byte counts as one.
+std::size_t CountCharacters(std::string_view text);
+
+#endif
