@@ -6,6 +6,7 @@
 # WORKERS defaults to every core. The corpus of each target stays in
 # build/fuzz/campaign/ and grows from one campaign to the next; each
 # campaign's logs and findings go to a folder of its own beside it.
+# FUZZ_TARGETS (e.g. "synctex_fuzzer") runs only the targets it names.
 # Exits 1 when anything was found.
 set -euo pipefail
 if [ $# -lt 1 ] || [ $# -gt 3 ]; then
@@ -35,6 +36,7 @@ found=0
 report=()
 for row in "${targets[@]}"; do
   read -r target seeds max_len <<<"$row"
+  case " ${FUZZ_TARGETS:-$target} " in *" $target "*) ;; *) continue ;; esac
   corpus=$top/$target-corpus findings=$this/$target
   mkdir -p "$corpus" "$findings"
   log=$this/$target.log
