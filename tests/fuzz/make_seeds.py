@@ -59,6 +59,10 @@ seeds = {
  "sumatra_unc": (ctl([1, 1], unc=True), ["pdfjump", "-d", "sec2", "a.pdf", "-p", "2", "b.pdf"]),
  "sumatra_no_absolute_path": (ctl([1], no_absolute=True), ["pdfjump", "-p", "4", "a.pdf"]),
  "source_lines": (ctl([1, 7, 3]), ["pdfjump", "-s", "42:ch2.tex", "a.pdf", "-s", "7:3:C:\\t\\ch2.tex", "b.pdf", "-p", "2", "c.pdf", "-s", "0:x", "-s", "9:", "c.pdf"]),
+ # The folder C:d is missing, which the file system says before the name's
+ # last part is too long.
+ "source_line_missing_folder": (ctl([1]), ["pdfjump", "-s", "6:+3:C", ("C:d//b/b" + "\u00e9" * 150 + ".pdf").encode()]),
+ "source_line_folders": (ctl([1, 1, 1, 1], posix=True), ["pdfjump", "-s", "3:a.tex", ("/tmp/" + "\u00e9" * 150 + ".pdf").encode(), ("\u00e9" * 150 + "/x.pdf").encode(), "/dev/null/a.pdf", "/nowhere/" + "n" * 250 + ".pdf"]),
  "posix_source_lines": (ctl([1, 19], posix=True), ["pdfjump", "-d", "intro", "-s", "2147483647:a b.tex", "a.pdf", "b.pdf", "-s", "2147483648:x.tex"]),
  "long_path_skipped": (ctl([9]), ["pdfjump", "r" * 256 + ".pdf", "-p", "2", "a.pdf"]),
  "posix_wrappers": (ctl([14, 15, 17, 18, 11, 23, 1], posix=True), ["pdfjump", "-p", "2", "a.pdf", "b.pdf", "c.pdf", "d.pdf", "e.pdf", "f.pdf", "g.pdf"]),

@@ -1,0 +1,701 @@
+#include "model_posix.h"
+
+#include <cstddef>
+#include <cstring>
+#include <iterator>
+#include <vector>
+
+#include "flatpak_entries.h"
+#include "shell_words.h"
+
+namespace model_posix {
+
+using fuzz::Check;
+using fuzz::Fail;
+using fuzz::Has;
+using fuzz::kPosixDirectory;
+using fuzz::Require;
+using fuzz::Setting;
+using fuzz::StartsWith;
+
+namespace {
+
+// The desktop entries the association may give: Debian's viewers, others,
+// wrappers, env, flatpak and entries that would run the document. The last
+// one's Exec line may come from the input.
+struct PosixEntry {
+  std::string id;  // empty: no association
+  std::string name;
+  std::string exec;
+};
+
+const std::vector<PosixEntry>& Entries() {
+  static const std::vector<PosixEntry> entries = {
+      {"", "", ""},
+      {"evince.desktop", "Document Viewer", "evince %U"},
+      {"atril.desktop", "Atril", "/usr/bin/atril %U"},
+      {"okular.desktop", "Okular", "okular %U"},
+      {"zathura.desktop", "Zathura", "zathura %U"},
+      {"mupdf.desktop", "MuPDF", "mupdf %f"},
+      {"mupdf-gl.desktop", "", "/usr/bin/mupdf-gl %f"},
+      {"mupdf-x11.desktop", "", "/usr/lib/mupdf/mupdf-x11 %f"},
+      {"xpdf.desktop", "Xpdf", "xpdf %f"},
+      {"xpdf.real.desktop", "", "xpdf.real %f"},
+      {"qpdfview.desktop", "qpdfview", "qpdfview --unique %F"},
+      {"gimp.desktop", "GNU Image Manipulation Program", "gimp %U"},
+      {"acroread.desktop", "Adobe Reader",
+       "'/opt/Adobe/Reader 11.0/bin/acroread' %U"},
+      // As long as an association result can be.
+      {"long.desktop", "", "/" + std::string(249, 'v') + "/okular %U"},
+      {"sh.desktop", "", "sh -c 'mupdf \"$1\"' sh %f"},
+      {"bash.desktop", "Bash", "bash -c 'mupdf \"$0\"' %f"},
+      {"env.desktop", "", "env VAR=1 mupdf %f"},
+      {"python.desktop", "Py", "python3 /opt/viewer.py %f"},
+      {"wine.desktop", "Wine",
+       "env WINEPREFIX=/home/me/.wine wine start /ProgIDOpen "
+       "AcroExch.Document.DC %f"},
+      {"org.gnome.Evince.desktop", "Evince", kFlatpakEvince},
+      {"org.kde.okular.desktop", "Okular", kFlatpakOkular},
+      {"org.pwmt.zathura.desktop", "",
+       "flatpak run --file-forwarding org.pwmt.zathura @@ %f @@"},
+      {"com.example.MuPDF.desktop", "",
+       "/usr/bin/flatpak run --command=mupdf --file-forwarding "
+       "com.example.MuPDF --x @@ %F @@"},
+      {"script.desktop", "Script", "sh %f"},
+      {"envdoc.desktop", "", "env -u HOME %f"},
+      {"snap.desktop", "Okular (snap)",
+       "env BAMF_DESKTOP_FILE_HINT=/var/lib/snapd/desktop/applications/"
+       "okular_okular.desktop /snap/bin/okular %U"},
+      {"firefox-esr.desktop", "Firefox ESR",
+       "/usr/lib/firefox-esr/firefox-esr %u"},
+      {"chromium.desktop", "Chromium", "/usr/bin/chromium %U"},
+      {"google-chrome.desktop", "Google Chrome",
+       "/opt/google/chrome/google-chrome-stable %U"},
+      {"fuzzed.desktop", "Fuzzed", ""},
+  };
+  return entries;
+}
+
+// The base names that are a family's, and whether it is a browser.
+struct Family {
+  const char* name;
+  bool browser;
+};
+const Family kFamilies[] = {
+    {"evince", false},        {"atril", false},
+    {"okular", false},        {"zathura", false},
+    {"mupdf", false},         {"mupdf-gl", false},
+    {"mupdf-x11", false},     {"xpdf", false},
+    {"xpdf.real", false},     {"qpdfview", false},
+    {"firefox", true},        {"firefox-esr", true},
+    {"chromium", true},       {"chromium-browser", true},
+    {"google-chrome", true},  {"google-chrome-stable", true},
+    {"microsoft-edge", true}, {"brave-browser", true},
+};
+
+// The flatpak apps that are known without a --command=, and their program.
+const char* const kFlatpakApps[][2] = {{"org.gnome.Evince", "evince"},
+                                       {"org.kde.okular", "okular"},
+                                       {"org.pwmt.zathura", "zathura"}};
+
+// What IsExecutableFile finds when the input puts the companions there.
+const char* const kCompanions[] = {"/usr/bin/mupdf-gl", "/usr/bin/xpdf.real",
+                                   "/usr/lib/mupdf/mupdf-gl"};
+
+// What FindProgram does not find when the input says they are missing.
+const char* const kMissing[] = {"mupdf", "env", "/usr/bin/flatpak"};
+
+const char* const kShells[] = {"sh",   "bash", "dash", "zsh", "ksh",  "mksh",
+                               "yash", "posh", "fish", "csh", "tcsh", "rbash"};
+
+// The entry the association gave, with the input's Exec line for the last.
+PosixEntry FindEntry(const std::string& id, const Setting& setting) {
+  const std::vector<PosixEntry>& entries = Entries();
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (entries[i].id != id) continue;
+    PosixEntry entry = entries[i];
+    if (i + 1 == entries.size()) entry.exec = setting.exec;
+    return entry;
+  }
+  Fail("association outside the entries", id);
+}
+
+std::string BaseName(const std::string& path) {
+  return path.substr(path.rfind('/') + 1);
+}
+
+std::string Folder(const std::string& path) {
+  return path.substr(0, path.rfind('/') + 1);
+}
+
+bool IsFamilyName(const std::string& base) {
+  for (const Family& family : kFamilies) {
+    if (base == family.name) return true;
+  }
+  return false;
+}
+
+bool IsBrowserName(const std::string& base) {
+  for (const Family& family : kFamilies) {
+    if (family.browser && base == family.name) return true;
+  }
+  return false;
+}
+
+bool IsDigits(const std::string& text) {
+  if (text.empty()) return false;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return false;
+  }
+  return true;
+}
+
+// Digits with blanks around them and an optional sign: okular's page form.
+bool OkularPage(const std::string& text) {
+  const char* blanks = " \t\n\v\f\r";
+  const std::size_t first = text.find_first_not_of(blanks);
+  if (first == std::string::npos) return false;
+  const std::size_t last = text.find_last_not_of(blanks);
+  std::string core = text.substr(first, last - first + 1);
+  if (core[0] == '+' || core[0] == '-') core.erase(0, 1);
+  return IsDigits(core);
+}
+
+std::string ExpectedUrl(const std::string& path, const OpenRequest& request) {
+  const std::string absolute = path[0] == '/' ? path : kPosixDirectory + path;
+  return "file://" +
+         fuzz::Percent(absolute, std::string(fuzz::kUrlSegment) + "/") +
+         fuzz::UrlFragment(request);
+}
+
+// What a POSIX viewer is started with: the program and its arguments, the
+// notice before it, or the refusal instead of it.
+struct PosixStart {
+  std::vector<std::string> argv;
+  std::string notice;
+  std::string refusal;
+  bool overBus = false;  // the session bus is asked first
+  bool reused = false;   // a running zathura takes it: nothing is started
+};
+
+PosixStart Start(std::vector<std::string> argv) {
+  PosixStart start;
+  start.argv = std::move(argv);
+  return start;
+}
+
+// The family's start, for a viewer whose base name is one of the families.
+PosixStart ExpectedFamilyStart(const std::string& viewer,
+                               const OpenRequest& request,
+                               const std::string& path,
+                               const Setting& setting) {
+  const bool companions = setting.companions;
+  const bool noAbsolutePath = setting.noAbsolutePath;
+  const std::string base = BaseName(viewer);
+  const bool page = request.pageNumber > 0;
+  const bool named = !page && !request.destination.empty();
+  const std::string number = std::to_string(request.pageNumber);
+  const std::string& name = request.destination;
+  const std::string notOpened = ": '" + path + "' not opened\n";
+  auto refuse = [](const std::string& message) {
+    PosixStart refused;
+    refused.refusal = message;
+    return refused;
+  };
+  auto companion = [&](const std::string& own, const std::string& other) {
+    if (base == own) return viewer;
+    const std::string beside = Folder(viewer) + own;
+    for (const char* present : kCompanions) {
+      if (companions && beside == present) return beside;
+    }
+    return other;
+  };
+  if (base == "evince" || base == "atril") {
+    if (page) return Start({viewer, "-i", number, path});
+    if (named) return Start({viewer, "-n", name, path});
+    return Start({viewer, path});
+  }
+  if (base == "okular") {
+    if (page) return Start({viewer, "-p", number, path});
+    if (named && Has(name, '#')) {
+      return refuse("Destination with '#' cannot be sent to okular" +
+                    notOpened);
+    }
+    if (named && OkularPage(name)) {
+      return refuse(
+          "Destination that reads as a page number cannot be sent to okular" +
+          notOpened);
+    }
+    if (named) return Start({viewer, path + "#" + name});
+    return Start({viewer, path});
+  }
+  if (base == "zathura") {
+    if (page) return Start({viewer, "-P", number, path});
+    if (named) return refuse("Jump to destination not supported by zathura\n");
+    return Start({viewer, path});
+  }
+  if (base == "mupdf" || base == "mupdf-gl" || base == "mupdf-x11") {
+    if (page) return Start({viewer, path, number});
+    if (!named) return Start({viewer, path});
+    const std::string program = companion("mupdf-gl", "");
+    if (program.empty()) {
+      return refuse("Jump to destination not supported by " + base + "\n");
+    }
+    if (IsDigits(name)) {
+      return refuse(
+          "Destination that reads as a page number cannot be sent to "
+          "mupdf-gl" +
+          notOpened);
+    }
+    return Start({program, path, name});
+  }
+  if (base == "xpdf" || base == "xpdf.real") {
+    if (page) return Start({viewer, path, number});
+    if (named) return Start({companion("xpdf.real", viewer), path, "+" + name});
+    return Start({viewer, path});
+  }
+  if (IsBrowserName(base)) {
+    if (noAbsolutePath) return refuse(fuzz::NoAbsolutePath(path));
+    return Start({viewer, ExpectedUrl(path, request)});
+  }
+  if (base == "qpdfview") {
+    if (page) return Start({viewer, path + "#" + number});
+    if (named) {
+      return refuse("Jump to destination not supported by qpdfview\n");
+    }
+    return Start({viewer, path});
+  }
+  Fail("not a family", viewer);
+}
+
+// A field code that GIO fills with the document, its directory or name.
+bool HasDocumentCode(const std::string& word) {
+  bool percent = false;
+  for (const char c : word) {
+    if (percent && std::strchr("fFuUdDnN", c) != nullptr && c != '\0') {
+      return true;
+    }
+    percent = !percent && c == '%';
+  }
+  return false;
+}
+
+// What the fake's FindProgram answers.
+std::string FakeProgram(const std::string& name, const Setting& setting) {
+  if (setting.missing) {
+    for (const char* missing : kMissing) {
+      if (name == missing) return "";
+    }
+  }
+  return Has(name, '/') ? name : "/usr/bin/" + name;
+}
+
+// Whether GIO would end up running the document as a program: walks the
+// chain of programs that run the next one.
+bool ModelRunsDocument(std::vector<std::string> words) {
+  std::size_t at = 0;
+  while (at < words.size()) {
+    if (HasDocumentCode(words[at])) return true;
+    const std::string base = BaseName(words[at]);
+    const std::size_t n = words.size();
+    if (base == "env") {
+      std::size_t i = at + 1;
+      for (; i < n; ++i) {
+        const std::string& w = words[i];
+        if (w == "--") {
+          ++i;
+          break;
+        }
+        if (w.empty() || (w[0] != '-' && !Has(w, '='))) break;
+        if (w[0] != '-') continue;
+        if (StartsWith(w, "--")) {
+          const std::string option = w.substr(0, w.find('='));
+          const bool inline_value = option.size() != w.size();
+          if (option.size() > 2 &&
+              StartsWith(std::string("--split-string"), option)) {
+            for (std::size_t j = i; j < n; ++j) {
+              if (HasDocumentCode(words[j])) return true;
+            }
+            return false;
+          }
+          if (!inline_value && option.size() > 2 &&
+              (StartsWith(std::string("--unset"), option) ||
+               StartsWith(std::string("--chdir"), option))) {
+            ++i;
+          }
+          continue;
+        }
+        const std::size_t split = w.find('S');
+        const std::size_t value = w.find_first_of("uC");
+        if (split != std::string::npos &&
+            (value == std::string::npos || split < value)) {
+          for (std::size_t j = i; j < n; ++j) {
+            if (HasDocumentCode(words[j])) return true;
+          }
+          return false;
+        }
+        if (value == w.size() - 1) ++i;
+      }
+      at = i;
+      continue;
+    }
+    bool shell = false;
+    for (const char* name : kShells) shell = shell || base == name;
+    if (shell) {
+      for (std::size_t i = at + 1; i < n; ++i) {
+        const std::string& w = words[i];
+        if (HasDocumentCode(w)) return true;
+        if (w == "-" || w == "--") {
+          return i + 1 < n && HasDocumentCode(words[i + 1]);
+        }
+        if (w.empty() || (w[0] != '-' && w[0] != '+')) return false;
+        const bool valueFollows =
+            w == "--rcfile" || w == "--init-file" ||
+            (!StartsWith(w, "--") && (Has(w, 'o') || Has(w, 'O')));
+        if (valueFollows && i + 1 < n) {
+          if (HasDocumentCode(words[i + 1])) return true;
+          ++i;
+        }
+      }
+      return false;
+    }
+    if (base == "flatpak" && at + 1 < n && words[at + 1] == "run") {
+      std::size_t i = at + 2;
+      std::string command;
+      while (i < n && !words[i].empty() && words[i][0] == '-') {
+        if (StartsWith(words[i], "--command=")) command = words[i].substr(10);
+        ++i;
+      }
+      if (i == n) return false;
+      if (HasDocumentCode(words[i]) || HasDocumentCode(command)) return true;
+      if (command.empty()) return false;
+      std::vector<std::string> inside = {command};
+      for (std::size_t j = i + 1; j < n; ++j) {
+        if (words[j] != "@@" && words[j] != "@@u") inside.push_back(words[j]);
+      }
+      words = inside;
+      at = 0;
+      continue;
+    }
+    return false;
+  }
+  return false;
+}
+
+bool IsFile(const std::string& w) {
+  return w == "%f" || w == "%F" || w == "%u" || w == "%U";
+}
+
+// A word of the viewer's own that the family's arguments replace.
+bool Droppable(const std::string& w) {
+  return w == "%i" || w == "%c" || w == "%k" ||
+         (w.size() >= 2 && w[0] == '-' && !HasDocumentCode(w));
+}
+
+// How the entry's words run a family's viewer; `program` empty: not driven.
+struct ModelViewer {
+  std::vector<std::string> runner;
+  std::string program;
+  std::string marker;
+};
+
+ModelViewer ModelReadEntry(const std::vector<std::string>& words) {
+  const ModelViewer none;
+  const std::size_t n = words.size();
+  std::size_t k = 0;
+  if (n > 0 && BaseName(words[0]) == "env") {
+    k = 1;
+    while (k < n && words[k].find('=') != std::string::npos &&
+           words[k][0] != '=' && words[k][0] != '-' &&
+           !HasDocumentCode(words[k])) {
+      ++k;
+    }
+  }
+  if (k >= n) return none;
+  ModelViewer viewer;
+  if (BaseName(words[k]) == "flatpak" && k + 1 < n && words[k + 1] == "run") {
+    std::size_t j = k + 2;
+    bool forwarding = false;
+    std::string command;
+    for (; j < n && StartsWith(words[j], "-"); ++j) {
+      if (HasDocumentCode(words[j])) return none;
+      forwarding = forwarding || words[j] == "--file-forwarding";
+      if (StartsWith(words[j], "--command=")) command = words[j].substr(10);
+    }
+    if (!forwarding || j == n || Has(words[j], '%')) return none;
+    // Before the block, the marker, the file, the closing marker, after.
+    int state = 0;
+    for (std::size_t t = j + 1; t < n; ++t) {
+      const std::string& w = words[t];
+      if (state == 0 && (w == "@@" || w == "@@u")) {
+        viewer.marker = w;
+        state = 1;
+      } else if (state == 1 && IsFile(w)) {
+        state = 2;
+      } else if (state == 2 && w == "@@") {
+        state = 3;
+      } else if ((state == 0 || state == 3) && Droppable(w)) {
+      } else {
+        return none;
+      }
+    }
+    if (state != 3) return none;
+    if (!command.empty()) {
+      if (!IsFamilyName(BaseName(command))) return none;
+      viewer.program = command;
+    } else {
+      for (const auto& app : kFlatpakApps) {
+        if (words[j] == app[0]) viewer.program = app[1];
+      }
+      if (viewer.program.empty()) return none;
+    }
+    viewer.runner.assign(words.begin(),
+                         words.begin() + static_cast<std::ptrdiff_t>(j) + 1);
+    return viewer;
+  }
+  int files = 0;
+  for (std::size_t t = k + 1; t < n; ++t) {
+    if (IsFile(words[t])) {
+      ++files;
+    } else if (!Droppable(words[t])) {
+      return none;
+    }
+  }
+  if (files > 1 || !IsFamilyName(BaseName(words[k]))) return none;
+  viewer.runner.assign(words.begin(),
+                       words.begin() + static_cast<std::ptrdiff_t>(k));
+  viewer.program = words[k];
+  return viewer;
+}
+
+// A family's start turned into its form for a session bus: okular and
+// qpdfview single-instance, xpdf a client of the remote server "pdfjump"
+// (what the server's commands can carry whole only), zathura none when one
+// already shows the document as GLib names it.
+void ModelBusForm(PosixStart& start, const std::string& base,
+                  const OpenRequest& request, const std::string& path,
+                  const Setting& setting) {
+  if (!start.refusal.empty() || start.argv.empty()) return;
+  const bool named = request.pageNumber <= 0 && !request.destination.empty();
+  const std::string absolute = setting.noAbsolutePath ? ""
+                               : path[0] == '/'       ? path
+                                                      : kPosixDirectory + path;
+  const char* unsendable = "\n,()";
+  const bool xpdf = (base == "xpdf" || base == "xpdf.real") &&
+                    !absolute.empty() &&
+                    absolute.find_first_of(unsendable) == std::string::npos &&
+                    (!named || request.destination.find_first_of(unsendable) ==
+                                   std::string::npos);
+  if (!xpdf && base != "evince" && base != "atril" && base != "okular" &&
+      base != "zathura" && base != "qpdfview") {
+    return;
+  }
+  start.overBus = true;
+  if (setting.bus != fake::Platform::BusAnswers) return;
+  if (base == "okular" || base == "qpdfview") {
+    start.argv.insert(start.argv.begin() + 1, "--unique");
+  } else if (xpdf) {
+    std::vector<std::string> argv = {start.argv[0], "-remote", "pdfjump",
+                                     absolute};
+    argv.insert(argv.end(), start.argv.begin() + 2, start.argv.end());
+    start.argv = argv;
+  } else if (base == "zathura" && !absolute.empty() &&
+             absolute == setting.zathuraShows) {
+    start.reused = true;
+  }
+}
+
+// The opening of `path` with an entry: refusal, notice and argv as in
+// PosixStart; no argv (and no refusal) when the entry opens it.
+PosixStart ExpectedPosixOpening(const PosixEntry& entry,
+                                const OpenRequest& request,
+                                const std::string& path,
+                                const Setting& setting) {
+  const std::vector<std::string> words = SplitShellWords(entry.exec);
+  const std::string name = entry.name.empty() ? entry.id : entry.name;
+  PosixStart opening;
+  if (ModelRunsDocument(words)) {
+    opening.refusal = "Desktop entry " + name +
+                      " would run the document as a program: '" + path +
+                      "' not opened\n";
+    return opening;
+  }
+  const ModelViewer viewer = ModelReadEntry(words);
+  const bool page = request.pageNumber > 0;
+  if (!viewer.program.empty() && viewer.marker.empty()) {
+    const std::string program = FakeProgram(viewer.program, setting);
+    const std::string runner = viewer.runner.empty()
+                                   ? program
+                                   : FakeProgram(viewer.runner[0], setting);
+    if (!program.empty() && !runner.empty()) {
+      PosixStart start = ExpectedFamilyStart(program, request, path, setting);
+      ModelBusForm(start, BaseName(program), request, path, setting);
+      if (!viewer.runner.empty() && start.refusal.empty()) {
+        std::vector<std::string> argv = {runner};
+        argv.insert(argv.end(), viewer.runner.begin() + 1, viewer.runner.end());
+        argv.insert(argv.end(), start.argv.begin(), start.argv.end());
+        start.argv = argv;
+      }
+      return start;
+    }
+  } else if (!viewer.program.empty() && !setting.noAbsolutePath &&
+             !IsBrowserName(BaseName(viewer.program))) {
+    const std::string runner = FakeProgram(viewer.runner[0], setting);
+    if (!runner.empty()) {
+      const std::string base = BaseName(viewer.program);
+      PosixStart start = ExpectedFamilyStart(base, request, path, setting);
+      if (!start.refusal.empty()) return start;
+      const bool named = !page && !request.destination.empty();
+      if ((base == "okular" && named) || (base == "qpdfview" && page)) {
+        start.refusal = std::string("Jump to ") +
+                        (page ? "page" : "destination") + " not supported by " +
+                        base + " in flatpak\n";
+        return start;
+      }
+      // The document comes right after the program for mupdf and xpdf, last
+      // for the others.
+      const std::size_t document =
+          StartsWith(base, "mupdf") || StartsWith(base, "xpdf")
+              ? 1
+              : start.argv.size() - 1;
+      std::vector<std::string> argv = {runner};
+      argv.insert(argv.end(), viewer.runner.begin() + 1, viewer.runner.end());
+      for (std::size_t i = 1; i < start.argv.size(); ++i) {
+        if (i == document) {
+          argv.push_back(viewer.marker);
+          argv.push_back(path[0] == '/' ? path : kPosixDirectory + path);
+          argv.push_back("@@");
+        } else if (start.argv[i] == "@@" || start.argv[i] == "@@u") {
+          start.refusal =
+              "Destination that flatpak takes for a marker cannot be sent "
+              "to " +
+              base + ": '" + path + "' not opened\n";
+          start.argv.clear();
+          return start;
+        } else {
+          argv.push_back(start.argv[i]);
+        }
+      }
+      start.argv = argv;
+      return start;
+    }
+  }
+  if (page || !request.destination.empty()) {
+    opening.notice = "Jump to page or destination not supported by " + name +
+                     ": opening '" + path + "' only\n";
+  }
+  return opening;
+}
+
+}  // namespace
+
+void SetUp(fake::Platform& platform, const fuzz::Input& input) {
+  const Setting& setting = input.setting;
+  const std::vector<PosixEntry>& entries = Entries();
+  for (std::size_t i = 1; i < input.argv.size(); ++i) {
+    platform.associations.emplace(
+        input.argv[i], entries[fuzz::ChoiceOf(input, i) % entries.size()].id);
+  }
+  for (const PosixEntry& entry : entries) {
+    if (entry.id.empty()) continue;
+    const PosixEntry found = FindEntry(entry.id, setting);
+    platform.entries[found.id] = {found.name, found.exec};
+  }
+  if (setting.missing) {
+    platform.missingPrograms.insert(std::begin(kMissing), std::end(kMissing));
+  }
+  platform.workingDirectory = kPosixDirectory;
+  if (setting.companions) {
+    platform.executables.insert(std::begin(kCompanions), std::end(kCompanions));
+  }
+  platform.bus = setting.bus;
+  if (!setting.zathuraShows.empty()) {
+    fake::Platform::BusPeer zathura;
+    zathura.process = 55;
+    zathura.properties["/org/pwmt/zathura org.pwmt.zathura filename"] =
+        setting.zathuraShows;
+    platform.busPeers["org.pwmt.zathura.PID-55"] = zathura;
+  }
+}
+
+bool CheckDocument(Check& check, const std::string& path,
+                   const std::string& desktopId, const OpenRequest& request,
+                   const Setting& setting) {
+  const PosixEntry entry = FindEntry(desktopId, setting);
+  const PosixStart start = ExpectedPosixOpening(entry, request, path, setting);
+  if (!start.refusal.empty()) {
+    check.Line(start.refusal);
+    return false;
+  }
+  check.Line(start.notice);
+  if (start.overBus) ++check.busConnects;
+  if (start.reused) {
+    // The running zathura shows it: sent the page's index, nothing started.
+    if (request.pageNumber > 0) {
+      const auto& sent = check.platform.numberCalls;
+      Require(check.pagesSent < sent.size() &&
+                  sent[check.pagesSent++] ==
+                      "org.pwmt.zathura.PID-55 GotoPage " +
+                          std::to_string(request.pageNumber - 1),
+              "the page not sent to the running zathura", path);
+    }
+    return true;
+  }
+  if (start.argv.empty()) {
+    const auto& opens = check.platform.entryOpens;
+    Require(check.entryOpens < opens.size(), "document not opened", path);
+    const fake::Platform::EntryOpen& open = opens[check.entryOpens++];
+    Require(open.desktopId == desktopId && open.documentPath == path,
+            "opened with another entry or document", open.desktopId);
+    return true;
+  }
+  // Whatever the entry, the document is never the program.
+  Require(start.argv[0] != path, "the document started as a program", path);
+  const auto& started = check.platform.startedArguments;
+  Require(check.launches < started.size(), "document not started", path);
+  Require(started[check.launches++] == start.argv,
+          "started with other arguments", path);
+  return true;
+}
+
+bool CheckClose(Check& check, const std::string& path,
+                const std::string& desktopId, const Setting& setting) {
+  const PosixEntry entry = FindEntry(desktopId, setting);
+  const std::string name = entry.name.empty() ? desktopId : entry.name;
+  check.Line(name + " does not lock documents: nothing to close for '" + path +
+             "'\n");
+  return true;
+}
+
+void CheckBus(const Check& check, const Setting& setting) {
+  const fake::Platform& platform = check.platform;
+  std::size_t busConnects = 0;
+  std::size_t busCalls = 0;
+  std::size_t busCloses = 0;
+  for (const std::string& call : platform.calls) {
+    if (call.rfind("ConnectSessionBus ", 0) == 0) {
+      ++busConnects;
+    } else if (call.rfind("CloseSessionBus ", 0) == 0) {
+      ++busCloses;
+    } else {
+      const std::string name = call.substr(0, call.find(' '));
+      for (const char* bus :
+           {"ListBusNames", "BusNameOwnerProcess", "ReadBusTextProperty",
+            "CallBusWithNumber", "WatchBusSignal", "BusSignalCame",
+            "StopWatchingBusSignal", "TakeBusName"}) {
+        if (name == bus) ++busCalls;
+      }
+    }
+  }
+  const bool answers = setting.bus == fake::Platform::BusAnswers;
+  Require(busConnects == check.busConnects, "asked the bus more or less often",
+          std::to_string(busConnects) + " for " +
+              std::to_string(check.busConnects));
+  Require(busCloses == (answers ? busConnects : 0),
+          "a bus connection not closed once");
+  Require(answers || busCalls == 0, "asked a bus that did not answer");
+  Require(check.pagesSent == platform.numberCalls.size(),
+          "sent a page nobody asked for");
+}
+
+}  // namespace model_posix
