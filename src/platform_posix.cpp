@@ -151,6 +151,21 @@ GVariant* CallBusDaemon(BusConnection bus, const char* method,
                  timeoutMs);
 }
 
+// The bus daemon's answer to a method that lists names.
+std::optional<std::vector<std::string>> BusDaemonNames(
+    BusConnection bus, const char* method, std::uint32_t timeoutMs) {
+  GVariant* reply = CallBusDaemon(bus, method, nullptr, "(as)", timeoutMs);
+  if (reply == nullptr) return std::nullopt;
+  std::vector<std::string> names;
+  GVariantIter* iter = nullptr;
+  g_variant_get(reply, "(as)", &iter);
+  const gchar* name = nullptr;
+  while (g_variant_iter_next(iter, "&s", &name)) names.emplace_back(name);
+  g_variant_iter_free(iter);
+  g_variant_unref(reply);
+  return names;
+}
+
 // D-Bus text is UTF-8 without a NUL.
 bool IsBusText(const std::string& text) {
   return g_utf8_validate(text.data(), static_cast<gssize>(text.size()),
@@ -377,16 +392,7 @@ void CloseSessionBus(BusConnection bus) {
 
 std::optional<std::vector<std::string>> ListBusNames(BusConnection bus,
                                                      std::uint32_t timeoutMs) {
-  GVariant* reply = CallBusDaemon(bus, "ListNames", nullptr, "(as)", timeoutMs);
-  if (reply == nullptr) return std::nullopt;
-  std::vector<std::string> names;
-  GVariantIter* iter = nullptr;
-  g_variant_get(reply, "(as)", &iter);
-  const gchar* name = nullptr;
-  while (g_variant_iter_next(iter, "&s", &name)) names.emplace_back(name);
-  g_variant_iter_free(iter);
-  g_variant_unref(reply);
-  return names;
+  return BusDaemonNames(bus, "ListNames", timeoutMs);
 }
 
 std::optional<std::uint32_t> BusNameOwnerProcess(BusConnection bus,
@@ -525,17 +531,7 @@ void Pause(std::uint32_t ms) { g_usleep(static_cast<gulong>(ms) * 1000u); }
 
 std::optional<std::vector<std::string>> ListActivatableBusNames(
     BusConnection bus, std::uint32_t timeoutMs) {
-  GVariant* reply =
-      CallBusDaemon(bus, "ListActivatableNames", nullptr, "(as)", timeoutMs);
-  if (reply == nullptr) return std::nullopt;
-  std::vector<std::string> names;
-  GVariantIter* iter = nullptr;
-  g_variant_get(reply, "(as)", &iter);
-  const gchar* name = nullptr;
-  while (g_variant_iter_next(iter, "&s", &name)) names.emplace_back(name);
-  g_variant_iter_free(iter);
-  g_variant_unref(reply);
-  return names;
+  return BusDaemonNames(bus, "ListActivatableNames", timeoutMs);
 }
 
 std::optional<std::vector<std::string>> CallBusForObjectPaths(
