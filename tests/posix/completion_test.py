@@ -82,10 +82,10 @@ class Shells(unittest.TestCase):
                 self.assertEqual(after, expected)
 
     def test_bash(self):
-        spec, answers = completions.bash(LINES, work, [stage / "share"],
-                                         stage / "bin")
+        registration, answers = completions.bash(
+            LINES, work, [stage / "share"], stage / "bin")
         # Loaded by the command's name, as bash-completion loads any.
-        self.assertEqual(spec, "complete -F _pdfjump pdfjump")
+        self.assertEqual(registration, "complete -F _pdfjump pdfjump")
         self.check([words for words, _ in answers[:len(OFFERS)]],
                    [after for _, after in answers[len(OFFERS):]])
 

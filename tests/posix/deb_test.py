@@ -159,8 +159,8 @@ class Installed(unittest.TestCase):
     def check_completions(self):
         # Each shell left to find the completion where it looks by default.
         home = Path(package.parent)
-        spec, answers = completions.bash(["pdfjump -"], home)
-        self.assertEqual(spec, "complete -F _pdfjump pdfjump")
+        registration, answers = completions.bash(["pdfjump -"], home)
+        self.assertEqual(registration, "complete -F _pdfjump pdfjump")
         self.assertEqual(answers[0][0], ALL_OPTIONS, "bash")
         self.assertEqual(completions.zsh(["pdfjump -"], home)[0][0],
                          ALL_OPTIONS, "zsh")

@@ -75,16 +75,16 @@ def _split(path, count):
 def bash(lines, cwd, data_dirs=(), bin_dir=None):
     """bash with bash-completion, which loads pdfjump's completion as it
     loads any: by the command's name, from `data_dirs` (XDG_DATA_DIRS); the
-    shells look for pdfjump on PATH with `bin_dir` first. Gives the spec
-    that `complete -p pdfjump` prints once it is loaded, and for each line
-    (words, line after Tab)."""
+    shells look for pdfjump on PATH with `bin_dir` first. Gives the
+    registration that `complete -p pdfjump` prints once it is loaded, and
+    for each line (words, line after Tab)."""
     with tempfile.TemporaryDirectory(prefix="pdfjump-bash-") as scratch:
         out = Path(scratch)
         env = _environment(out, data_dirs, bin_dir)
         setup = [
             f"source {BASH_COMPLETION}",
             "_completion_loader pdfjump",
-            f"complete -p pdfjump >{out}/spec",
+            f"complete -p pdfjump >{out}/registration",
             # The loaded function, wrapped so that its answers are kept.
             "__f=$(complete -p pdfjump); __f=${__f#*-F }; __f=${__f%% *}",
             "__keep() { \"$__f\" \"$@\"; "
@@ -96,7 +96,7 @@ def bash(lines, cwd, data_dirs=(), bin_dir=None):
         ]
         _type_into(["bash", "--norc", "--noprofile", "-i"], setup, lines, cwd,
                    env, out / "lines")
-        spec = (out / "spec").read_text().strip()
+        registration = (out / "registration").read_text().strip()
         answers = []
         for line, replies, after in zip(lines, _split(out / "replies",
                                                      len(lines)),
@@ -107,7 +107,7 @@ def bash(lines, cwd, data_dirs=(), bin_dir=None):
             answers.append(({(before + reply).rstrip("/")
                              for reply in replies.splitlines() if reply},
                             after))
-        return spec, answers
+        return registration, answers
 
 
 def zsh(lines, cwd, fpath=(), bin_dir=None):
