@@ -322,15 +322,16 @@ class SourceLineRunTest : public ::testing::Test {
     ASSERT_NE(mkdtemp(pattern), nullptr);
     folder_ = pattern;
     document_ = folder_ + "/thesis.pdf";
-    Write(document_, "%PDF-1.4\n");
-    Write(folder_ + "/thesis.synctex",
-          "SyncTeX Version:1\nInput:1:" + folder_ +
-              "/./main.tex\nOutput:pdf\nMagnification:1000\nUnit:1\n"
-              "X Offset:0\nY Offset:0\nContent:\n"
-              "!100\n{1\n[1,1:0,0:10,10,0\nx1,1:0,0\n]\n}1\n"
-              "{2\n[1,4:0,0:10,10,0\nx1,5:0,0\n]\n}2\n"
-              "{3\n[1,8:0,0:10,10,0\nx1,9:0,0\n]\n}3\n"
-              "!12\nPostamble:\nCount:6\n!8\nPost scriptum:\n");
+    ASSERT_TRUE(fake::WriteFile(document_, "%PDF-1.4\n"));
+    ASSERT_TRUE(fake::WriteFile(
+        folder_ + "/thesis.synctex",
+        "SyncTeX Version:1\nInput:1:" + folder_ +
+            "/./main.tex\nOutput:pdf\nMagnification:1000\nUnit:1\n"
+            "X Offset:0\nY Offset:0\nContent:\n"
+            "!100\n{1\n[1,1:0,0:10,10,0\nx1,1:0,0\n]\n}1\n"
+            "{2\n[1,4:0,0:10,10,0\nx1,5:0,0\n]\n}2\n"
+            "{3\n[1,8:0,0:10,10,0\nx1,9:0,0\n]\n}3\n"
+            "!12\nPostamble:\nCount:6\n!8\nPost scriptum:\n"));
     Arrange();
   }
   // No SumatraPDF is running: each document is started.
@@ -344,12 +345,6 @@ class SourceLineRunTest : public ::testing::Test {
     std::remove((folder_ + "/thesis.synctex(busy)").c_str());
     std::remove(document_.c_str());
     rmdir(folder_.c_str());
-  }
-  static void Write(const std::string& path, const std::string& text) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(file, nullptr);
-    std::fwrite(text.data(), 1, text.size(), file);
-    std::fclose(file);
   }
   // The parameters of every launch, in order.
   static std::vector<std::string> Launches() {
@@ -464,7 +459,7 @@ TEST_F(SourceLineRunTest, ARunningSumatraIsSentThePageFound) {
 
 TEST_F(SourceLineRunTest, WithoutAnAnswerTheDocumentOpensWithoutAPage) {
   Recorded().clear();
-  Write(folder_ + "/thesis.synctex(busy)", "");
+  ASSERT_TRUE(fake::WriteFile(folder_ + "/thesis.synctex(busy)", ""));
   const fake::RunResult busy =
       fake::Run(kRecordingHost, {"pdfjump", "-s", "5:main.tex", document_});
   EXPECT_EQ(busy.status, 0);

@@ -365,29 +365,24 @@ class ForwardSearchRunTest : public ::testing::Test {
     ASSERT_NE(mkdtemp(pattern), nullptr);
     folder_ = pattern;
     document_ = folder_ + "/thesis.pdf";
-    Write(document_, "%PDF-1.4\n");
+    ASSERT_TRUE(fake::WriteFile(document_, "%PDF-1.4\n"));
   }
   void TearDown() override {
     std::remove((folder_ + "/thesis.synctex").c_str());
     std::remove(document_.c_str());
     rmdir(folder_.c_str());
   }
-  static void Write(const std::string& path, const std::string& text) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(file, nullptr);
-    std::fwrite(text.data(), 1, text.size(), file);
-    std::fclose(file);
-  }
   // Lines 1, 5 and 9 on pages 1, 2 and 3.
   void WriteSyncTex(const std::string& input) {
-    Write(folder_ + "/thesis.synctex",
-          "SyncTeX Version:1\nInput:1:" + input +
-              "\nOutput:pdf\nMagnification:1000\nUnit:1\n"
-              "X Offset:0\nY Offset:0\nContent:\n"
-              "!100\n{1\n[1,1:0,0:10,10,0\nx1,1:0,0\n]\n}1\n"
-              "{2\n[1,4:0,0:10,10,0\nx1,5:0,0\n]\n}2\n"
-              "{3\n[1,8:0,0:10,10,0\nx1,9:0,0\n]\n}3\n"
-              "!12\nPostamble:\nCount:6\n!8\nPost scriptum:\n");
+    ASSERT_TRUE(
+        fake::WriteFile(folder_ + "/thesis.synctex",
+                        "SyncTeX Version:1\nInput:1:" + input +
+                            "\nOutput:pdf\nMagnification:1000\nUnit:1\n"
+                            "X Offset:0\nY Offset:0\nContent:\n"
+                            "!100\n{1\n[1,1:0,0:10,10,0\nx1,1:0,0\n]\n}1\n"
+                            "{2\n[1,4:0,0:10,10,0\nx1,5:0,0\n]\n}2\n"
+                            "{3\n[1,8:0,0:10,10,0\nx1,9:0,0\n]\n}3\n"
+                            "!12\nPostamble:\nCount:6\n!8\nPost scriptum:\n"));
   }
   std::string folder_;
   std::string document_;

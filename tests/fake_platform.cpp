@@ -174,6 +174,14 @@ std::vector<std::string> DdeCalls(const DdeExchange& exchange) {
   return calls;
 }
 
+bool WriteFile(const std::string& path, const std::string& text) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) return false;
+  const bool written =
+      std::fwrite(text.data(), 1, text.size(), file) == text.size();
+  return std::fclose(file) == 0 && written;
+}
+
 std::optional<std::string> Optional(const std::string& text) {
   if (text.empty()) return std::nullopt;
   return text;

@@ -165,6 +165,10 @@ struct DdeExchange {
 };
 std::vector<std::string> DdeCalls(const DdeExchange& exchange);
 
+// Writes `text` to a real file, for the tests that read one (SyncTeX
+// files); false when it cannot be written.
+bool WriteFile(const std::string& path, const std::string& text);
+
 // A table's text for a value that may be absent: empty for none.
 std::optional<std::string> Optional(const std::string& text);
 

@@ -20,6 +20,19 @@ using fuzz::StartsWith;
 
 namespace {
 
+// The run's next launch, which must be of `viewerPath`.
+const fake::Platform::Launch& NextLaunch(Check& check,
+                                         const std::string& viewerPath,
+                                         const char* missing,
+                                         const std::string& path) {
+  Require(check.launches < check.platform.launches.size(), missing, path);
+  const fake::Platform::Launch& launch =
+      check.platform.launches[check.launches++];
+  Require(launch.executable == viewerPath, "launched another program",
+          launch.executable);
+  return launch;
+}
+
 // Where relative paths are taken from: the fake prefixes this to every path
 // it makes absolute.
 const char kWindowsDirectory[] = "C:\\docs\\";
@@ -233,12 +246,8 @@ bool CheckBrowserDocument(Check& check, const std::string& path,
                "' not opened\n");
     return false;
   }
-  Require(check.launches < check.platform.launches.size(),
-          "browser not launched", path);
   const fake::Platform::Launch& launch =
-      check.platform.launches[check.launches++];
-  Require(launch.executable == viewerPath, "launched another program",
-          launch.executable);
+      NextLaunch(check, viewerPath, "browser not launched", path);
   if (check.Take(0)) ++check.closes;
   Require(launch.hasParameters && launch.parameters == url,
           "browser not started with the URL alone", launch.parameters);
@@ -511,12 +520,8 @@ bool CheckDocument(Check& check, const std::string& path,
     return true;
   }
 
-  Require(check.launches < check.platform.launches.size(),
-          "document not launched", path);
   const fake::Platform::Launch& launch =
-      check.platform.launches[check.launches++];
-  Require(launch.executable == viewerPath, "launched another program",
-          launch.executable);
+      NextLaunch(check, viewerPath, "document not launched", path);
   const bool process = check.Take(0);
   if (viewer->family == ViewerAcrobat) {
     Require(!launch.hasParameters, "Acrobat given parameters",
