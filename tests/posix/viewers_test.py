@@ -243,6 +243,25 @@ class Launch(unittest.TestCase):
             self.assertEqual(desk.processes(), [start["pid"]])
             self.assertEqual(os.getsid(start["pid"]), start["pid"])
 
+    def test_run_holds_no_file_watch_to_end_with(self):
+        # GIO watches the application folders once it has read them; ending
+        # those watches would hold up every run's exit.
+        with Desktop(PDFJUMP) as desk:
+            desk.install_standin("evince")
+            desk.write_sample(SAMPLE)
+            started = time.monotonic()
+            process = desk.start([SAMPLE], {"PDFJUMP_STANDIN_STAY_MS": "8000"})
+            while not desk.standin_starts() and time.monotonic() - started < 2:
+                time.sleep(0.02)
+            self.assertTrue(desk.standin_starts(), "the viewer did not start")
+            folder = f"/proc/{process.pid}/fd"
+            held = [os.readlink(os.path.join(folder, fd))
+                    for fd in os.listdir(folder)]
+            run = desk.finish(process, started)
+            self.assertEqual(run.status, 0)
+            self.assertNotIn("anon_inode:inotify", held)
+            self.assertIn("/dev/null", held)  # the listing saw its files
+
     def test_viewer_that_exits_ends_the_wait_at_once(self):
         with Desktop(PDFJUMP) as desk:
             desk.install_standin("evince")
