@@ -9,6 +9,9 @@ home, a dbus-daemon of their own) with Debian's viewers:
      one untimed warm-up each; the figure is the median, "±" half the
      inter-quartile range. Both are checked to turn the page before the
      timing, and zathura to be the one process after it.
+  I  the instructions each of the two runs of R executes, under
+     callgrind (the same count every time), and how many of them the
+     dynamic loader spends relocating the libraries.
   F  per viewer, the time pdfjump takes to return from a first start (a
      fresh desktop each time), and from a jump to the viewer it started.
 
@@ -25,6 +28,7 @@ import platform
 import statistics
 import subprocess
 import sys
+import tempfile
 import time
 from pathlib import Path
 
@@ -55,6 +59,26 @@ def timed(argv, env, cwd):
     subprocess.run(argv, env=env, cwd=cwd, check=True,
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     return (time.monotonic() - started) * 1000.0
+
+
+def instructions(argv, env, cwd):
+    """(all, the loader's relocating) instructions of one run of `argv`."""
+    with tempfile.TemporaryDirectory() as scratch:
+        out = os.path.join(scratch, "callgrind.out")
+        subprocess.run(["valgrind", "--tool=callgrind",
+                        f"--callgrind-out-file={out}"] + argv,
+                       env=env, cwd=cwd, check=True,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        with open(out) as counts:
+            total = next(int(line.split()[1]) for line in counts
+                         if line.startswith("totals:"))
+        annotated = subprocess.run(
+            ["callgrind_annotate", "--inclusive=yes", out], check=True,
+            stdout=subprocess.PIPE, text=True).stdout
+    loader = next(int(line.split()[0].replace(",", ""))
+                  for line in annotated.splitlines()
+                  if "dl-reloc.c:_dl_relocate_object" in line)
+    return total, loader
 
 
 def spread(values):
@@ -100,9 +124,20 @@ def running_zathura(pdfjump, runs):
             for name, make in turn:
                 times[name].append(
                     timed(make(2 + (run % 5)), desk.env, desk.docs))
+        # Counted on the same path: slowed down, each still turns the page
+        # (page 1 is none that the timing ends on).
+        counted = {}
+        for name, make, page in (("pdfjump", subject, 1), ("gdbus", floor, 4)):
+            counted[name] = instructions(make(page), desk.env, desk.docs)
+            if desk.wait_for_page(page, timeout=5)[0] is None:
+                sys.exit(f"{name} under callgrind did not turn the page")
         if pids(desk, "zathura") != [pid]:
             sys.exit("another zathura was started")
         return {"runs": runs, "first start ms": first.seconds * 1000,
+                **{f"{name} instructions": total
+                   for name, (total, _) in counted.items()},
+                **{f"{name} relocating": loader
+                   for name, (_, loader) in counted.items()},
                 **{f"{name} ms": statistics.median(values)
                    for name, values in times.items()},
                 **{f"{name} ±": spread(values)
@@ -163,6 +198,11 @@ def main():
           f"{running['pdfjump ±']:.1f} | {running['gdbus ms']:.1f} ± "
           f"{running['gdbus ±']:.1f} | {ratio:.3f} | ≤ {GOAL_RUNNING} | "
           f"{'yes' if ratio <= GOAL_RUNNING else 'no'} |")
+    print("\n| # | run | instructions | of them relocating the libraries |")
+    print("|---|---|---|---|")
+    for name in ("pdfjump", "gdbus"):
+        print(f"| I | {name} | {running[name + ' instructions']:,} | "
+              f"{running[name + ' relocating']:,} |")
     print("\n| viewer | starts | return from a first start | slowest | "
           "a jump to it |")
     print("|---|---|---|---|---|")

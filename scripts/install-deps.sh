@@ -25,7 +25,8 @@ command -v npm >/dev/null || missing+=(npm)
 command -v python3 >/dev/null || missing+=(python3)
 # The POSIX end-to-end tests drive Debian's PDF viewers and browsers, and
 # each viewer on a private session bus too; the Linux bench calls zathura
-# with gdbus; the SyncTeX tests compile with TeX Live. They work without their
+# with gdbus and counts instructions with valgrind; the SyncTeX tests compile
+# with TeX Live. They work without their
 # recommends, which would double what is downloaded, so they are installed
 # apart.
 # The packaging tests build the Debian package (dpkg-shlibdeps) and check it
@@ -34,7 +35,7 @@ command -v python3 >/dev/null || missing+=(python3)
 viewers=(evince atril okular zathura zathura-pdf-poppler mupdf xpdf qpdfview
   chromium firefox-esr dbus-daemon libglib2.0-bin texlive-latex-base
   texlive-binaries dpkg-dev lintian man-db groff-base bash-completion zsh fish
-  python3-yaml)
+  python3-yaml valgrind)
 missing_viewers=()
 for package in "${viewers[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "ok installed" ||

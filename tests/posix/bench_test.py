@@ -32,6 +32,12 @@ class Bench(unittest.TestCase):
             run.stdout, rf"\| R \| -p N to a running zathura.* \| 4 \| "
             rf"{NUMBER} ± {NUMBER} \| {NUMBER} ± {NUMBER} \| {NUMBER} \| "
             r"≤ 1\.2 \| (yes|no) \|")
+        for run_name in ("pdfjump", "gdbus"):
+            self.assertRegex(
+                run.stdout, rf"\| I \| {run_name} \| [0-9,]+ \| [0-9,]+ \|")
+            counts = results["running zathura"]
+            self.assertLess(counts[f"{run_name} relocating"],
+                            counts[f"{run_name} instructions"])
         self.assertEqual(sorted(results["first starts"]), ["okular", "zathura"])
         for viewer in ("zathura", "okular"):
             self.assertRegex(run.stdout,
