@@ -10,8 +10,8 @@ home, a dbus-daemon of their own) with Debian's viewers:
      inter-quartile range. Both are checked to turn the page before the
      timing, and zathura to be the one process after it.
   I  the instructions each of the two runs of R executes, under
-     callgrind (the same count every time), and how many of them the
-     dynamic loader spends relocating the libraries.
+     callgrind (a count that hardly varies with the machine's load), and
+     how many of them the dynamic loader spends relocating the libraries.
   F  per viewer, the time pdfjump takes to return from a first start (a
      fresh desktop each time), and from a jump to the viewer it started.
 

@@ -25,10 +25,9 @@ command -v npm >/dev/null || missing+=(npm)
 command -v python3 >/dev/null || missing+=(python3)
 # The POSIX end-to-end tests drive Debian's PDF viewers and browsers, and
 # each viewer on a private session bus too; the Linux bench calls zathura
-# with gdbus and counts instructions with valgrind; the SyncTeX tests compile
-# with TeX Live. They work without their
-# recommends, which would double what is downloaded, so they are installed
-# apart.
+# with gdbus and counts instructions with valgrind; the SyncTeX tests
+# compile with TeX Live. They work without their recommends, which would
+# double what is downloaded, so they are installed apart.
 # The packaging tests build the Debian package (dpkg-shlibdeps) and check it
 # with lintian, the manual page with groff and man, the completions in bash,
 # zsh and fish, the winget manifests with a YAML parser.

@@ -254,9 +254,7 @@ class Launch(unittest.TestCase):
             while not desk.standin_starts() and time.monotonic() - started < 2:
                 time.sleep(0.02)
             self.assertTrue(desk.standin_starts(), "the viewer did not start")
-            folder = f"/proc/{process.pid}/fd"
-            held = [os.readlink(os.path.join(folder, fd))
-                    for fd in os.listdir(folder)]
+            held = procs.open_files(process.pid)
             run = desk.finish(process, started)
             self.assertEqual(run.status, 0)
             self.assertNotIn("anon_inode:inotify", held)

@@ -49,6 +49,19 @@ def cpu_ticks(pid):
     return int(fields[11]) + int(fields[12])
 
 
+def open_files(pid):
+    """What the descriptors of `pid` name ("/dev/null", "pipe:[...]",
+    "anon_inode:inotify", ...); one closed meanwhile is left out."""
+    folder = f"/proc/{pid}/fd"
+    names = []
+    for fd in os.listdir(folder):
+        try:
+            names.append(os.readlink(os.path.join(folder, fd)))
+        except OSError:
+            pass
+    return names
+
+
 def executable(pid):
     """The base name of the program that process `pid` runs."""
     return os.path.basename(os.readlink(f"/proc/{pid}/exe"))
