@@ -38,10 +38,8 @@ platform::BusObject DaemonObject(const Daemon& daemon) {
 }
 
 bool HasBlankEdge(const std::string& text) {
-  const auto blank = [](char c) {
-    return c == ' ' || (c >= '\t' && c <= '\r');
-  };
-  return !text.empty() && (blank(text.front()) || blank(text.back()));
+  return !text.empty() &&
+         (IsAsciiBlank(text.front()) || IsAsciiBlank(text.back()));
 }
 
 // The viewer `owner` (a unique name) shows the document: its first window

@@ -37,8 +37,6 @@ TEST(HasPdfExtension, OnlyAFinalDotPdfInAnyAsciiCase) {
   }
 }
 
-// The lookup comes first: a document with no viewer is "not found" whatever
-// its extension, and one with a viewer must then end in .pdf.
 struct PageCase {
   const char* value;
   bool passes;

@@ -144,11 +144,12 @@ void SignalCame(GDBusConnection*, const gchar*, const gchar*, const gchar*,
 }
 
 // A method call whose reply must be of `replyType`; null when there is no
-// such reply within the time. Nothing is activated for it.
+// such reply within the time. Nothing is activated for it unless
+// `startPeer`.
 GVariant* CallBus(BusConnection bus, const char* name, const char* path,
                   const char* interface, const char* method,
                   GVariant* parameters, const char* replyType,
-                  std::uint32_t timeoutMs) {
+                  std::uint32_t timeoutMs, bool startPeer = false) {
   if (!g_dbus_is_name(name) || !g_variant_is_object_path(path) ||
       !g_dbus_is_interface_name(interface) || !g_dbus_is_member_name(method)) {
     if (parameters != nullptr) g_variant_unref(g_variant_ref_sink(parameters));
@@ -156,8 +157,34 @@ GVariant* CallBus(BusConnection bus, const char* name, const char* path,
   }
   return g_dbus_connection_call_sync(
       AsConnection(bus), name, path, interface, method, parameters,
-      G_VARIANT_TYPE(replyType), G_DBUS_CALL_FLAGS_NO_AUTO_START,
+      G_VARIANT_TYPE(replyType),
+      startPeer ? G_DBUS_CALL_FLAGS_NONE : G_DBUS_CALL_FLAGS_NO_AUTO_START,
       static_cast<gint>(timeoutMs), nullptr, nullptr);
+}
+
+GVariant* CallBusObject(BusConnection bus, const BusObject& object,
+                        const char* method, GVariant* parameters,
+                        const char* replyType, std::uint32_t timeoutMs,
+                        bool startPeer = false) {
+  return CallBus(bus, object.name.c_str(), object.path.c_str(),
+                 object.interface.c_str(), method, parameters, replyType,
+                 timeoutMs, startPeer);
+}
+
+// The texts of a reply that holds one array (`element` "s" or "o"), which
+// is let go of.
+std::vector<std::string> TextsOf(GVariant* reply, const char* element) {
+  std::vector<std::string> texts;
+  GVariantIter* iter = nullptr;
+  g_variant_get(reply, ("(a" + std::string(element) + ")").c_str(), &iter);
+  const std::string format = std::string("&") + element;
+  const gchar* text = nullptr;
+  while (g_variant_iter_next(iter, format.c_str(), &text)) {
+    texts.emplace_back(text);
+  }
+  g_variant_iter_free(iter);
+  g_variant_unref(reply);
+  return texts;
 }
 
 GVariant* CallBusDaemon(BusConnection bus, const char* method,
@@ -173,14 +200,7 @@ std::optional<std::vector<std::string>> BusDaemonNames(
     BusConnection bus, const char* method, std::uint32_t timeoutMs) {
   GVariant* reply = CallBusDaemon(bus, method, nullptr, "(as)", timeoutMs);
   if (reply == nullptr) return std::nullopt;
-  std::vector<std::string> names;
-  GVariantIter* iter = nullptr;
-  g_variant_get(reply, "(as)", &iter);
-  const gchar* name = nullptr;
-  while (g_variant_iter_next(iter, "&s", &name)) names.emplace_back(name);
-  g_variant_iter_free(iter);
-  g_variant_unref(reply);
-  return names;
+  return TextsOf(reply, "s");
 }
 
 // D-Bus text is UTF-8 without a NUL.
@@ -451,9 +471,8 @@ std::optional<bool> CallBusWithNumber(BusConnection bus,
                                       const BusObject& object,
                                       const char* method, std::uint32_t number,
                                       std::uint32_t timeoutMs) {
-  GVariant* reply = CallBus(bus, object.name.c_str(), object.path.c_str(),
-                            object.interface.c_str(), method,
-                            g_variant_new("(u)", number), "(b)", timeoutMs);
+  GVariant* reply = CallBusObject(
+      bus, object, method, g_variant_new("(u)", number), "(b)", timeoutMs);
   if (reply == nullptr) return std::nullopt;
   gboolean result = FALSE;
   g_variant_get(reply, "(b)", &result);
@@ -555,17 +574,9 @@ std::optional<std::vector<std::string>> CallBusForObjectPaths(
     BusConnection bus, const BusObject& object, const char* method,
     std::uint32_t timeoutMs) {
   GVariant* reply =
-      CallBus(bus, object.name.c_str(), object.path.c_str(),
-              object.interface.c_str(), method, nullptr, "(ao)", timeoutMs);
+      CallBusObject(bus, object, method, nullptr, "(ao)", timeoutMs);
   if (reply == nullptr) return std::nullopt;
-  std::vector<std::string> paths;
-  GVariantIter* iter = nullptr;
-  g_variant_get(reply, "(ao)", &iter);
-  const gchar* path = nullptr;
-  while (g_variant_iter_next(iter, "&o", &path)) paths.emplace_back(path);
-  g_variant_iter_free(iter);
-  g_variant_unref(reply);
-  return paths;
+  return TextsOf(reply, "o");
 }
 
 bool CallBusWithTextPointAndNumber(BusConnection bus, const BusObject& object,
@@ -574,10 +585,10 @@ bool CallBusWithTextPointAndNumber(BusConnection bus, const BusObject& object,
                                    std::uint32_t number,
                                    std::uint32_t timeoutMs) {
   if (!IsBusText(text)) return false;
-  GVariant* reply = CallBus(
-      bus, object.name.c_str(), object.path.c_str(), object.interface.c_str(),
-      method, g_variant_new("(s(ii)u)", text.c_str(), first, second, number),
-      "()", timeoutMs);
+  GVariant* reply = CallBusObject(
+      bus, object, method,
+      g_variant_new("(s(ii)u)", text.c_str(), first, second, number), "()",
+      timeoutMs);
   if (reply == nullptr) return false;
   g_variant_unref(reply);
   return true;
@@ -588,10 +599,9 @@ std::optional<bool> CallBusWithTextAndNumbers(
     const std::string& text, std::uint32_t first, std::uint32_t second,
     std::uint32_t timeoutMs) {
   if (!IsBusText(text)) return std::nullopt;
-  GVariant* reply = CallBus(bus, object.name.c_str(), object.path.c_str(),
-                            object.interface.c_str(), method,
-                            g_variant_new("(suu)", text.c_str(), first, second),
-                            "(b)", timeoutMs);
+  GVariant* reply = CallBusObject(
+      bus, object, method, g_variant_new("(suu)", text.c_str(), first, second),
+      "(b)", timeoutMs);
   if (reply == nullptr) return std::nullopt;
   gboolean result = FALSE;
   g_variant_get(reply, "(b)", &result);
@@ -605,19 +615,11 @@ std::optional<std::string> CallBusWithTextAndFlag(BusConnection bus,
                                                   const std::string& text,
                                                   bool flag, bool startPeer,
                                                   std::uint32_t timeoutMs) {
-  if (!IsBusText(text) || !g_dbus_is_name(object.name.c_str()) ||
-      !g_variant_is_object_path(object.path.c_str()) ||
-      !g_dbus_is_interface_name(object.interface.c_str()) ||
-      !g_dbus_is_member_name(method)) {
-    return std::nullopt;
-  }
-  GVariant* reply = g_dbus_connection_call_sync(
-      AsConnection(bus), object.name.c_str(), object.path.c_str(),
-      object.interface.c_str(), method,
-      g_variant_new("(sb)", text.c_str(), flag ? TRUE : FALSE),
-      G_VARIANT_TYPE("(s)"),
-      startPeer ? G_DBUS_CALL_FLAGS_NONE : G_DBUS_CALL_FLAGS_NO_AUTO_START,
-      static_cast<gint>(timeoutMs), nullptr, nullptr);
+  if (!IsBusText(text)) return std::nullopt;
+  GVariant* reply =
+      CallBusObject(bus, object, method,
+                    g_variant_new("(sb)", text.c_str(), flag ? TRUE : FALSE),
+                    "(s)", timeoutMs, startPeer);
   if (reply == nullptr) return std::nullopt;
   const gchar* answer = nullptr;
   g_variant_get(reply, "(&s)", &answer);

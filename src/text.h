@@ -7,6 +7,8 @@
 #include <string_view>
 
 char AsciiLower(char c);
+// Blank as the C locale has it: a space, or a tab to a carriage return.
+bool IsAsciiBlank(char c);
 bool EqualsAsciiCase(std::string_view a, std::string_view b);
 bool StartsWith(std::string_view text, std::string_view prefix);
 bool StartsWithAsciiCase(std::string_view text, std::string_view prefix);

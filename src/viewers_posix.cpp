@@ -121,8 +121,6 @@ ViewerArguments NoDestination(const std::string& viewerPath) {
   return Refusal(JumpNotSupported("destination", ViewerName(viewerPath)));
 }
 
-bool IsBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
 bool AllDigits(const std::string& value) {
   if (value.empty()) return false;
   for (const char c : value) {
@@ -136,8 +134,8 @@ bool AllDigits(const std::string& value) {
 bool OkularReadsAsPage(const std::string& value) {
   std::size_t begin = 0;
   std::size_t end = value.size();
-  while (begin < end && IsBlank(value[begin])) ++begin;
-  while (end > begin && IsBlank(value[end - 1])) --end;
+  while (begin < end && IsAsciiBlank(value[begin])) ++begin;
+  while (end > begin && IsAsciiBlank(value[end - 1])) --end;
   if (begin < end && (value[begin] == '+' || value[begin] == '-')) ++begin;
   return AllDigits(value.substr(begin, end - begin));
 }

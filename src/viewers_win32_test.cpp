@@ -627,6 +627,8 @@ TEST(CloseDocument, EveryOtherViewerSaysWhyNothingIsSent) {
   }
 }
 
+// The lookup comes first: a document with no viewer is "not found" whatever
+// its extension, and one with a viewer must then end in .pdf.
 TEST(AssociationLookup, LooksUpBeforeTestingTheExtension) {
   struct Case {
     std::vector<std::string> arguments;
