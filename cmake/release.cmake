@@ -13,7 +13,7 @@ string(REGEX REPLACE "^Copyright \\(c\\) " "" pdfjump_copyright
 
 if(WIN32 AND pdfjump_can_build)
   enable_language(RC)
-  set(pdfjump_manifest ${PROJECT_SOURCE_DIR}/src/pdfjump.manifest)
+  set(pdfjump_manifest ${PROJECT_SOURCE_DIR}/src/win32/pdfjump.manifest)
   if(MSVC)
     # The MSVC linker writes the manifest itself and merges this one in.
     set(pdfjump_manifest_resource "")
@@ -29,7 +29,7 @@ if(WIN32 AND pdfjump_can_build)
       set(pdfjump_description
           "Opens a PDF document in its viewer at a page or destination (earlier release)")
     endif()
-    configure_file(${PROJECT_SOURCE_DIR}/src/pdfjump.rc.in
+    configure_file(${PROJECT_SOURCE_DIR}/src/win32/pdfjump.rc.in
                    ${PROJECT_BINARY_DIR}/${pdfjump_name}.rc @ONLY)
     target_sources(${pdfjump_name} PRIVATE
                    ${PROJECT_BINARY_DIR}/${pdfjump_name}.rc)

@@ -1,4 +1,4 @@
-#include "dde_exchange.h"
+#include "dde_exchange_win32.h"
 
 #include "platform_win32.h"
 

@@ -1,7 +1,7 @@
 // A SumatraPDF that is already running takes the document by DDE, so that
 // no second viewer process is started only to hand the request over.
-#ifndef PDFJUMP_SUMATRA_DDE_H
-#define PDFJUMP_SUMATRA_DDE_H
+#ifndef PDFJUMP_SUMATRA_DDE_WIN32_H
+#define PDFJUMP_SUMATRA_DDE_WIN32_H
 
 #include <optional>
 #include <string>

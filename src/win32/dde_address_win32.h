@@ -3,7 +3,7 @@
 #ifndef PDFJUMP_DDE_ADDRESS_WIN32_H
 #define PDFJUMP_DDE_ADDRESS_WIN32_H
 
-#include "dde_exchange.h"
+#include "dde_exchange_win32.h"
 #include "viewers_win32.h"
 
 namespace win32 {

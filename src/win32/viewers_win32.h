@@ -6,6 +6,7 @@
 #define PDFJUMP_VIEWERS_WIN32_H
 
 #include <string>
+#include <vector>
 
 #include "host.h"
 #include "request.h"
@@ -59,6 +60,14 @@ extern const Host kEarlierHost;  // the table of the earlier release
 
 ViewerClass ClassifyViewer(const std::string& viewerPath,
                            ViewerRelease release);
+// Every row's match text and the name the lines give it, in the table's
+// order: what the guide's check looks for in the model, the tests and the
+// documents.
+struct TableRowNames {
+  std::string match;
+  std::string name;
+};
+std::vector<TableRowNames> TableRows();
 ViewerParameters BuildViewerParameters(ViewerFamily family,
                                        const OpenRequest& request,
                                        const std::string& documentPath);

@@ -1,7 +1,7 @@
 // One DDE execute to a viewer's server: the conversation, the timeouts and
 // the retry while a viewer that was just started brings its server up.
-#ifndef PDFJUMP_DDE_EXCHANGE_H
-#define PDFJUMP_DDE_EXCHANGE_H
+#ifndef PDFJUMP_DDE_EXCHANGE_WIN32_H
+#define PDFJUMP_DDE_EXCHANGE_WIN32_H
 
 #include <cstdint>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "acrobat_dde.h"
+#include "acrobat_dde_win32.h"
 
 #include "command_line_win32.h"
 #include "messages.h"

@@ -1,7 +1,7 @@
-#include "sumatra_dde.h"
+#include "sumatra_dde_win32.h"
 
 #include "command_line_win32.h"
-#include "dde_exchange.h"
+#include "dde_exchange_win32.h"
 #include "platform_win32.h"
 #include "text.h"
 

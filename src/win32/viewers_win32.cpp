@@ -1,13 +1,13 @@
 #include "viewers_win32.h"
 
-#include "acrobat_dde.h"
+#include "acrobat_dde_win32.h"
 #include "command_line_win32.h"
 #include "dde_address_win32.h"
 #include "file_url_win32.h"
 #include "launch_win32.h"
 #include "messages.h"
 #include "platform_win32.h"
-#include "sumatra_dde.h"
+#include "sumatra_dde_win32.h"
 #include "text.h"
 
 namespace win32 {
@@ -228,6 +228,13 @@ const Host kHost = {kNoWindowsViewer, SyncTexNamesWindows, OpenCurrent,
                     CloseCurrent, MarksCurrent};
 const Host kEarlierHost = {kNoWindowsViewer, SyncTexNamesWindows, OpenEarlier,
                            CloseEarlier, MarksEarlier};
+
+std::vector<TableRowNames> TableRows() {
+  std::vector<TableRowNames> rows;
+  for (const ViewerRow& row : kViewerTable)
+    rows.push_back({row.match, row.name});
+  return rows;
+}
 
 ViewerClass ClassifyViewer(const std::string& viewerPath,
                            ViewerRelease release) {

@@ -263,6 +263,12 @@ ViewerFamily ClassifyViewer(const std::string& viewerPath) {
   return ViewerOther;
 }
 
+std::vector<std::string> TableProgramNames() {
+  std::vector<std::string> names;
+  for (const ViewerRow& row : kViewerTable) names.emplace_back(row.baseName);
+  return names;
+}
+
 bool FlatpakAppViewer(const std::string& app, ViewerFamily& family,
                       std::string& program) {
   for (const ViewerRow& row : kViewerTable) {

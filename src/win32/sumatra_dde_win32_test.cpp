@@ -1,4 +1,4 @@
-#include "sumatra_dde.h"
+#include "sumatra_dde_win32.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "dde_exchange.h"
+#include "dde_exchange_win32.h"
 
 namespace win32 {
 

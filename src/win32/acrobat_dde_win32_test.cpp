@@ -1,4 +1,4 @@
-#include "acrobat_dde.h"
+#include "acrobat_dde_win32.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
 // The commands that take Acrobat and Reader to a page or destination, or
 // have them let go of a document, and the documents they cannot be sent for.
-#ifndef PDFJUMP_ACROBAT_DDE_H
-#define PDFJUMP_ACROBAT_DDE_H
+#ifndef PDFJUMP_ACROBAT_DDE_WIN32_H
+#define PDFJUMP_ACROBAT_DDE_WIN32_H
 
 #include <cstdio>
 #include <optional>
 #include <string>
 
-#include "dde_exchange.h"
+#include "dde_exchange_win32.h"
 #include "request.h"
 
 namespace win32 {

@@ -91,6 +91,9 @@ struct PosixOpening {
 extern const Host kHost;
 
 ViewerFamily ClassifyViewer(const std::string& viewerPath);
+// Every program base name of the table, in its order: what the guide's
+// check looks for in the model, the tests and the documents.
+std::vector<std::string> TableProgramNames();
 // The table's viewer that a flatpak app runs as its own: its family and
 // program name. False, leaving both, when the app is none of them.
 bool FlatpakAppViewer(const std::string& app, ViewerFamily& family,
