@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "text.h"
+#include "viewers_posix.h"
 
 namespace posix {
 

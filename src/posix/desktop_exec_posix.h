@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "viewers_posix.h"
+#include "family_posix.h"
 
 namespace posix {
 

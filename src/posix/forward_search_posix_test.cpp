@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "bus_limits_posix.h"
 #include "fake_platform.h"
+#include "opening_posix.h"
 #include "viewers_posix.h"
 
 namespace {
@@ -36,10 +38,10 @@ class ForwardSearchTest : public ::testing::Test {
                const std::string& exec = "zathura %U") {
     fake::Reset();
     fake::State().associations[document_] = "viewer.desktop";
-    fake::State().entries["viewer.desktop"] = {"Viewer", exec};
-    fake::State().bus = fake::Platform::BusAnswers;
-    fake::State().activatableNames = {"org.gnome.evince.Daemon",
-                                      "org.mate.atril.Daemon"};
+    fake::State().posix.entries["viewer.desktop"] = {"Viewer", exec};
+    fake::State().posix.bus = fake::PosixPlatform::BusAnswers;
+    fake::State().posix.activatableNames = {"org.gnome.evince.Daemon",
+                                            "org.mate.atril.Daemon"};
     Write(folder_ + "/thesis.synctex",
           "SyncTeX Version:1\nInput:1:" + input +
               "\nOutput:pdf\nMagnification:1000\nUnit:1\n"
@@ -61,6 +63,12 @@ class ForwardSearchTest : public ::testing::Test {
     return "Source line: " + source + ":5\nSyncTeX: " + source +
            ":5 -> page 2" + (marked ? ", marked by the viewer" : "") + "\n";
   }
+  static constexpr const char* kListNames =
+      "CallBus org.freedesktop.DBus /org/freedesktop/DBus "
+      "org.freedesktop.DBus ListNames () -> (as) 500";
+  static constexpr const char* kListActivatable =
+      "CallBus org.freedesktop.DBus /org/freedesktop/DBus "
+      "org.freedesktop.DBus ListActivatableNames () -> (as) 500";
   // The calls on the bus and the starts, in order.
   static std::vector<std::string> BusCalls() {
     std::vector<std::string> calls;
@@ -117,23 +125,28 @@ TEST_F(ForwardSearchTest, EachViewerIsStartedWithItsOwnSearchOverTheBus) {
     const fake::RunResult result = Run(asked);
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.output, Line(true, asked));
-    EXPECT_EQ(fake::State().startedArguments,
+    EXPECT_EQ(fake::State().posix.startedArguments,
               std::vector<std::vector<std::string>>{c.started});
   }
 }
 
 TEST_F(ForwardSearchTest, ARunningZathuraIsSentTheLineCountedFromZero) {
-  fake::Platform::BusPeer zathura;
+  fake::PosixPlatform::BusPeer zathura;
   zathura.process = 42;
   zathura.properties["/org/pwmt/zathura org.pwmt.zathura filename"] = document_;
-  fake::State().busPeers["org.pwmt.zathura.PID-42"] = zathura;
+  fake::State().posix.busPeers["org.pwmt.zathura.PID-42"] = zathura;
   const fake::RunResult result = Run();
   EXPECT_EQ(result.output, Line(true));
-  EXPECT_EQ(BusCalls(), std::vector<std::string>{
-                            "CallBusWithTextAndNumbers org.pwmt.zathura.PID-42 "
-                            "/org/pwmt/zathura org.pwmt.zathura SynctexView " +
-                            folder_ + "/./main.tex 4 0 500"});
-  EXPECT_TRUE(fake::State().startedArguments.empty());
+  EXPECT_EQ(BusCalls(),
+            (std::vector<std::string>{
+                kListNames,
+                "CallBus org.pwmt.zathura.PID-42 /org/pwmt/zathura "
+                "org.freedesktop.DBus.Properties Get ('org.pwmt.zathura', "
+                "'filename') -> (v) 500",
+                "CallBus org.pwmt.zathura.PID-42 /org/pwmt/zathura "
+                "org.pwmt.zathura SynctexView ('" +
+                    folder_ + "/./main.tex', 4, 0) -> (b) 500"}));
+  EXPECT_TRUE(fake::State().posix.startedArguments.empty());
 }
 
 // The evince family: the daemon finds the viewer that shows the document,
@@ -141,11 +154,12 @@ TEST_F(ForwardSearchTest, ARunningZathuraIsSentTheLineCountedFromZero) {
 // Nothing is started here.
 TEST_F(ForwardSearchTest, TheEvinceFamilyGoesThroughItsDaemon) {
   const std::string uri = "file://" + document_;
-  const std::string sync = " SyncView " + folder_ + "/./main.tex (5,0) 0 500";
+  const std::string sync =
+      " SyncView ('" + folder_ + "/./main.tex', (5, 0), 0) -> () 500";
   const std::string evince =
-      " /org/gnome/evince/Daemon org.gnome.evince.Daemon FindDocument " + uri;
+      " /org/gnome/evince/Daemon org.gnome.evince.Daemon FindDocument ('" + uri;
   const std::string atril =
-      " /org/mate/atril/Daemon org.mate.atril.Daemon FindDocument " + uri;
+      " /org/mate/atril/Daemon org.mate.atril.Daemon FindDocument ('" + uri;
   struct Case {
     const char* name;
     const char* exec;
@@ -155,42 +169,42 @@ TEST_F(ForwardSearchTest, TheEvinceFamilyGoesThroughItsDaemon) {
       {"evince, running",
        "evince %U",
        true,
-       {"CallBusWithTextAndFlag org.gnome.evince.Daemon" + evince +
-            " false 500",
-        "CallBusForObjectPaths :1.7 /org/gnome/evince/Evince "
-        "org.gnome.evince.Application GetWindowList 500",
-        "CallBusWithTextPointAndNumber :1.7 /org/gnome/evince/Window/0 "
+       {kListNames, kListActivatable,
+        "CallBus org.gnome.evince.Daemon" + evince + "', false) -> (s) 500",
+        "CallBus :1.7 /org/gnome/evince/Evince "
+        "org.gnome.evince.Application GetWindowList () -> (ao) 500",
+        "CallBus :1.7 /org/gnome/evince/Window/0 "
         "org.gnome.evince.Window" +
             sync}},
       // Both of evince's names are asked before either starts one.
       {"evince, started",
        "evince %U",
        false,
-       {"CallBusWithTextAndFlag org.gnome.evince.Daemon" + evince +
-            " false 500",
-        "CallBusWithTextAndFlag org.gnome.Evince.Daemon" + evince +
-            " false 500",
+       {kListNames, kListActivatable,
+        "CallBus org.gnome.evince.Daemon" + evince + "', false) -> (s) 500",
+        "CallBus org.gnome.Evince.Daemon" + evince + "', false) -> (s) 500",
         "WatchBusSignal org.gnome.evince.Window DocumentLoaded " + uri,
-        "CallBusWithTextAndFlag org.gnome.evince.Daemon" + evince +
-            " true starting 5000",
+        "CallBus org.gnome.evince.Daemon" + evince +
+            "', true) -> (s) 5000 starting",
         "BusSignalCame 1", "Pause 300",
-        "CallBusForObjectPaths :1.7 /org/gnome/evince/Evince "
-        "org.gnome.evince.Application GetWindowList 500",
-        "CallBusWithTextPointAndNumber :1.7 /org/gnome/evince/Window/0 "
+        "CallBus :1.7 /org/gnome/evince/Evince "
+        "org.gnome.evince.Application GetWindowList () -> (ao) 500",
+        "CallBus :1.7 /org/gnome/evince/Window/0 "
         "org.gnome.evince.Window" +
             sync,
         "StopWatchingBusSignal 1"}},
       {"atril, started",
        "atril %U",
        false,
-       {"CallBusWithTextAndFlag org.mate.atril.Daemon" + atril + " false 500",
+       {kListNames, kListActivatable,
+        "CallBus org.mate.atril.Daemon" + atril + "', false) -> (s) 500",
         "WatchBusSignal org.mate.atril.Window DocumentLoaded " + uri,
-        "CallBusWithTextAndFlag org.mate.atril.Daemon" + atril +
-            " true starting 5000",
+        "CallBus org.mate.atril.Daemon" + atril +
+            "', true) -> (s) 5000 starting",
         "BusSignalCame 1", "Pause 300",
-        "CallBusForObjectPaths :1.7 /org/mate/atril/Atril "
-        "org.mate.atril.Application GetWindowList 500",
-        "CallBusWithTextPointAndNumber :1.7 /org/mate/atril/Window/0 "
+        "CallBus :1.7 /org/mate/atril/Atril "
+        "org.mate.atril.Application GetWindowList () -> (ao) 500",
+        "CallBus :1.7 /org/mate/atril/Window/0 "
         "org.mate.atril.Window" +
             sync,
         "StopWatchingBusSignal 1"}},
@@ -203,15 +217,15 @@ TEST_F(ForwardSearchTest, TheEvinceFamilyGoesThroughItsDaemon) {
     const std::string path = isAtril ? "/org/mate/atril" : "/org/gnome/evince";
     const std::string daemon = viewer + ".Daemon " + uri;
     if (c.running) {
-      fake::State().documentOwners[daemon] = ":1.7";
+      fake::State().posix.documentOwners[daemon] = ":1.7";
     } else {
-      fake::State().startedOwners[daemon] = ":1.7";
-      fake::State().startedBusPeers[":1.7"].signals = {
+      fake::State().posix.startedOwners[daemon] = ":1.7";
+      fake::State().posix.startedBusPeers[":1.7"].signals = {
           viewer + ".Window DocumentLoaded " + uri};
     }
     fake::State()
-        .objectPaths[":1.7 " + path + (isAtril ? "/Atril" : "/Evince") +
-                     " GetWindowList"] = {path + "/Window/0"};
+        .posix.objectPaths[":1.7 " + path + (isAtril ? "/Atril" : "/Evince") +
+                           " GetWindowList"] = {path + "/Window/0"};
     const fake::RunResult result = Run();
     EXPECT_EQ(result.output, Line(true));
     EXPECT_EQ(BusCalls(), c.calls);
@@ -221,8 +235,9 @@ TEST_F(ForwardSearchTest, TheEvinceFamilyGoesThroughItsDaemon) {
 TEST_F(ForwardSearchTest, AStartedViewerThatDoesNotSignalIsSentTheLineLate) {
   Arrange("./main.tex", "evince %U");
   const std::string uri = "file://" + document_;
-  fake::State().startedOwners["org.gnome.evince.Daemon " + uri] = ":1.7";
-  fake::State().objectPaths[":1.7 /org/gnome/evince/Evince GetWindowList"] = {
+  fake::State().posix.startedOwners["org.gnome.evince.Daemon " + uri] = ":1.7";
+  fake::State()
+      .posix.objectPaths[":1.7 /org/gnome/evince/Evince GetWindowList"] = {
       "/org/gnome/evince/Window/0"};
   const std::uint64_t start = fake::State().nowMs;
   EXPECT_EQ(Run().output, Line(true));
@@ -230,9 +245,11 @@ TEST_F(ForwardSearchTest, AStartedViewerThatDoesNotSignalIsSentTheLineLate) {
   EXPECT_GE(fake::State().nowMs - start, posix::kDaemonStartMs);
   EXPECT_EQ(BusCalls().back(), "StopWatchingBusSignal 1");
   EXPECT_EQ(BusCalls()[BusCalls().size() - 2].rfind(
-                "CallBusWithTextPointAndNumber :1.7", 0),
+                "CallBus :1.7 /org/gnome/evince/Window/0 "
+                "org.gnome.evince.Window SyncView",
+                0),
             0u);
-  EXPECT_TRUE(fake::State().startedArguments.empty());
+  EXPECT_TRUE(fake::State().posix.startedArguments.empty());
 }
 
 // Whenever the viewer's own search cannot be reached, or would misread
@@ -243,78 +260,78 @@ TEST_F(ForwardSearchTest, ThePageWhereTheViewerCannotSearch) {
     const char* name;
     const char* exec;
     const char* input;
-    fake::Platform::BusState bus;
+    fake::PosixPlatform::BusState bus;
     std::vector<std::string> started;
   } cases[] = {
       {"no bus: zathura",
        "zathura %U",
        "./main.tex",
-       fake::Platform::BusNone,
+       fake::PosixPlatform::BusNone,
        {"/usr/bin/zathura", "-P", page, document_}},
       {"no bus: okular",
        "okular %U",
        "./main.tex",
-       fake::Platform::BusNone,
+       fake::PosixPlatform::BusNone,
        {"/usr/bin/okular", "-p", page, document_}},
       {"no bus: qpdfview",
        "qpdfview %F",
        "./main.tex",
-       fake::Platform::BusNone,
+       fake::PosixPlatform::BusNone,
        {"/usr/bin/qpdfview", document_ + "#" + page}},
       {"no bus: evince",
        "evince %U",
        "./main.tex",
-       fake::Platform::BusNone,
+       fake::PosixPlatform::BusNone,
        {"/usr/bin/evince", "-i", page, document_}},
       {"a bus that does not answer",
        "zathura %U",
        "./main.tex",
-       fake::Platform::BusSilent,
+       fake::PosixPlatform::BusSilent,
        {"/usr/bin/zathura", "-P", page, document_}},
       // okular reads the digits after "src:" as the line, trims the name
       // and splits at the last '#'.
       {"okular: a name from a digit",
        "okular %U",
        "2ch.tex",
-       fake::Platform::BusAnswers,
+       fake::PosixPlatform::BusAnswers,
        {"/usr/bin/okular", "--unique", "-p", page, document_}},
       {"okular: a name with '#'",
        "okular %U",
        "a#b.tex",
-       fake::Platform::BusAnswers,
+       fake::PosixPlatform::BusAnswers,
        {"/usr/bin/okular", "--unique", "-p", page, document_}},
       {"okular: a name with a blank at its end",
        "okular %U",
        "main.tex ",
-       fake::Platform::BusAnswers,
+       fake::PosixPlatform::BusAnswers,
        {"/usr/bin/okular", "--unique", "-p", page, document_}},
       {"qpdfview: a name with #src:",
        "qpdfview %F",
        "a#src:b.tex",
-       fake::Platform::BusAnswers,
+       fake::PosixPlatform::BusAnswers,
        {"/usr/bin/qpdfview", "--unique", document_ + "#" + page}},
       // D-Bus and the viewers take text.
       {"zathura: a name that is not UTF-8",
        "zathura %U",
        "\xff.tex",
-       fake::Platform::BusAnswers,
+       fake::PosixPlatform::BusAnswers,
        {"/usr/bin/zathura", "-P", page, document_}},
       {"mupdf has no search of its own",
        "mupdf %f",
        "./main.tex",
-       fake::Platform::BusAnswers,
+       fake::PosixPlatform::BusAnswers,
        {"/usr/bin/mupdf", document_, page}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Arrange(c.input, c.exec);
-    fake::State().bus = c.bus;
+    fake::State().posix.bus = c.bus;
     const std::string asked =
         std::string(c.input) == "./main.tex" ? "main.tex" : c.input;
     const fake::RunResult result = Run(asked);
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.output, Line(false, asked));
-    EXPECT_EQ(fake::State().startedArguments,
+    EXPECT_EQ(fake::State().posix.startedArguments,
               std::vector<std::vector<std::string>>{c.started});
   }
 }
@@ -322,16 +339,16 @@ TEST_F(ForwardSearchTest, ThePageWhereTheViewerCannotSearch) {
 TEST_F(ForwardSearchTest, TheEvinceFamilyWithoutItsDaemonGetsThePage) {
   // None running, and none that the bus can start.
   Arrange("./main.tex", "evince %U");
-  fake::State().activatableNames.clear();
+  fake::State().posix.activatableNames.clear();
   EXPECT_EQ(Run().output, Line(false));
-  EXPECT_EQ(fake::State().startedArguments,
+  EXPECT_EQ(fake::State().posix.startedArguments,
             (std::vector<std::vector<std::string>>{
                 {"/usr/bin/evince", "-i", "2", document_}}));
   // One that the bus can start but that never takes the document: the
   // page after all.
   Arrange("./main.tex", "evince %U");
   EXPECT_EQ(Run().output, Line(true));
-  EXPECT_EQ(fake::State().startedArguments,
+  EXPECT_EQ(fake::State().posix.startedArguments,
             (std::vector<std::vector<std::string>>{
                 {"/usr/bin/evince", "-i", "2", document_}}));
 }
@@ -341,7 +358,7 @@ TEST_F(ForwardSearchTest, InFlatpakThePage) {
           "/usr/bin/flatpak run --branch=stable --arch=x86_64 "
           "--command=zathura --file-forwarding org.pwmt.zathura @@u %U @@");
   EXPECT_EQ(Run().output, Line(false));
-  EXPECT_EQ(fake::State().startedArguments,
+  EXPECT_EQ(fake::State().posix.startedArguments,
             (std::vector<std::vector<std::string>>{
                 {"/usr/bin/flatpak", "run", "--branch=stable", "--arch=x86_64",
                  "--command=zathura", "--file-forwarding", "org.pwmt.zathura",

@@ -1,7 +1,7 @@
 #include <cstdio>
 
+#include "opening_posix.h"
 #include "run.h"
-#include "viewers_posix.h"
 
 int main(int argc, char** argv) {
   // The POSIX viewers have one table for both programs.

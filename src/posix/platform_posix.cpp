@@ -145,13 +145,14 @@ void SignalCame(GDBusConnection*, const gchar*, const gchar*, const gchar*,
 
 // A method call whose reply must be of `replyType`; null when there is no
 // such reply within the time. Nothing is activated for it unless
-// `startPeer`.
-GVariant* CallBus(BusConnection bus, const char* name, const char* path,
-                  const char* interface, const char* method,
-                  GVariant* parameters, const char* replyType,
-                  std::uint32_t timeoutMs, bool startPeer = false) {
+// `startPeer`. `parameters` is consumed.
+GVariant* CallMethod(BusConnection bus, const char* name, const char* path,
+                     const char* interface, const char* method,
+                     GVariant* parameters, const char* replyType,
+                     std::uint32_t timeoutMs, bool startPeer) {
   if (!g_dbus_is_name(name) || !g_variant_is_object_path(path) ||
-      !g_dbus_is_interface_name(interface) || !g_dbus_is_member_name(method)) {
+      !g_dbus_is_interface_name(interface) || !g_dbus_is_member_name(method) ||
+      !g_variant_type_string_is_valid(replyType)) {
     if (parameters != nullptr) g_variant_unref(g_variant_ref_sink(parameters));
     return nullptr;
   }
@@ -162,51 +163,92 @@ GVariant* CallBus(BusConnection bus, const char* name, const char* path,
       static_cast<gint>(timeoutMs), nullptr, nullptr);
 }
 
-GVariant* CallBusObject(BusConnection bus, const BusObject& object,
-                        const char* method, GVariant* parameters,
-                        const char* replyType, std::uint32_t timeoutMs,
-                        bool startPeer = false) {
-  return CallBus(bus, object.name.c_str(), object.path.c_str(),
-                 object.interface.c_str(), method, parameters, replyType,
-                 timeoutMs, startPeer);
-}
-
-// The texts of a reply that holds one array (`element` "s" or "o"), which
-// is let go of.
-std::vector<std::string> TextsOf(GVariant* reply, const char* element) {
-  std::vector<std::string> texts;
-  GVariantIter* iter = nullptr;
-  g_variant_get(reply, ("(a" + std::string(element) + ")").c_str(), &iter);
-  const std::string format = std::string("&") + element;
-  const gchar* text = nullptr;
-  while (g_variant_iter_next(iter, format.c_str(), &text)) {
-    texts.emplace_back(text);
-  }
-  g_variant_iter_free(iter);
-  g_variant_unref(reply);
-  return texts;
-}
-
 GVariant* CallBusDaemon(BusConnection bus, const char* method,
                         GVariant* parameters, const char* replyType,
                         std::uint32_t timeoutMs) {
-  return CallBus(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
-                 "org.freedesktop.DBus", method, parameters, replyType,
-                 timeoutMs);
+  return CallMethod(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                    "org.freedesktop.DBus", method, parameters, replyType,
+                    timeoutMs, false);
 }
 
-// The bus daemon's answer to a method that lists names.
-std::optional<std::vector<std::string>> BusDaemonNames(
-    BusConnection bus, const char* method, std::uint32_t timeoutMs) {
-  GVariant* reply = CallBusDaemon(bus, method, nullptr, "(as)", timeoutMs);
-  if (reply == nullptr) return std::nullopt;
-  return TextsOf(reply, "s");
+void Drop(GVariant* value) { g_variant_unref(g_variant_ref_sink(value)); }
+
+GVariant* ToVariant(const BusValue& value);
+
+// A tuple of `values`; null when one of them cannot be sent.
+GVariant* ToTuple(const std::vector<BusValue>& values) {
+  std::vector<GVariant*> children;
+  for (const BusValue& value : values) {
+    GVariant* child = ToVariant(value);
+    if (child == nullptr) {
+      for (GVariant* made : children) Drop(made);
+      return nullptr;
+    }
+    children.push_back(child);
+  }
+  return g_variant_new_tuple(children.data(), children.size());
 }
 
-// D-Bus text is UTF-8 without a NUL.
-bool IsBusText(const std::string& text) {
-  return g_utf8_validate(text.data(), static_cast<gssize>(text.size()),
-                         nullptr) != FALSE;
+// The value as GDBus sends it; null for a text that is not UTF-8, a
+// malformed object path, or a type that no call here sends.
+GVariant* ToVariant(const BusValue& value) {
+  const std::string& type = value.type;
+  if (type == "b") return g_variant_new_boolean(value.number != 0);
+  if (type == "i") {
+    return g_variant_new_int32(static_cast<gint32>(value.number));
+  }
+  if (type == "u") {
+    return g_variant_new_uint32(static_cast<guint32>(value.number));
+  }
+  // D-Bus text is UTF-8 without a NUL.
+  const bool text =
+      g_utf8_validate(value.text.data(), static_cast<gssize>(value.text.size()),
+                      nullptr) != FALSE;
+  if (type == "s")
+    return text ? g_variant_new_string(value.text.c_str()) : nullptr;
+  if (type == "o") {
+    return text && g_variant_is_object_path(value.text.c_str())
+               ? g_variant_new_object_path(value.text.c_str())
+               : nullptr;
+  }
+  if (!type.empty() && type.front() == '(') return ToTuple(value.items);
+  return nullptr;
+}
+
+// A reply's value as the logic reads it.
+BusValue FromVariant(GVariant* variant) {
+  BusValue value;
+  value.type = g_variant_get_type_string(variant);
+  switch (g_variant_classify(variant)) {
+    case G_VARIANT_CLASS_BOOLEAN:
+      value.number = g_variant_get_boolean(variant) ? 1 : 0;
+      break;
+    case G_VARIANT_CLASS_INT32:
+      value.number = g_variant_get_int32(variant);
+      break;
+    case G_VARIANT_CLASS_UINT32:
+      value.number = g_variant_get_uint32(variant);
+      break;
+    case G_VARIANT_CLASS_STRING:
+    case G_VARIANT_CLASS_OBJECT_PATH:
+    case G_VARIANT_CLASS_SIGNATURE:
+      value.text = g_variant_get_string(variant, nullptr);
+      break;
+    case G_VARIANT_CLASS_VARIANT:
+    case G_VARIANT_CLASS_TUPLE:
+    case G_VARIANT_CLASS_ARRAY:
+    case G_VARIANT_CLASS_DICT_ENTRY:
+    case G_VARIANT_CLASS_MAYBE:
+      for (gsize i = 0; i < g_variant_n_children(variant); ++i) {
+        GVariant* child = g_variant_get_child_value(variant, i);
+        value.items.push_back(FromVariant(child));
+        g_variant_unref(child);
+      }
+      break;
+    default:  // numbers of other widths, doubles: no reply here holds them
+      break;
+  }
+  return value;
 }
 
 long MillisecondsSince(const timespec& start) {
@@ -427,57 +469,18 @@ void CloseSessionBus(BusConnection bus) {
   g_object_unref(AsConnection(bus));
 }
 
-std::optional<std::vector<std::string>> ListBusNames(BusConnection bus,
-                                                     std::uint32_t timeoutMs) {
-  return BusDaemonNames(bus, "ListNames", timeoutMs);
-}
-
-std::optional<std::uint32_t> BusNameOwnerProcess(BusConnection bus,
-                                                 const std::string& name,
-                                                 std::uint32_t timeoutMs) {
-  if (!g_dbus_is_name(name.c_str())) return std::nullopt;
+std::optional<BusValue> CallBus(BusConnection bus, const BusCall& call,
+                                std::uint32_t timeoutMs) {
+  GVariant* parameters = ToTuple(call.arguments);
+  if (parameters == nullptr) return std::nullopt;
   GVariant* reply =
-      CallBusDaemon(bus, "GetConnectionUnixProcessID",
-                    g_variant_new("(s)", name.c_str()), "(u)", timeoutMs);
+      CallMethod(bus, call.object.name.c_str(), call.object.path.c_str(),
+                 call.object.interface.c_str(), call.method.c_str(), parameters,
+                 call.replyType.c_str(), timeoutMs, call.startPeer);
   if (reply == nullptr) return std::nullopt;
-  guint32 process = 0;
-  g_variant_get(reply, "(u)", &process);
+  BusValue value = FromVariant(reply);
   g_variant_unref(reply);
-  return process;
-}
-
-std::optional<std::string> ReadBusTextProperty(BusConnection bus,
-                                               const BusObject& object,
-                                               const char* property,
-                                               std::uint32_t timeoutMs) {
-  GVariant* reply =
-      CallBus(bus, object.name.c_str(), object.path.c_str(),
-              "org.freedesktop.DBus.Properties", "Get",
-              g_variant_new("(ss)", object.interface.c_str(), property), "(v)",
-              timeoutMs);
-  if (reply == nullptr) return std::nullopt;
-  GVariant* value = nullptr;
-  g_variant_get(reply, "(v)", &value);
-  std::optional<std::string> text;
-  if (g_variant_is_of_type(value, G_VARIANT_TYPE_STRING)) {
-    text = g_variant_get_string(value, nullptr);
-  }
-  g_variant_unref(value);
-  g_variant_unref(reply);
-  return text;
-}
-
-std::optional<bool> CallBusWithNumber(BusConnection bus,
-                                      const BusObject& object,
-                                      const char* method, std::uint32_t number,
-                                      std::uint32_t timeoutMs) {
-  GVariant* reply = CallBusObject(
-      bus, object, method, g_variant_new("(u)", number), "(b)", timeoutMs);
-  if (reply == nullptr) return std::nullopt;
-  gboolean result = FALSE;
-  g_variant_get(reply, "(b)", &result);
-  g_variant_unref(reply);
-  return result != FALSE;
+  return value;
 }
 
 BusSignalWatch WatchBusSignal(BusConnection bus, const char* interface,
@@ -564,68 +567,5 @@ bool TakeBusName(BusConnection bus, const char* name, std::uint32_t answerMs,
 }
 
 void Pause(std::uint32_t ms) { g_usleep(static_cast<gulong>(ms) * 1000u); }
-
-std::optional<std::vector<std::string>> ListActivatableBusNames(
-    BusConnection bus, std::uint32_t timeoutMs) {
-  return BusDaemonNames(bus, "ListActivatableNames", timeoutMs);
-}
-
-std::optional<std::vector<std::string>> CallBusForObjectPaths(
-    BusConnection bus, const BusObject& object, const char* method,
-    std::uint32_t timeoutMs) {
-  GVariant* reply =
-      CallBusObject(bus, object, method, nullptr, "(ao)", timeoutMs);
-  if (reply == nullptr) return std::nullopt;
-  return TextsOf(reply, "o");
-}
-
-bool CallBusWithTextPointAndNumber(BusConnection bus, const BusObject& object,
-                                   const char* method, const std::string& text,
-                                   std::int32_t first, std::int32_t second,
-                                   std::uint32_t number,
-                                   std::uint32_t timeoutMs) {
-  if (!IsBusText(text)) return false;
-  GVariant* reply = CallBusObject(
-      bus, object, method,
-      g_variant_new("(s(ii)u)", text.c_str(), first, second, number), "()",
-      timeoutMs);
-  if (reply == nullptr) return false;
-  g_variant_unref(reply);
-  return true;
-}
-
-std::optional<bool> CallBusWithTextAndNumbers(
-    BusConnection bus, const BusObject& object, const char* method,
-    const std::string& text, std::uint32_t first, std::uint32_t second,
-    std::uint32_t timeoutMs) {
-  if (!IsBusText(text)) return std::nullopt;
-  GVariant* reply = CallBusObject(
-      bus, object, method, g_variant_new("(suu)", text.c_str(), first, second),
-      "(b)", timeoutMs);
-  if (reply == nullptr) return std::nullopt;
-  gboolean result = FALSE;
-  g_variant_get(reply, "(b)", &result);
-  g_variant_unref(reply);
-  return result != FALSE;
-}
-
-std::optional<std::string> CallBusWithTextAndFlag(BusConnection bus,
-                                                  const BusObject& object,
-                                                  const char* method,
-                                                  const std::string& text,
-                                                  bool flag, bool startPeer,
-                                                  std::uint32_t timeoutMs) {
-  if (!IsBusText(text)) return std::nullopt;
-  GVariant* reply =
-      CallBusObject(bus, object, method,
-                    g_variant_new("(sb)", text.c_str(), flag ? TRUE : FALSE),
-                    "(s)", timeoutMs, startPeer);
-  if (reply == nullptr) return std::nullopt;
-  const gchar* answer = nullptr;
-  g_variant_get(reply, "(&s)", &answer);
-  const std::string result = answer;
-  g_variant_unref(reply);
-  return result;
-}
 
 }  // namespace platform

@@ -67,26 +67,34 @@ struct BusObject {
   std::string interface;
 };
 
-// Each of these waits up to `timeoutMs` for the answer; none when there is
-// none in time, or an error, or a reply of another type.
+// A value on the bus, by its type in GVariant's notation: "b", "i", "u"
+// (`number`), "s", "o" (`text`), a tuple "(...)", an array "a..." or a
+// variant "v" (`items`, a variant's one).
+struct BusValue {
+  std::string type;
+  std::int64_t number = 0;
+  std::string text;
+  std::vector<BusValue> items;
+};
 
-// The bus names that have an owner, well-known and unique.
-std::optional<std::vector<std::string>> ListBusNames(BusConnection bus,
-                                                     std::uint32_t timeoutMs);
-// The process id of the connection that owns `name`.
-std::optional<std::uint32_t> BusNameOwnerProcess(BusConnection bus,
-                                                 const std::string& name,
-                                                 std::uint32_t timeoutMs);
-// A property of type string, read through org.freedesktop.DBus.Properties.
-std::optional<std::string> ReadBusTextProperty(BusConnection bus,
-                                               const BusObject& object,
-                                               const char* property,
-                                               std::uint32_t timeoutMs);
-// METHOD(u number) -> (b).
-std::optional<bool> CallBusWithNumber(BusConnection bus,
-                                      const BusObject& object,
-                                      const char* method, std::uint32_t number,
-                                      std::uint32_t timeoutMs);
+// A method call on a peer's object.
+struct BusCall {
+  BusObject object;
+  std::string method;
+  std::vector<BusValue> arguments;
+  // The reply's type, a tuple in GVariant's notation ("()", "(b)", "(as)").
+  std::string replyType;
+  // Whether the bus may start the peer for it.
+  bool startPeer = false;
+};
+
+// The reply, a tuple of `call.replyType`; none when there is none within
+// `timeoutMs`, an error, a reply of another type, or an argument that the
+// bus cannot carry (a text that is not UTF-8, a malformed name or path),
+// which is never sent.
+std::optional<BusValue> CallBus(BusConnection bus, const BusCall& call,
+                                std::uint32_t timeoutMs);
+
 // Gathers, from now on, the signals INTERFACE.MEMBER from any peer whose
 // first argument is the text `argument`; 0 when they cannot be watched.
 using BusSignalWatch = std::uintptr_t;
@@ -101,38 +109,8 @@ void StopWatchingBusSignal(BusConnection bus, BusSignalWatch watch);
 bool TakeBusName(BusConnection bus, const char* name, std::uint32_t answerMs,
                  std::uint32_t waitMs);
 
-// For the viewers' own forward search.
-
 // Waits `ms` milliseconds.
 void Pause(std::uint32_t ms);
-
-// The names that the bus can start a service for.
-std::optional<std::vector<std::string>> ListActivatableBusNames(
-    BusConnection bus, std::uint32_t timeoutMs);
-// METHOD() -> (ao).
-std::optional<std::vector<std::string>> CallBusForObjectPaths(
-    BusConnection bus, const BusObject& object, const char* method,
-    std::uint32_t timeoutMs);
-// METHOD(s text, (i first, i second), u number) -> (); false without that
-// reply.
-bool CallBusWithTextPointAndNumber(BusConnection bus, const BusObject& object,
-                                   const char* method, const std::string& text,
-                                   std::int32_t first, std::int32_t second,
-                                   std::uint32_t number,
-                                   std::uint32_t timeoutMs);
-// METHOD(s text, u first, u second) -> (b).
-std::optional<bool> CallBusWithTextAndNumbers(
-    BusConnection bus, const BusObject& object, const char* method,
-    const std::string& text, std::uint32_t first, std::uint32_t second,
-    std::uint32_t timeoutMs);
-// METHOD(s text, b flag) -> (s); with `startPeer`, the bus starts the peer
-// if it is not running.
-std::optional<std::string> CallBusWithTextAndFlag(BusConnection bus,
-                                                  const BusObject& object,
-                                                  const char* method,
-                                                  const std::string& text,
-                                                  bool flag, bool startPeer,
-                                                  std::uint32_t timeoutMs);
 
 }  // namespace platform
 

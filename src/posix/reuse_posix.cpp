@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
-#include "forward_search_posix.h"
+#include "bus_limits_posix.h"
+#include "bus_posix.h"
+#include "launch_posix.h"
 #include "text.h"
 
 namespace posix {
@@ -26,55 +28,25 @@ bool IsReady(platform::BusConnection bus, platform::ProcessHandle process,
     case ReadyNoSign:
       return false;
     case ReadyOwnsName:
-      return platform::BusNameOwnerProcess(bus, ready.object.name, timeoutMs) ==
-             id;
+      return BusNameOwnerProcess(bus, ready.object.name, timeoutMs) == id;
     case ReadyDocumentLoaded:
       return watch != 0 && platform::BusSignalCame(bus, watch);
     case ReadyShowsDocument: {
       platform::BusObject own = ready.object;
       own.name += std::to_string(id);
-      return platform::ReadBusTextProperty(bus, own, ready.property, timeoutMs)
+      return ReadBusTextProperty(bus, own, ready.property, timeoutMs)
           .has_value();
     }
   }
   return false;
 }
 
-// Sends a running viewer that shows the document the page asked for. False
-// when none shows it, or the one found no longer answers.
-bool JumpInRunningViewer(platform::BusConnection bus, const ReadySign& ready,
-                         const std::string& file, const OpenRequest& request) {
-  const std::optional<std::string> running =
-      FindViewerShowing(bus, ready, file, kBusAnswerMs);
-  if (!running) return false;
-  platform::BusObject object = ready.object;
-  object.name = *running;
-  if (request.foundLine.line > 0) {
-    return SynctexViewInRunning(bus, object, file, request.foundLine);
-  }
-  if (request.pageNumber <= 0) return true;
-  // Its answer is whether the page exists: a page past the end is the
-  // viewer's to refuse, as it would be on its command line.
-  return platform::CallBusWithNumber(
-             bus, object, ready.method,
-             static_cast<std::uint32_t>(request.pageNumber - 1), kBusAnswerMs)
-      .has_value();
-}
-
 // Hands the jump to a running viewer that shows the document, where the
-// family can be reached that way: zathura by its name, the evince family's
-// line by its daemon. False when none takes it.
-bool ReachRunningViewer(platform::BusConnection bus,
-                        const PosixOpening& opening,
-                        const std::optional<platform::CommandLineFile>& file,
-                        const OpenRequest& request) {
-  if (!file) return false;
-  if (opening.ready.kind == ReadyDocumentLoaded) {
-    return request.foundLine.line > 0 &&
-           SyncViewThroughDaemon(bus, opening.ready, *file, request.foundLine);
-  }
-  return opening.ready.kind == ReadyShowsDocument &&
-         JumpInRunningViewer(bus, opening.ready, file->path, request);
+// family can reach one. False when none takes it.
+bool ReachRunning(platform::BusConnection bus, const BusStart& start,
+                  const std::optional<platform::CommandLineFile>& file,
+                  const OpenRequest& request) {
+  return file && start.reachRunning(bus, start.ready, *file, request);
 }
 
 }  // namespace
@@ -85,7 +57,7 @@ std::optional<std::string> FindViewerShowing(platform::BusConnection bus,
                                              std::uint32_t timeoutMs) {
   const std::uint64_t start = platform::MonotonicMs();
   const std::optional<std::vector<std::string>> names =
-      platform::ListBusNames(bus, timeoutMs);
+      ListBusNames(bus, timeoutMs);
   if (!names) return std::nullopt;
   for (const std::string& name : *names) {
     if (!StartsWith(name, ready.object.name)) continue;
@@ -93,8 +65,7 @@ std::optional<std::string> FindViewerShowing(platform::BusConnection bus,
     if (left == 0) break;
     platform::BusObject object = ready.object;
     object.name = name;
-    if (platform::ReadBusTextProperty(bus, object, ready.property, left) ==
-        file) {
+    if (ReadBusTextProperty(bus, object, ready.property, left) == file) {
       return name;
     }
   }
@@ -122,18 +93,18 @@ void WaitUntilReady(platform::BusConnection bus,
   }
 }
 
-void ShowThroughSessionBus(const PosixOpening& opening,
+void ShowThroughSessionBus(const BusStart& start,
                            const std::string& documentPath,
                            const OpenRequest& request) {
   const platform::BusConnection bus = platform::ConnectSessionBus(kBusAnswerMs);
   if (bus == 0) {
-    LaunchViewerWithArguments(opening.argv);
+    LaunchViewerWithArguments(start.argv);
     return;
   }
   const std::optional<platform::CommandLineFile> file =
       platform::ResolveCommandLineFile(documentPath.c_str());
   // A jump to a viewer that shows the document waits for no other run.
-  if (ReachRunningViewer(bus, opening, file, request)) {
+  if (ReachRunning(bus, start, file, request)) {
     platform::CloseSessionBus(bus);
     return;
   }
@@ -141,19 +112,18 @@ void ShowThroughSessionBus(const PosixOpening& opening,
   // goes on all the same. The run that held it may have started the viewer
   // meanwhile, so it is looked for once more.
   platform::TakeBusName(bus, kStartTurnName, kBusAnswerMs, kStartTurnWaitMs);
-  if (ReachRunningViewer(bus, opening, file, request)) {
+  if (ReachRunning(bus, start, file, request)) {
     platform::CloseSessionBus(bus);
     return;
   }
   // Watched before the start, so that the signal is not missed.
   const platform::BusSignalWatch watch =
-      opening.ready.kind == ReadyDocumentLoaded && file
-          ? platform::WatchBusSignal(bus,
-                                     opening.ready.object.interface.c_str(),
-                                     opening.ready.method, file->uri)
+      start.ready.kind == ReadyDocumentLoaded && file
+          ? platform::WatchBusSignal(bus, start.ready.object.interface.c_str(),
+                                     start.ready.method, file->uri)
           : 0;
-  const platform::ProcessHandle process = StartWithArguments(opening.busArgv);
-  if (process != 0) WaitUntilReady(bus, process, opening.ready, watch);
+  const platform::ProcessHandle process = StartWithArguments(start.busArgv);
+  if (process != 0) WaitUntilReady(bus, process, start.ready, watch);
   if (watch != 0) platform::StopWatchingBusSignal(bus, watch);
   platform::CloseSessionBus(bus);
 }

@@ -1,8 +1,8 @@
 // How a viewer that is already running takes the next jump when a session
-// bus answers: a zathura that shows the document is sent the page, the
-// others are started in their single-instance form and hand it over; and
-// one run at a time starts a viewer, until it is ready, so that a second
-// jump meanwhile does not start a second one. Without a bus nothing here is
+// bus answers: the family reaches the one that shows the document, or the
+// viewer is started in its single-instance form and hands it over; and one
+// run at a time starts a viewer, until it is ready, so that a second jump
+// meanwhile does not start a second one. Without a bus nothing here is
 // asked, and each viewer is started as without this.
 #ifndef PDFJUMP_REUSE_POSIX_H
 #define PDFJUMP_REUSE_POSIX_H
@@ -10,30 +10,57 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform_posix.h"
 #include "request.h"
-#include "run_limits.h"
-#include "viewers_posix.h"
 
 namespace posix {
 
-// How long the session bus, and each call on it, is given to answer; past
-// it the viewer is started as without a bus.
-constexpr std::uint32_t kBusAnswerMs = 500;
-// How often a viewer just started is asked whether it is ready.
-constexpr std::uint32_t kReadyPollMs = 20;
-// The name that the run starting a viewer holds until it is ready.
-constexpr char kStartTurnName[] = "org.pdfjump.Starting";
-// The longest a run holds it: its look for a running viewer, a page sent
-// and the launch wait. A run waits that long for its turn, then goes on.
-constexpr std::uint32_t kStartTurnWaitMs = kLaunchWaitMs + 2 * kBusAnswerMs;
+// What shows, on a session bus, that a viewer just started takes the next
+// jump: then the run goes on, or at the latest when it has ended or the
+// launch wait is over.
+enum BusReadiness {
+  ReadyNoSign,  // nothing on the bus: the whole wait (xpdf's server is on X)
+  // The process owns the name `object.name` (okular, qpdfview: --unique).
+  ReadyOwnsName,
+  // A peer signals `object.interface`.`method` with the document's URI:
+  // it has loaded it (evince, atril; a second one hands its document to
+  // the first and ends).
+  ReadyDocumentLoaded,
+  // The process's own name, `object.name` followed by its id, answers for
+  // `property`, its document's path (zathura); a running one that shows
+  // the document is found by it before a start, and takes the page by
+  // `method` (the page's index from 0).
+  ReadyShowsDocument,
+};
 
-// Opens the document that `opening` starts a viewer for over its bus form:
-// a running viewer that shows it sent the page, or, in the bus's turn, the
-// viewer started and waited for until it is ready. Started as without a bus
-// when none answers.
-void ShowThroughSessionBus(const PosixOpening& opening,
+struct ReadySign {
+  BusReadiness kind = ReadyNoSign;
+  platform::BusObject object;
+  const char* property = "";
+  const char* method = "";
+};
+
+// The family's way to hand the jump to a running viewer that shows `file`;
+// false when none takes it.
+using ReachRunningViewer = bool (*)(platform::BusConnection bus,
+                                    const ReadySign& ready,
+                                    const platform::CommandLineFile& file,
+                                    const OpenRequest& request);
+
+// A viewer's start when a session bus may answer.
+struct BusStart {
+  std::vector<std::string> argv;     // without a bus
+  std::vector<std::string> busArgv;  // with one
+  ReadySign ready;
+  ReachRunningViewer reachRunning = nullptr;
+};
+
+// Opens the document over the bus form: a running viewer that shows it
+// reached, or, in the bus's turn, the viewer started and waited for until
+// it is ready. Started as without a bus when none answers.
+void ShowThroughSessionBus(const BusStart& start,
                            const std::string& documentPath,
                            const OpenRequest& request);
 

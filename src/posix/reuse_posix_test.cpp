@@ -9,12 +9,13 @@
 
 #include "fake_platform.h"
 #include "flatpak_entries.h"
+#include "opening_posix.h"
 
 namespace {
 
 using namespace posix;
 using Argv = std::vector<std::string>;
-using Peer = fake::Platform::BusPeer;
+using Peer = fake::PosixPlatform::BusPeer;
 
 constexpr char kZathuraPath[] = "/org/pwmt/zathura org.pwmt.zathura filename";
 
@@ -33,12 +34,12 @@ class ReuseTest : public testing::Test {
     Entry("m.pdf", "mupdf.desktop", "mupdf %f");
     Entry("f.pdf", "firefox.desktop", "firefox %u");
     Entry("k.pdf", "org.kde.okular.desktop", kFlatpakOkular);
-    fake::State().executables = {"/usr/bin/xpdf.real"};
+    fake::State().posix.executables = {"/usr/bin/xpdf.real"};
   }
   static void Entry(const std::string& document, const std::string& id,
                     const std::string& exec) {
     fake::State().associations[document] = id;
-    fake::State().entries[id] = {"Viewer", exec};
+    fake::State().posix.entries[id] = {"Viewer", exec};
   }
   static fake::RunResult Run(const Argv& arguments) {
     Argv argv{"pdfjump"};
@@ -46,6 +47,9 @@ class ReuseTest : public testing::Test {
     return fake::Run(kHost, argv);
   }
   // The calls from the first of `from` on, without the lookups before it.
+  static constexpr const char* kListNames =
+      "CallBus org.freedesktop.DBus /org/freedesktop/DBus "
+      "org.freedesktop.DBus ListNames () -> (as) 500";
   static Argv CallsFrom(const std::string& from) {
     const Argv& calls = fake::State().calls;
     const auto first = std::find_if(
@@ -57,7 +61,7 @@ class ReuseTest : public testing::Test {
 };
 
 struct StartCase {
-  fake::Platform::BusState bus;
+  fake::PosixPlatform::BusState bus;
   Argv arguments;
   std::vector<Argv> started;
 };
@@ -65,9 +69,9 @@ struct StartCase {
 // With a bus that answers, the single-instance forms; without one, or with
 // one that does not answer, the forms of before.
 TEST_F(ReuseTest, TheBusChoosesTheStart) {
-  const auto none = fake::Platform::BusNone;
-  const auto answers = fake::Platform::BusAnswers;
-  const auto silent = fake::Platform::BusSilent;
+  const auto none = fake::PosixPlatform::BusNone;
+  const auto answers = fake::PosixPlatform::BusAnswers;
+  const auto silent = fake::PosixPlatform::BusSilent;
   const char* x = "/home/me/docs/x.pdf";
   const StartCase cases[] = {
       {none, {"-p", "3", "o.pdf"}, {{"/usr/bin/okular", "-p", "3", "o.pdf"}}},
@@ -124,11 +128,11 @@ TEST_F(ReuseTest, TheBusChoosesTheStart) {
     SCOPED_TRACE(testing::PrintToString(c.arguments) + " bus " +
                  std::to_string(c.bus));
     SetUp();
-    fake::State().bus = c.bus;
+    fake::State().posix.bus = c.bus;
     fake::State().processLifeMs = 10;
     const fake::RunResult result = Run(c.arguments);
     EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(fake::State().startedArguments, c.started);
+    EXPECT_EQ(fake::State().posix.startedArguments, c.started);
   }
 }
 
@@ -138,9 +142,9 @@ TEST_F(ReuseTest, ViewersThatAreNotReusedLeaveTheBusAlone) {
   for (const char* document : {"m.pdf", "f.pdf", "k.pdf"}) {
     SCOPED_TRACE(document);
     SetUp();
-    fake::State().bus = fake::Platform::BusAnswers;
+    fake::State().posix.bus = fake::PosixPlatform::BusAnswers;
     Run({"-p", "2", document});
-    EXPECT_EQ(fake::State().startedArguments.size(), 1u);
+    EXPECT_EQ(fake::State().posix.startedArguments.size(), 1u);
     for (const std::string& call : fake::State().calls) {
       EXPECT_EQ(call.find("Bus"), std::string::npos) << call;
     }
@@ -148,54 +152,58 @@ TEST_F(ReuseTest, ViewersThatAreNotReusedLeaveTheBusAlone) {
 }
 
 TEST_F(ReuseTest, WithoutAnAnsweringBusTheWaitIsAsBefore) {
-  for (const auto bus : {fake::Platform::BusNone, fake::Platform::BusSilent}) {
+  for (const auto bus :
+       {fake::PosixPlatform::BusNone, fake::PosixPlatform::BusSilent}) {
     SetUp();
-    fake::State().bus = bus;
+    fake::State().posix.bus = bus;
     Run({"-p", "3", "z.pdf"});
     EXPECT_EQ(CallsFrom("ConnectSessionBus"),
               (Argv{"ConnectSessionBus 500",
                     "StartViewerWithArguments /usr/bin/zathura",
                     "WaitForProcess 100 3000"}));
     // Given up after 500 ms, with nothing looked up.
-    EXPECT_EQ(fake::State().nowMs,
-              1000u + (bus == fake::Platform::BusSilent ? 500u : 0u) + 3000u);
+    EXPECT_EQ(
+        fake::State().nowMs,
+        1000u + (bus == fake::PosixPlatform::BusSilent ? 500u : 0u) + 3000u);
   }
 }
 
 TEST_F(ReuseTest, ZathuraThatShowsTheDocumentIsSentThePage) {
-  fake::State().bus = fake::Platform::BusAnswers;
+  fake::State().posix.bus = fake::PosixPlatform::BusAnswers;
   Peer other;
   other.properties[kZathuraPath] = "/home/me/docs/other.pdf";
   Peer showing;
   showing.process = 77;
   showing.properties[kZathuraPath] = "/home/me/docs/z.pdf";
-  fake::State().busPeers = {{"org.pwmt.zathura.PID-55", other},
-                            {"org.pwmt.zathura.PID-77", showing},
-                            {"org.kde.okular", Peer()}};
+  fake::State().posix.busPeers = {{"org.pwmt.zathura.PID-55", other},
+                                  {"org.pwmt.zathura.PID-77", showing},
+                                  {"org.kde.okular", Peer()}};
   const fake::RunResult result = Run({"-p", "3", "z.pdf", "-p", "0", "z.pdf"});
   EXPECT_EQ(result.output, "Page: 3\nPage: 0\n");
-  EXPECT_TRUE(fake::State().startedArguments.empty());
+  EXPECT_TRUE(fake::State().posix.startedArguments.empty());
   // The page's index from 0; without a page nothing is sent.
-  EXPECT_EQ(fake::State().numberCalls,
+  EXPECT_EQ(fake::State().posix.numberCalls,
             Argv{"org.pwmt.zathura.PID-77 GotoPage 2"});
   EXPECT_EQ(
       CallsFrom("ConnectSessionBus"),
-      (Argv{"ConnectSessionBus 500", "ResolveCommandLineFile z.pdf",
-            "ListBusNames 500",
-            "ReadBusTextProperty org.pwmt.zathura.PID-55 /org/pwmt/zathura "
-            "org.pwmt.zathura filename 500",
-            "ReadBusTextProperty org.pwmt.zathura.PID-77 /org/pwmt/zathura "
-            "org.pwmt.zathura filename 500",
-            "CallBusWithNumber org.pwmt.zathura.PID-77 /org/pwmt/zathura "
-            "org.pwmt.zathura GotoPage 2 500",
+      (Argv{"ConnectSessionBus 500", "ResolveCommandLineFile z.pdf", kListNames,
+            "CallBus org.pwmt.zathura.PID-55 /org/pwmt/zathura "
+            "org.freedesktop.DBus.Properties Get ('org.pwmt.zathura', "
+            "'filename') -> (v) 500",
+            "CallBus org.pwmt.zathura.PID-77 /org/pwmt/zathura "
+            "org.freedesktop.DBus.Properties Get ('org.pwmt.zathura', "
+            "'filename') -> (v) 500",
+            "CallBus org.pwmt.zathura.PID-77 /org/pwmt/zathura "
+            "org.pwmt.zathura GotoPage (2) -> (b) 500",
             "CloseSessionBus 9", "FindAssociatedExecutable z.pdf",
             "ReadDesktopEntry zathura.desktop", "FindProgram zathura",
-            "ConnectSessionBus 500", "ResolveCommandLineFile z.pdf",
-            "ListBusNames 500",
-            "ReadBusTextProperty org.pwmt.zathura.PID-55 /org/pwmt/zathura "
-            "org.pwmt.zathura filename 500",
-            "ReadBusTextProperty org.pwmt.zathura.PID-77 /org/pwmt/zathura "
-            "org.pwmt.zathura filename 500",
+            "ConnectSessionBus 500", "ResolveCommandLineFile z.pdf", kListNames,
+            "CallBus org.pwmt.zathura.PID-55 /org/pwmt/zathura "
+            "org.freedesktop.DBus.Properties Get ('org.pwmt.zathura', "
+            "'filename') -> (v) 500",
+            "CallBus org.pwmt.zathura.PID-77 /org/pwmt/zathura "
+            "org.freedesktop.DBus.Properties Get ('org.pwmt.zathura', "
+            "'filename') -> (v) 500",
             "CloseSessionBus 9"}));
   // Nothing was started, so nothing was waited for.
   EXPECT_EQ(fake::State().nowMs, 1000u);
@@ -227,28 +235,29 @@ TEST_F(ReuseTest, ZathuraIsStartedWhenNoneShowsTheDocument) {
     SCOPED_TRACE(c.what);
     SetUp();
     fake::Platform& state = fake::State();
-    state.bus = fake::Platform::BusAnswers;
+    state.posix.bus = fake::PosixPlatform::BusAnswers;
     state.processLifeMs = c.lifeMs;
     Peer running;
     running.properties[kZathuraPath] = c.shown;
     running.silent = c.silent;
-    state.busPeers = {{"org.pwmt.zathura.PID-55", running}};
+    state.posix.busPeers = {{"org.pwmt.zathura.PID-55", running}};
     Peer started;
     started.properties[kZathuraPath] = "/home/me/docs/z.pdf";
-    state.startedBusPeers = {{"org.pwmt.zathura.PID-100", started}};
-    state.startedRegistersAfterMs = c.registersAfterMs;
+    state.posix.startedBusPeers = {{"org.pwmt.zathura.PID-100", started}};
+    state.posix.startedRegistersAfterMs = c.registersAfterMs;
     Run({"-p", "3", "z.pdf"});
-    EXPECT_EQ(state.startedArguments,
+    EXPECT_EQ(state.posix.startedArguments,
               (std::vector<Argv>{{"/usr/bin/zathura", "-P", "3", "z.pdf"}}));
-    EXPECT_TRUE(state.numberCalls.empty());
+    EXPECT_TRUE(state.posix.numberCalls.empty());
     // Asked every 20 ms, by its own name, until it answers.
     EXPECT_EQ(state.nowMs - state.startedAtMs, c.waitedMs);
     const Argv waits = CallsFrom("StartViewerWithArguments");
     if (c.waitedMs > 0 && c.waitedMs < 3000 && c.lifeMs < 0) {
       EXPECT_EQ(waits.at(1), "IsProcessRunning 100");
       EXPECT_EQ(waits.at(2),
-                "ReadBusTextProperty org.pwmt.zathura.PID-100 "
-                "/org/pwmt/zathura org.pwmt.zathura filename 500");
+                "CallBus org.pwmt.zathura.PID-100 /org/pwmt/zathura "
+                "org.freedesktop.DBus.Properties Get ('org.pwmt.zathura', "
+                "'filename') -> (v) 500");
       EXPECT_EQ(waits.at(3), "WaitForProcess 100 20");
     }
     EXPECT_EQ(waits.back(), "CloseSessionBus 9");
@@ -262,7 +271,7 @@ TEST_F(ReuseTest, ZathuraThatDoesNotTakeThePage) {
   for (const bool answers : {false, true}) {
     SCOPED_TRACE(answers);
     SetUp();
-    fake::State().bus = fake::Platform::BusAnswers;
+    fake::State().posix.bus = fake::PosixPlatform::BusAnswers;
     fake::State().processLifeMs = 5;
     Peer showing;
     showing.properties[kZathuraPath] = "/home/me/docs/z.pdf";
@@ -271,9 +280,9 @@ TEST_F(ReuseTest, ZathuraThatDoesNotTakeThePage) {
     } else {
       showing.unansweredMethods.insert("GotoPage");
     }
-    fake::State().busPeers = {{"org.pwmt.zathura.PID-55", showing}};
+    fake::State().posix.busPeers = {{"org.pwmt.zathura.PID-55", showing}};
     Run({"-p", "9", "z.pdf"});
-    EXPECT_EQ(fake::State().startedArguments.size(), answers ? 0u : 1u);
+    EXPECT_EQ(fake::State().posix.startedArguments.size(), answers ? 0u : 1u);
   }
 }
 
@@ -362,13 +371,13 @@ TEST_F(ReuseTest, TheWaitEndsWhenTheViewerStartedIsReady) {
     SCOPED_TRACE(c.what);
     SetUp();
     fake::Platform& state = fake::State();
-    state.bus = fake::Platform::BusAnswers;
-    state.busPeers = c.running;
-    state.startedBusPeers = c.added;
-    state.startedRegistersAfterMs = c.registersAfterMs;
+    state.posix.bus = fake::PosixPlatform::BusAnswers;
+    state.posix.busPeers = c.running;
+    state.posix.startedBusPeers = c.added;
+    state.posix.startedRegistersAfterMs = c.registersAfterMs;
     state.processLifeMs = c.lifeMs;
     Run(c.arguments);
-    ASSERT_EQ(state.startedArguments.size(), 1u);
+    ASSERT_EQ(state.posix.startedArguments.size(), 1u);
     EXPECT_EQ(state.nowMs - state.startedAtMs, c.waitedMs);
     // The turn is held from before the start to the end of the wait.
     const Argv& calls = state.calls;
@@ -388,8 +397,8 @@ TEST_F(ReuseTest, TheWaitEndsWhenTheViewerStartedIsReady) {
 // The signal is watched before the start, so that it cannot be missed, and
 // the watch is let go before the bus.
 TEST_F(ReuseTest, EvinceIsWatchedFromBeforeItsStart) {
-  fake::State().bus = fake::Platform::BusAnswers;
-  fake::State().startedBusPeers = {
+  fake::State().posix.bus = fake::PosixPlatform::BusAnswers;
+  fake::State().posix.startedBusPeers = {
       {":1.7", Signals("org.gnome.evince.Window DocumentLoaded "
                        "file:///home/me/docs/e.pdf")}};
   Run({"-p", "2", "e.pdf"});
@@ -425,22 +434,23 @@ TEST_F(ReuseTest, ARunWaitsItsTurnToStart) {
   for (const TurnCase& c : cases) {
     SCOPED_TRACE(c.what);
     SetUp();
-    fake::State().bus = fake::Platform::BusAnswers;
+    fake::State().posix.bus = fake::PosixPlatform::BusAnswers;
     fake::State().processLifeMs = 0;
-    fake::State().turnHeldUntilMs = 1000 + c.heldMs;
+    fake::State().posix.turnHeldUntilMs = 1000 + c.heldMs;
     if (c.shown) {
       Peer showing;
       showing.properties[kZathuraPath] = "/home/me/docs/z.pdf";
-      fake::State().busPeers = {{"org.pwmt.zathura.PID-55", showing}};
+      fake::State().posix.busPeers = {{"org.pwmt.zathura.PID-55", showing}};
     }
     Run({"-p", "3", c.document});
     EXPECT_EQ(fake::State().startedAtMs, c.startedAtMs);
-    EXPECT_EQ(fake::State().startedArguments.size(), c.startedAtMs ? 1u : 0u);
-    EXPECT_EQ(fake::State().numberCalls.size(), c.shown ? 1u : 0u);
+    EXPECT_EQ(fake::State().posix.startedArguments.size(),
+              c.startedAtMs ? 1u : 0u);
+    EXPECT_EQ(fake::State().posix.numberCalls.size(), c.shown ? 1u : 0u);
     if (c.startedAtMs == 2200 && c.document[0] == 'z') {
       // Looked for before the turn and again in it.
-      const Argv calls = CallsFrom("ListBusNames");
-      EXPECT_EQ(std::count(calls.begin(), calls.end(), "ListBusNames 500"), 2);
+      const Argv calls = CallsFrom(kListNames);
+      EXPECT_EQ(std::count(calls.begin(), calls.end(), kListNames), 2);
     }
   }
 }

@@ -1,65 +1,96 @@
 #include "viewers_posix.h"
 
-#include "desktop_exec_posix.h"
+#include <algorithm>
+#include <iterator>
+
+#include "bus_limits_posix.h"
+#include "bus_posix.h"
 #include "file_url.h"
-#include "forward_search_posix.h"
 #include "messages.h"
-#include "reuse_posix.h"
-#include "run_limits.h"
 #include "text.h"
 
 namespace posix {
 
 namespace {
 
-struct ViewerRow {
+// The evince family's daemon, which finds or starts the viewer that shows a
+// document; a second name where a release renamed it.
+struct Daemon {
+  const char* names[2];
+  const char* path;
+  const char* application;  // the viewer's object
+  const char* prefix;       // of its interfaces
+};
+
+constexpr Daemon kEvinceDaemon = {
+    // The second is the name of evince's releases after 48.
+    {"org.gnome.evince.Daemon", "org.gnome.Evince.Daemon"},
+    "/org/gnome/evince/Daemon",
+    "/org/gnome/evince/Evince",
+    "org.gnome.evince"};
+constexpr Daemon kAtrilDaemon = {{"org.mate.atril.Daemon", nullptr},
+                                 "/org/mate/atril/Daemon",
+                                 "/org/mate/atril/Atril",
+                                 "org.mate.atril"};
+constexpr Daemon kXreaderDaemon = {{"org.x.reader.Daemon", nullptr},
+                                   "/org/x/reader/Daemon",
+                                   "/org/x/reader/Xreader",
+                                   "org.x.reader"};
+
+// A program of a family, by its base name.
+struct ProgramRow {
   const char* baseName;
   ViewerFamily family;
   const char* flatpakApp;  // the app that runs it as its own, if known
   // On the session bus: the name that shows the viewer ready (a prefix
-  // where its process id follows; for evince and atril, the interface of
-  // their windows' signals), if it has one.
+  // where its process id follows; for the evince family, the interface of
+  // its windows' signals), if it has one.
   const char* busName;
+  const Daemon* daemon;  // the evince family's
 };
 
-constexpr ViewerRow kViewerTable[] = {
-    {"evince", ViewerEvince, "org.gnome.Evince", "org.gnome.evince.Window"},
-    {"atril", ViewerEvince, nullptr, "org.mate.atril.Window"},
-    {"xreader", ViewerEvince, nullptr, "org.x.reader.Window"},
-    {"okular", ViewerOkular, "org.kde.okular", "org.kde.okular"},
-    {"zathura", ViewerZathura, "org.pwmt.zathura", "org.pwmt.zathura.PID-"},
-    {"mupdf", ViewerMuPdf, nullptr, nullptr},
-    {"mupdf-gl", ViewerMuPdf, nullptr, nullptr},
-    {"mupdf-x11", ViewerMuPdf, nullptr, nullptr},
-    {"xpdf", ViewerXpdf, nullptr, nullptr},
-    {"xpdf.real", ViewerXpdf, nullptr, nullptr},
-    {"qpdfview", ViewerQpdfview, nullptr, "local.qpdfview"},
-    {"firefox", ViewerBrowser, nullptr, nullptr},
-    {"firefox-esr", ViewerBrowser, nullptr, nullptr},
-    {"chromium", ViewerBrowser, nullptr, nullptr},
-    {"chromium-browser", ViewerBrowser, nullptr, nullptr},
-    {"google-chrome", ViewerBrowser, nullptr, nullptr},
-    {"google-chrome-stable", ViewerBrowser, nullptr, nullptr},
-    {"microsoft-edge", ViewerBrowser, nullptr, nullptr},
-    {"brave-browser", ViewerBrowser, nullptr, nullptr},
+constexpr ProgramRow kPrograms[] = {
+    {"evince", ViewerEvince, "org.gnome.Evince", "org.gnome.evince.Window",
+     &kEvinceDaemon},
+    {"atril", ViewerEvince, nullptr, "org.mate.atril.Window", &kAtrilDaemon},
+    {"xreader", ViewerEvince, nullptr, "org.x.reader.Window", &kXreaderDaemon},
+    {"okular", ViewerOkular, "org.kde.okular", "org.kde.okular", nullptr},
+    {"zathura", ViewerZathura, "org.pwmt.zathura", "org.pwmt.zathura.PID-",
+     nullptr},
+    {"mupdf", ViewerMuPdf, nullptr, nullptr, nullptr},
+    {"mupdf-gl", ViewerMuPdf, nullptr, nullptr, nullptr},
+    {"mupdf-x11", ViewerMuPdf, nullptr, nullptr, nullptr},
+    {"xpdf", ViewerXpdf, nullptr, nullptr, nullptr},
+    {"xpdf.real", ViewerXpdf, nullptr, nullptr, nullptr},
+    {"qpdfview", ViewerQpdfview, nullptr, "local.qpdfview", nullptr},
+    {"firefox", ViewerBrowser, nullptr, nullptr, nullptr},
+    {"firefox-esr", ViewerBrowser, nullptr, nullptr, nullptr},
+    {"chromium", ViewerBrowser, nullptr, nullptr, nullptr},
+    {"chromium-browser", ViewerBrowser, nullptr, nullptr, nullptr},
+    {"google-chrome", ViewerBrowser, nullptr, nullptr, nullptr},
+    {"google-chrome-stable", ViewerBrowser, nullptr, nullptr, nullptr},
+    {"microsoft-edge", ViewerBrowser, nullptr, nullptr, nullptr},
+    {"brave-browser", ViewerBrowser, nullptr, nullptr, nullptr},
 };
 
-// The xpdf remote server that every jump goes to.
-constexpr char kXpdfServer[] = "pdfjump";
+// What a family's start is built from. A page wins over a destination, as
+// on Windows. These viewers read the page as a plain integer, so it goes
+// in as the number, not as typed.
+struct Jump {
+  const OpenRequest& request;
+  const std::string& documentPath;
+  const std::string& viewerPath;
+  bool page;
+  bool destination;
+  std::string number;
+};
 
-// Whether xpdf's remote server reads `value` back as it is: the client sends
-// it inside a command, "openFileAtPage(FILE,PAGE)" ended by a line feed, so a
-// line feed would start a command of the sender's choosing, and a comma or
-// a parenthesis would end the value early. Such a document is started in a
-// window of its own instead, where its name is an argument.
-bool XpdfServerCanTake(const std::string& value) {
-  return value.find_first_of("\n,()") == std::string::npos;
-}
+// ---- What every family's start is made of.
 
 // The row's bus name for the viewer at `viewerPath`; empty when none.
 std::string BusNameOf(const std::string& viewerPath) {
   const std::string_view name = BaseName(viewerPath, "/");
-  for (const ViewerRow& row : kViewerTable) {
+  for (const ProgramRow& row : kPrograms) {
     if (name == row.baseName && row.busName != nullptr) return row.busName;
   }
   return std::string();
@@ -129,17 +160,6 @@ bool AllDigits(const std::string& value) {
   return true;
 }
 
-// okular reads such a value after '#' as a page, not a name: digits, with a
-// sign and blanks around them allowed.
-bool OkularReadsAsPage(const std::string& value) {
-  std::size_t begin = 0;
-  std::size_t end = value.size();
-  while (begin < end && IsAsciiBlank(value[begin])) ++begin;
-  while (end > begin && IsAsciiBlank(value[end - 1])) --end;
-  if (begin < end && (value[begin] == '+' || value[begin] == '-')) ++begin;
-  return AllDigits(value.substr(begin, end - begin));
-}
-
 ViewerArguments PageNumberRefusal(const std::string& viewerPath,
                                   const std::string& documentPath) {
   return Refusal(CannotBeSent("Destination that reads as a page number",
@@ -155,109 +175,453 @@ std::string Companion(const std::string& viewerPath, const char* name) {
   return platform::IsExecutableFile(path.c_str()) ? path : std::string();
 }
 
-PosixOpening Refused(std::string message) {
-  PosixOpening refused;
-  refused.refusal = std::move(message);
-  return refused;
+bool HasBlankEdge(const std::string& text) {
+  return !text.empty() &&
+         (IsAsciiBlank(text.front()) || IsAsciiBlank(text.back()));
 }
 
-// The family's start inside flatpak: its options around the marked block,
-// and in it the document as the desktop hands it over, so that flatpak
-// forwards it into the sandbox.
-PosixOpening FlatpakOpening(const EntryViewer& viewer,
-                            const OpenRequest& request,
-                            const std::string& documentPath) {
-  // A file: URL is not forwarded into the sandbox: the entry opens it.
-  if (viewer.family == ViewerBrowser) return PosixOpening();
-  const std::string runner = platform::FindProgram(viewer.launcher[0].c_str());
-  const std::optional<std::string> document =
-      platform::AbsolutePath(documentPath.c_str());
-  if (runner.empty() || !document) return PosixOpening();
-  // Inside the sandbox nothing beside the viewer can be seen.
-  const std::string name = ViewerName(viewer.program);
-  const ViewerArguments start =
-      BuildViewerArguments(viewer.family, request, documentPath, name);
-  if (start.refusal) return Refused(*start.refusal);
-  if (start.document == kNoDocumentArgument) {
-    // Forwarding takes a file alone; a value joined to it would be lost.
-    return Refused(JumpNotSupported(
-        request.pageNumber > 0 ? "page" : "destination", name + " in flatpak"));
-  }
-  PosixOpening opening;
-  opening.argv.push_back(runner);
-  opening.argv.insert(opening.argv.end(), viewer.launcher.begin() + 1,
-                      viewer.launcher.end());
-  for (std::size_t i = 0; i < start.arguments.size(); ++i) {
-    const std::string& argument = start.arguments[i];
-    if (i == start.document) {
-      opening.argv.insert(opening.argv.end(), {viewer.marker, *document, "@@"});
-      continue;
-    }
-    // flatpak would take it for a marker and forward the wrong words.
-    if (argument == "@@" || argument == "@@u") {
-      return Refused(CannotBeSent("Destination that flatpak takes for a marker",
-                                  name, documentPath, "opened"));
-    }
-    opening.argv.push_back(argument);
-  }
-  return opening;
+// ---- What a family without a forward search or a running viewer to
+// reach does.
+
+ForwardSearch ThePage(const std::string&, const FoundLine&) {
+  return ForwardSearch();
 }
 
-bool OpenDocument(const std::string& documentPath, const std::string& desktopId,
-                  const OpenRequest& request, std::FILE* out) {
-  const PosixOpening opening =
-      PlanOpening(platform::ReadDesktopEntry(desktopId.c_str()), desktopId,
-                  request, documentPath);
-  if (opening.refusal) {
-    std::fputs(opening.refusal->c_str(), out);
+bool NeverMarks(const ReadySign&) { return false; }
+
+bool ReachesNone(platform::BusConnection, const ReadySign&,
+                 const platform::CommandLineFile&, const OpenRequest&) {
+  return false;
+}
+
+// The viewers that take the line on their command line are reached as soon
+// as a session bus answers.
+bool BusAnswers(const ReadySign&) {
+  const platform::BusConnection bus = platform::ConnectSessionBus(kBusAnswerMs);
+  if (bus == 0) return false;
+  platform::CloseSessionBus(bus);
+  return true;
+}
+
+// ---- evince, atril, xreader.
+
+ViewerArguments EvinceStart(const Jump& jump) {
+  // A second evince hands the document to the one that shows it, which
+  // takes the next jump once it has loaded it.
+  ReadySign ready;
+  ready.kind = ReadyDocumentLoaded;
+  ready.object.interface = BusNameOf(jump.viewerPath);
+  ready.method = "DocumentLoaded";
+  const std::vector<std::string> none;
+  // -p would be a page label; -i is the index.
+  if (jump.page) {
+    return OverBus(WithDocument(jump.viewerPath, {"-i", jump.number},
+                                jump.documentPath, {}),
+                   none, ready);
+  }
+  if (jump.destination) {
+    return OverBus(
+        WithDocument(jump.viewerPath, {"-n", jump.request.destination},
+                     jump.documentPath, {}),
+        none, ready);
+  }
+  return OverBus(WithDocument(jump.viewerPath, {}, jump.documentPath, {}), none,
+                 ready);
+}
+
+// The line goes by the daemon; the bus form is the page's.
+ForwardSearch EvinceForwardSearch(const std::string& documentPath,
+                                  const FoundLine& line) {
+  ForwardSearch search;
+  if (SourceBesideDocument(documentPath, line.input)) search.marks = true;
+  return search;
+}
+
+// The daemon of the viewer whose windows' interface is `interface`.
+const Daemon* DaemonOf(const std::string& interface) {
+  for (const ProgramRow& row : kPrograms) {
+    if (row.daemon != nullptr && interface == row.busName) return row.daemon;
+  }
+  return nullptr;
+}
+
+std::vector<platform::BusObject> DaemonObjects(const Daemon& daemon) {
+  std::vector<platform::BusObject> objects;
+  for (const char* name : daemon.names) {
+    if (name == nullptr) continue;
+    objects.push_back(
+        {name, daemon.path, std::string(daemon.prefix) + ".Daemon"});
+  }
+  return objects;
+}
+
+bool DaemonReachable(const ReadySign& ready) {
+  const platform::BusConnection bus = platform::ConnectSessionBus(kBusAnswerMs);
+  if (bus == 0) return false;
+  bool reachable = false;
+  const std::optional<std::vector<std::string>> running =
+      ListBusNames(bus, kBusAnswerMs);
+  const std::optional<std::vector<std::string>> startable =
+      ListActivatableBusNames(bus, kBusAnswerMs);
+  if (const Daemon* daemon = DaemonOf(ready.object.interface)) {
+    for (const platform::BusObject& object : DaemonObjects(*daemon)) {
+      for (const auto& names : {running, startable}) {
+        if (names && std::find(names->begin(), names->end(), object.name) !=
+                         names->end()) {
+          reachable = true;
+        }
+      }
+    }
+  }
+  platform::CloseSessionBus(bus);
+  return reachable;
+}
+
+// The viewer that shows `uri`, by its unique name, as `daemon` answers;
+// with `start`, the daemon starts one for it.
+std::optional<std::string> FindDocument(platform::BusConnection bus,
+                                        const platform::BusObject& daemon,
+                                        const std::string& uri, bool start,
+                                        std::uint32_t timeoutMs) {
+  platform::BusCall call = {
+      daemon, "FindDocument", {BusText(uri), BusFlag(start)}, "(s)"};
+  call.startPeer = start;
+  return ReplyText(platform::CallBus(bus, call, timeoutMs));
+}
+
+// The viewer `owner` (a unique name) shows the document: its first window
+// is sent the line.
+bool SyncViewInWindow(platform::BusConnection bus, const Daemon& daemon,
+                      const std::string& owner, const std::string& source,
+                      std::int32_t line) {
+  const platform::BusObject application = {
+      owner, daemon.application, std::string(daemon.prefix) + ".Application"};
+  const std::optional<std::vector<std::string>> windows =
+      ReplyTexts(platform::CallBus(
+          bus, {application, "GetWindowList", {}, "(ao)"}, kBusAnswerMs));
+  if (!windows || windows->empty()) return false;
+  const platform::BusObject window = {owner, windows->front(),
+                                      std::string(daemon.prefix) + ".Window"};
+  // Column 0, as `synctex view -i LINE:0:SOURCE`; timestamp 0: now.
+  return platform::CallBus(
+             bus,
+             {window,
+              "SyncView",
+              {BusText(source), BusTuple({BusInt32(line), BusInt32(0)}),
+               BusUint32(0)},
+              "()"},
+             kBusAnswerMs)
+      .has_value();
+}
+
+// A viewer that the daemon starts for the document: the line is for the
+// window once it has loaded it.
+bool SyncViewInStarted(platform::BusConnection bus, const Daemon& daemon,
+                       const ReadySign& ready,
+                       const platform::CommandLineFile& file,
+                       const std::string& source, std::int32_t line) {
+  const platform::BusSignalWatch watch = platform::WatchBusSignal(
+      bus, ready.object.interface.c_str(), "DocumentLoaded", file.uri);
+  if (watch == 0) return false;
+  bool synced = false;
+  for (const platform::BusObject& object : DaemonObjects(daemon)) {
+    const std::uint64_t start = platform::MonotonicMs();
+    const std::optional<std::string> owner =
+        FindDocument(bus, object, file.uri, true, kDaemonStartMs);
+    if (!owner || owner->empty()) continue;
+    while (!platform::BusSignalCame(bus, watch) &&
+           platform::MonotonicMs() - start < kDaemonStartMs) {
+      platform::Pause(kReadyPollMs);
+    }
+    platform::Pause(kLayoutSettleMs);
+    synced = SyncViewInWindow(bus, daemon, *owner, source, line);
+    break;
+  }
+  platform::StopWatchingBusSignal(bus, watch);
+  return synced;
+}
+
+bool EvinceReachRunning(platform::BusConnection bus, const ReadySign& ready,
+                        const platform::CommandLineFile& file,
+                        const OpenRequest& request) {
+  return request.foundLine.line > 0 &&
+         SyncViewThroughDaemon(bus, ready, file, request.foundLine);
+}
+
+// ---- okular.
+
+// okular reads such a value after '#' as a page, not a name: digits, with a
+// sign and blanks around them allowed.
+bool OkularReadsAsPage(const std::string& value) {
+  std::size_t begin = 0;
+  std::size_t end = value.size();
+  while (begin < end && IsAsciiBlank(value[begin])) ++begin;
+  while (end > begin && IsAsciiBlank(value[end - 1])) --end;
+  if (begin < end && (value[begin] == '+' || value[begin] == '-')) ++begin;
+  return AllDigits(value.substr(begin, end - begin));
+}
+
+ViewerArguments OkularStart(const Jump& jump) {
+  // --unique takes one file: the run starts one per document.
+  const ReadySign ready = OwnsName(BusNameOf(jump.viewerPath));
+  const std::string& name = jump.request.destination;
+  if (jump.page) {
+    return OverBus(WithDocument(jump.viewerPath, {"-p", jump.number},
+                                jump.documentPath, {}),
+                   {"--unique"}, ready);
+  }
+  if (jump.destination) {
+    // okular splits the argument at its last '#'.
+    if (name.find('#') != std::string::npos) {
+      return Refusal(CannotBeSent("Destination with '#'", "okular",
+                                  jump.documentPath, "opened"));
+    }
+    if (OkularReadsAsPage(name)) {
+      return PageNumberRefusal(jump.viewerPath, jump.documentPath);
+    }
+    return OverBus(Joined(jump.viewerPath, jump.documentPath + "#" + name),
+                   {"--unique"}, ready);
+  }
+  return OverBus(WithDocument(jump.viewerPath, {}, jump.documentPath, {}),
+                 {"--unique"}, ready);
+}
+
+ForwardSearch OkularForwardSearch(const std::string& documentPath,
+                                  const FoundLine& line) {
+  // okular takes the name as it comes, to SyncTeX's own matching; it reads
+  // the digits after "src:" as the line and trims the rest, and splits the
+  // whole at its last '#'.
+  ForwardSearch search;
+  const std::string& input = line.input;
+  if (input.empty() || !IsUtf8(input) || (input[0] >= '0' && input[0] <= '9') ||
+      HasBlankEdge(input) || input.find('#') != std::string::npos) {
+    return search;
+  }
+  search.marks = true;
+  search.busArguments = {
+      "--unique",
+      documentPath + "#src:" + std::to_string(line.line) + " " + input};
+  return search;
+}
+
+// ---- zathura.
+
+ViewerArguments ZathuraStart(const Jump& jump) {
+  ReadySign ready;
+  ready.kind = ReadyShowsDocument;
+  ready.object = {BusNameOf(jump.viewerPath), "/org/pwmt/zathura",
+                  "org.pwmt.zathura"};
+  ready.property = "filename";
+  ready.method = "GotoPage";
+  if (jump.page) {
+    return OverBus(WithDocument(jump.viewerPath, {"-P", jump.number},
+                                jump.documentPath, {}),
+                   {}, ready);
+  }
+  if (jump.destination) return NoDestination(jump.viewerPath);
+  return OverBus(WithDocument(jump.viewerPath, {}, jump.documentPath, {}), {},
+                 ready);
+}
+
+ForwardSearch ZathuraForwardSearch(const std::string& documentPath,
+                                   const FoundLine& line) {
+  ForwardSearch search;
+  const std::optional<std::string> source =
+      SourceBesideDocument(documentPath, line.input);
+  if (!source) return search;
+  search.marks = true;
+  search.busArguments = {"--synctex-forward",
+                         std::to_string(line.line) + ":0:" + *source,
+                         documentPath};
+  return search;
+}
+
+// A running zathura that shows the document is sent the line or the page.
+// False when none shows it, or the one found no longer answers.
+bool ZathuraReachRunning(platform::BusConnection bus, const ReadySign& ready,
+                         const platform::CommandLineFile& file,
+                         const OpenRequest& request) {
+  const std::optional<std::string> running =
+      FindViewerShowing(bus, ready, file.path, kBusAnswerMs);
+  if (!running) return false;
+  platform::BusObject object = ready.object;
+  object.name = *running;
+  if (request.foundLine.line > 0) {
+    return SynctexViewInRunning(bus, object, file.path, request.foundLine);
+  }
+  if (request.pageNumber <= 0) return true;
+  // Its answer is whether the page exists: a page past the end is the
+  // viewer's to refuse, as it would be on its command line.
+  const auto page = static_cast<std::uint32_t>(request.pageNumber - 1);
+  return ReplyFlag(platform::CallBus(
+                       bus, {object, ready.method, {BusUint32(page)}, "(b)"},
+                       kBusAnswerMs))
+      .has_value();
+}
+
+// ---- mupdf.
+
+ViewerArguments MuPdfStart(const Jump& jump) {
+  if (jump.page) {
+    return WithDocument(jump.viewerPath, {}, jump.documentPath, {jump.number});
+  }
+  if (!jump.destination) {
+    return WithDocument(jump.viewerPath, {}, jump.documentPath, {});
+  }
+  // Only the OpenGL build takes a name; the X11 one reads a page.
+  const std::string program = ViewerName(jump.viewerPath) == "mupdf-gl"
+                                  ? jump.viewerPath
+                                  : Companion(jump.viewerPath, "mupdf-gl");
+  if (program.empty()) return NoDestination(jump.viewerPath);
+  const std::string& name = jump.request.destination;
+  // mupdf-gl takes a value of digits alone for a page.
+  if (AllDigits(name)) return PageNumberRefusal(program, jump.documentPath);
+  return WithDocument(program, {}, jump.documentPath, {name});
+}
+
+// ---- xpdf.
+
+// The xpdf remote server that every jump goes to.
+constexpr char kXpdfServer[] = "pdfjump";
+
+// Whether xpdf's remote server reads `value` back as it is: the client sends
+// it inside a command, "openFileAtPage(FILE,PAGE)" ended by a line feed, so a
+// line feed would start a command of the sender's choosing, and a comma or
+// a parenthesis would end the value early. Such a document is started in a
+// window of its own instead, where its name is an argument.
+bool XpdfServerCanTake(const std::string& value) {
+  return value.find_first_of("\n,()") == std::string::npos;
+}
+
+ViewerArguments XpdfStart(const Jump& jump) {
+  const std::string& name = jump.request.destination;
+  ViewerArguments start;
+  if (jump.page) {
+    start = WithDocument(jump.viewerPath, {}, jump.documentPath, {jump.number});
+  } else if (jump.destination) {
+    // Debian's xpdf is a shell wrapper that splits the value at blanks; the
+    // program behind it takes it whole. Elsewhere xpdf is the program.
+    std::string program = ViewerName(jump.viewerPath) == "xpdf.real"
+                              ? jump.viewerPath
+                              : Companion(jump.viewerPath, "xpdf.real");
+    if (program.empty()) program = jump.viewerPath;
+    start = WithDocument(program, {}, jump.documentPath, {"+" + name});
+  } else {
+    start = WithDocument(jump.viewerPath, {}, jump.documentPath, {});
+  }
+  // The server opens what it is sent in its own directory, so the document
+  // goes by its absolute path. Nothing on the bus shows the server ready:
+  // the bus only keeps jumps apart.
+  const std::optional<std::string> absolute =
+      platform::AbsolutePath(jump.documentPath.c_str());
+  if (!absolute || !StartsWith(*absolute, "/") ||
+      !XpdfServerCanTake(*absolute) ||
+      (jump.destination && !XpdfServerCanTake(name))) {
+    return start;
+  }
+  start.busArguments = {"-remote", kXpdfServer, *absolute};
+  start.busArguments.insert(
+      start.busArguments.end(),
+      start.arguments.begin() + static_cast<std::ptrdiff_t>(start.document) + 1,
+      start.arguments.end());
+  return start;
+}
+
+// ---- qpdfview.
+
+ViewerArguments QpdfviewStart(const Jump& jump) {
+  const ReadySign ready = OwnsName(BusNameOf(jump.viewerPath));
+  if (jump.page) {
+    return OverBus(
+        Joined(jump.viewerPath, jump.documentPath + "#" + jump.number),
+        {"--unique"}, ready);
+  }
+  if (jump.destination) return NoDestination(jump.viewerPath);
+  return OverBus(WithDocument(jump.viewerPath, {}, jump.documentPath, {}),
+                 {"--unique"}, ready);
+}
+
+ForwardSearch QpdfviewForwardSearch(const std::string& documentPath,
+                                    const FoundLine& line) {
+  ForwardSearch search;
+  const std::optional<std::string> source =
+      SourceBesideDocument(documentPath, line.input);
+  // qpdfview splits the argument at its last "#src:".
+  if (!source || source->find("#src:") != std::string::npos) return search;
+  search.marks = true;
+  search.busArguments = {"--unique", documentPath + "#src:" + *source + ":" +
+                                         std::to_string(line.line) + ":0"};
+  return search;
+}
+
+// ---- The browsers.
+
+ViewerArguments BrowserStart(const Jump& jump) {
+  const std::optional<std::string> absolute =
+      platform::AbsolutePath(jump.documentPath.c_str());
+  if (!absolute || !StartsWith(*absolute, "/")) {
+    return Refusal(NoAbsolutePath(jump.documentPath, "opened"));
+  }
+  return Joined(jump.viewerPath, FileUrl("", *absolute, jump.request));
+}
+
+// ---- Any other viewer: opened through its desktop entry, never started
+// from here.
+
+ViewerArguments OtherStart(const Jump&) { return ViewerArguments(); }
+
+// ---- The families.
+
+struct FamilyRow {
+  ViewerFamily family;
+  ViewerArguments (*start)(const Jump& jump);
+  // Given a line (line.line > 0) that the viewer may find itself.
+  ForwardSearch (*forwardSearch)(const std::string& documentPath,
+                                 const FoundLine& line);
+  bool (*reachable)(const ReadySign& ready);
+  ReachRunningViewer reachRunning;
+};
+
+constexpr FamilyRow kFamilies[] = {
+    {ViewerEvince, EvinceStart, EvinceForwardSearch, DaemonReachable,
+     EvinceReachRunning},
+    {ViewerOkular, OkularStart, OkularForwardSearch, BusAnswers, ReachesNone},
+    {ViewerZathura, ZathuraStart, ZathuraForwardSearch, BusAnswers,
+     ZathuraReachRunning},
+    {ViewerMuPdf, MuPdfStart, ThePage, NeverMarks, ReachesNone},
+    {ViewerXpdf, XpdfStart, ThePage, NeverMarks, ReachesNone},
+    {ViewerQpdfview, QpdfviewStart, QpdfviewForwardSearch, BusAnswers,
+     ReachesNone},
+    {ViewerBrowser, BrowserStart, ThePage, NeverMarks, ReachesNone},
+    {ViewerOther, OtherStart, ThePage, NeverMarks, ReachesNone},
+};
+
+constexpr bool EveryFamilyHasItsRow() {
+  if (std::size(kFamilies) != static_cast<std::size_t>(kFamilyCount)) {
     return false;
   }
-  std::fputs(opening.notice.c_str(), out);
-  if (!opening.busArgv.empty()) {
-    ShowThroughSessionBus(opening, documentPath, request);
-    return true;
+  for (int i = 0; i < kFamilyCount; ++i) {
+    const FamilyRow& row = kFamilies[i];
+    if (row.family != i || row.start == nullptr ||
+        row.forwardSearch == nullptr || row.reachable == nullptr ||
+        row.reachRunning == nullptr) {
+      return false;
+    }
   }
-  if (!opening.argv.empty()) {
-    LaunchViewerWithArguments(opening.argv);
-    return true;
-  }
-  const platform::ProcessHandle process =
-      platform::OpenWithDesktopEntry(desktopId.c_str(), documentPath.c_str());
-  if (process != 0) platform::WaitForProcess(process, kLaunchWaitMs);
   return true;
 }
+static_assert(EveryFamilyHasItsRow(),
+              "each family has its row, in the order of ViewerFamily");
 
-// Nothing on Linux keeps a document from being written while it is shown,
-// so there is nothing to let go of.
-bool CloseDocument(const std::string& documentPath,
-                   const std::string& desktopId, std::FILE* out) {
-  const platform::DesktopEntry entry =
-      platform::ReadDesktopEntry(desktopId.c_str());
-  const std::string entryName = entry.name.empty() ? desktopId : entry.name;
-  std::fputs(DoesNotLockDocuments(entryName, documentPath).c_str(), out);
-  return true;
-}
-
-// The viewers with a forward search of their own mark the line when a
-// session bus reaches them; the others are given the page found.
-bool MarksFoundLine(const std::string& documentPath,
-                    const std::string& desktopId, const OpenRequest& request) {
-  if (request.foundLine.line <= 0) return false;
-  const PosixOpening opening =
-      PlanOpening(platform::ReadDesktopEntry(desktopId.c_str()), desktopId,
-                  request, documentPath);
-  return !opening.refusal && opening.marksLine &&
-         ForwardSearchReachable(opening.ready);
+const FamilyRow& RowOf(ViewerFamily family) {
+  return kFamilies[static_cast<std::size_t>(family)];
 }
 
 }  // namespace
 
-const Host kHost = {"no PDF viewer installed.", SyncTexNamesPosix, OpenDocument,
-                    CloseDocument, MarksFoundLine};
-
 ViewerFamily ClassifyViewer(const std::string& viewerPath) {
   const std::string_view name = BaseName(viewerPath, "/");
-  for (const ViewerRow& row : kViewerTable) {
+  for (const ProgramRow& row : kPrograms) {
     if (name == row.baseName) return row.family;
   }
   return ViewerOther;
@@ -265,13 +629,13 @@ ViewerFamily ClassifyViewer(const std::string& viewerPath) {
 
 std::vector<std::string> TableProgramNames() {
   std::vector<std::string> names;
-  for (const ViewerRow& row : kViewerTable) names.emplace_back(row.baseName);
+  for (const ProgramRow& row : kPrograms) names.emplace_back(row.baseName);
   return names;
 }
 
 bool FlatpakAppViewer(const std::string& app, ViewerFamily& family,
                       std::string& program) {
-  for (const ViewerRow& row : kViewerTable) {
+  for (const ProgramRow& row : kPrograms) {
     if (row.flatpakApp != nullptr && app == row.flatpakApp) {
       family = row.family;
       program = row.baseName;
@@ -285,214 +649,68 @@ ViewerArguments BuildViewerArguments(ViewerFamily family,
                                      const OpenRequest& request,
                                      const std::string& documentPath,
                                      const std::string& viewerPath) {
-  // A page wins over a destination, as on Windows. These viewers read the
-  // page as a plain integer, so it goes in as the number, not as typed.
   const bool page = request.pageNumber > 0;
-  const bool destination = !page && !request.destination.empty();
-  const std::string number = std::to_string(request.pageNumber);
-  const std::string& name = request.destination;
-  switch (family) {
-    case ViewerEvince: {
-      // A second evince hands the document to the one that shows it, which
-      // takes the next jump once it has loaded it.
-      ReadySign ready;
-      ready.kind = ReadyDocumentLoaded;
-      ready.object.interface = BusNameOf(viewerPath);
-      ready.method = "DocumentLoaded";
-      const std::vector<std::string> none;
-      // -p would be a page label; -i is the index.
-      if (page) {
-        return OverBus(
-            WithDocument(viewerPath, {"-i", number}, documentPath, {}), none,
-            ready);
-      }
-      if (destination) {
-        return OverBus(WithDocument(viewerPath, {"-n", name}, documentPath, {}),
-                       none, ready);
-      }
-      return OverBus(WithDocument(viewerPath, {}, documentPath, {}), none,
-                     ready);
-    }
-    case ViewerOkular: {
-      // --unique takes one file: the run starts one per document.
-      const ReadySign ready = OwnsName(BusNameOf(viewerPath));
-      if (page) {
-        return OverBus(
-            WithDocument(viewerPath, {"-p", number}, documentPath, {}),
-            {"--unique"}, ready);
-      }
-      if (destination) {
-        // okular splits the argument at its last '#'.
-        if (name.find('#') != std::string::npos) {
-          return Refusal(CannotBeSent("Destination with '#'", "okular",
-                                      documentPath, "opened"));
-        }
-        if (OkularReadsAsPage(name)) {
-          return PageNumberRefusal(viewerPath, documentPath);
-        }
-        return OverBus(Joined(viewerPath, documentPath + "#" + name),
-                       {"--unique"}, ready);
-      }
-      return OverBus(WithDocument(viewerPath, {}, documentPath, {}),
-                     {"--unique"}, ready);
-    }
-    case ViewerZathura: {
-      ReadySign ready;
-      ready.kind = ReadyShowsDocument;
-      ready.object = {BusNameOf(viewerPath), "/org/pwmt/zathura",
-                      "org.pwmt.zathura"};
-      ready.property = "filename";
-      ready.method = "GotoPage";
-      if (page) {
-        return OverBus(
-            WithDocument(viewerPath, {"-P", number}, documentPath, {}), {},
-            ready);
-      }
-      if (destination) return NoDestination(viewerPath);
-      return OverBus(WithDocument(viewerPath, {}, documentPath, {}), {}, ready);
-    }
-    case ViewerMuPdf:
-      if (page) return WithDocument(viewerPath, {}, documentPath, {number});
-      if (destination) {
-        // Only the OpenGL build takes a name; the X11 one reads a page.
-        const std::string program = ViewerName(viewerPath) == "mupdf-gl"
-                                        ? viewerPath
-                                        : Companion(viewerPath, "mupdf-gl");
-        if (program.empty()) return NoDestination(viewerPath);
-        // mupdf-gl takes a value of digits alone for a page.
-        if (AllDigits(name)) return PageNumberRefusal(program, documentPath);
-        return WithDocument(program, {}, documentPath, {name});
-      }
-      break;
-    case ViewerXpdf: {
-      ViewerArguments start;
-      if (page) {
-        start = WithDocument(viewerPath, {}, documentPath, {number});
-      } else if (destination) {
-        // Debian's xpdf is a shell wrapper that splits the value at blanks;
-        // the program behind it takes it whole. Elsewhere xpdf is the program.
-        std::string program = ViewerName(viewerPath) == "xpdf.real"
-                                  ? viewerPath
-                                  : Companion(viewerPath, "xpdf.real");
-        if (program.empty()) program = viewerPath;
-        start = WithDocument(program, {}, documentPath, {"+" + name});
-      } else {
-        start = WithDocument(viewerPath, {}, documentPath, {});
-      }
-      // The server opens what it is sent in its own directory, so the
-      // document goes by its absolute path. Nothing on the bus shows the
-      // server ready: the bus only keeps jumps apart.
-      const std::optional<std::string> absolute =
-          platform::AbsolutePath(documentPath.c_str());
-      if (!absolute || !StartsWith(*absolute, "/") ||
-          !XpdfServerCanTake(*absolute) ||
-          (destination && !XpdfServerCanTake(name))) {
-        return start;
-      }
-      start.busArguments = {"-remote", kXpdfServer, *absolute};
-      start.busArguments.insert(
-          start.busArguments.end(),
-          start.arguments.begin() +
-              static_cast<std::ptrdiff_t>(start.document) + 1,
-          start.arguments.end());
-      return start;
-    }
-    case ViewerQpdfview: {
-      const ReadySign ready = OwnsName(BusNameOf(viewerPath));
-      if (page) {
-        return OverBus(Joined(viewerPath, documentPath + "#" + number),
-                       {"--unique"}, ready);
-      }
-      if (destination) return NoDestination(viewerPath);
-      return OverBus(WithDocument(viewerPath, {}, documentPath, {}),
-                     {"--unique"}, ready);
-    }
-    case ViewerBrowser: {
-      const std::optional<std::string> absolute =
-          platform::AbsolutePath(documentPath.c_str());
-      if (!absolute || !StartsWith(*absolute, "/")) {
-        return Refusal(NoAbsolutePath(documentPath, "opened"));
-      }
-      return Joined(viewerPath, FileUrl("", *absolute, request));
-    }
-    case ViewerOther:
-      // Opened through its desktop entry, never started from here.
-      return ViewerArguments();
-  }
-  return WithDocument(viewerPath, {}, documentPath, {});
+  const Jump jump = {request,
+                     documentPath,
+                     viewerPath,
+                     page,
+                     !page && !request.destination.empty(),
+                     std::to_string(request.pageNumber)};
+  return RowOf(family).start(jump);
 }
 
-PosixOpening PlanOpening(const platform::DesktopEntry& entry,
-                         const std::string& desktopId,
-                         const OpenRequest& request,
-                         const std::string& documentPath) {
-  const std::string entryName = entry.name.empty() ? desktopId : entry.name;
-  if (RunsDocumentAsProgram(entry.command)) {
-    return Refused("Desktop entry " + entryName +
-                   " would run the document as a program: '" + documentPath +
-                   "' not opened\n");
-  }
-  const EntryViewer viewer = ReadEntryCommand(entry.command);
-  if (viewer.family != ViewerOther && !viewer.marker.empty()) {
-    PosixOpening opening = FlatpakOpening(viewer, request, documentPath);
-    if (opening.refusal || !opening.argv.empty()) return opening;
-  } else if (viewer.family != ViewerOther) {
-    const std::string program = platform::FindProgram(viewer.program.c_str());
-    const std::string runner =
-        viewer.launcher.empty()
-            ? program
-            : platform::FindProgram(viewer.launcher[0].c_str());
-    // A viewer that env would not find is left to the entry.
-    if (!program.empty() && !runner.empty()) {
-      const ViewerArguments start =
-          BuildViewerArguments(viewer.family, request, documentPath, program);
-      if (start.refusal) return Refused(*start.refusal);
-      PosixOpening opening;
-      if (!viewer.launcher.empty()) {
-        opening.argv.push_back(runner);
-        opening.argv.insert(opening.argv.end(), viewer.launcher.begin() + 1,
-                            viewer.launcher.end());
-      }
-      opening.argv.push_back(start.program);
-      if (!start.busArguments.empty()) {
-        opening.busArgv = opening.argv;
-        const ForwardSearch search =
-            PlanForwardSearch(viewer.family, documentPath, request.foundLine);
-        const std::vector<std::string>& after = search.busArguments.empty()
-                                                    ? start.busArguments
-                                                    : search.busArguments;
-        opening.busArgv.insert(opening.busArgv.end(), after.begin(),
-                               after.end());
-        opening.ready = start.ready;
-        opening.marksLine = search.marks;
-      }
-      opening.argv.insert(opening.argv.end(), start.arguments.begin(),
-                          start.arguments.end());
-      return opening;
+ForwardSearch PlanForwardSearch(ViewerFamily family,
+                                const std::string& documentPath,
+                                const FoundLine& line) {
+  if (line.line <= 0) return ForwardSearch();
+  return RowOf(family).forwardSearch(documentPath, line);
+}
+
+bool ForwardSearchReachable(ViewerFamily family, const ReadySign& ready) {
+  return RowOf(family).reachable(ready);
+}
+
+ReachRunningViewer RunningViewerReach(ViewerFamily family) {
+  return RowOf(family).reachRunning;
+}
+
+bool SyncViewThroughDaemon(platform::BusConnection bus, const ReadySign& ready,
+                           const platform::CommandLineFile& file,
+                           const FoundLine& line) {
+  const std::optional<std::string> source =
+      AbsoluteSource(file.path, line.input);
+  const Daemon* daemon = DaemonOf(ready.object.interface);
+  if (!source || daemon == nullptr) return false;
+  // A viewer that shows the document already has it loaded.
+  for (const platform::BusObject& object : DaemonObjects(*daemon)) {
+    const std::optional<std::string> owner =
+        FindDocument(bus, object, file.uri, false, kBusAnswerMs);
+    if (owner && !owner->empty()) {
+      return SyncViewInWindow(bus, *daemon, *owner, *source, line.line);
     }
   }
-  // Whatever else the entry runs, the desktop's own launch puts the document
-  // where its field code stands, one argument, never the program.
-  PosixOpening opening;
-  if (request.pageNumber > 0 || !request.destination.empty()) {
-    opening.notice = "Jump to page or destination not supported by " +
-                     entryName + ": opening '" + documentPath + "' only\n";
-  }
-  return opening;
+  return SyncViewInStarted(bus, *daemon, ready, file, *source, line.line);
 }
 
-platform::ProcessHandle StartWithArguments(
-    const std::vector<std::string>& argv) {
-  std::vector<const char*> pointers;
-  for (const std::string& argument : argv) pointers.push_back(argument.c_str());
-  pointers.push_back(nullptr);
-  return platform::StartViewerWithArguments(pointers.data());
-}
-
-void LaunchViewerWithArguments(const std::vector<std::string>& argv) {
-  const platform::ProcessHandle process = StartWithArguments(argv);
-  if (process == 0) return;
-  platform::WaitForProcess(process, kLaunchWaitMs);
+bool SynctexViewInRunning(platform::BusConnection bus,
+                          const platform::BusObject& object,
+                          const std::string& documentPath,
+                          const FoundLine& line) {
+  const std::optional<std::string> source =
+      SourceBesideDocument(documentPath, line.input);
+  if (!source) return false;
+  // zathura counts the lines it is sent on the bus from 0, as its own
+  // --synctex-forward sends them.
+  return ReplyFlag(platform::CallBus(
+                       bus,
+                       {object,
+                        "SynctexView",
+                        {BusText(*source),
+                         BusUint32(static_cast<std::uint32_t>(line.line - 1)),
+                         BusUint32(0)},
+                        "(b)"},
+                       kBusAnswerMs))
+      .value_or(false);
 }
 
 }  // namespace posix

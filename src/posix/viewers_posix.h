@@ -1,8 +1,9 @@
-// The POSIX desktop viewers: which family the viewer that the desktop entry
-// runs belongs to (by its base name), the argument vector each family is
-// started with, and how a document is opened. A new family is a row of
-// kViewerTable and a case of BuildViewerArguments, both in
-// viewers_posix.cpp.
+// The POSIX viewer families: which family the viewer that the desktop entry
+// runs belongs to (by its base name), and everything pdfjump knows about
+// each: its programs, how it takes a page, a destination and a source line,
+// how a running one is found and reached, and its sign of readiness. A
+// family is its enumerator (family_posix.h), its rows and its own functions
+// in viewers_posix.cpp.
 #ifndef PDFJUMP_VIEWERS_POSIX_H
 #define PDFJUMP_VIEWERS_POSIX_H
 
@@ -11,49 +12,15 @@
 #include <string>
 #include <vector>
 
-#include "host.h"
+#include "family_posix.h"
+#include "forward_search_posix.h"
 #include "platform_posix.h"
 #include "request.h"
+#include "reuse_posix.h"
 
 namespace posix {
 
-enum ViewerFamily {
-  ViewerEvince,  // also atril, which takes the same switches
-  ViewerOkular,
-  ViewerZathura,
-  ViewerMuPdf,
-  ViewerXpdf,
-  ViewerQpdfview,
-  ViewerBrowser,  // started with the document's file: URL
-  ViewerOther,    // not driven: opened through its desktop entry
-};
-
 constexpr std::size_t kNoDocumentArgument = static_cast<std::size_t>(-1);
-
-// What shows, on a session bus, that a viewer just started takes the next
-// jump: then the run goes on, or at the latest when it has ended or the
-// launch wait is over.
-enum BusReadiness {
-  ReadyNoSign,  // nothing on the bus: the whole wait (xpdf's server is on X)
-  // The process owns the name `object.name` (okular, qpdfview: --unique).
-  ReadyOwnsName,
-  // A peer signals `object.interface`.`method` with the document's URI:
-  // it has loaded it (evince, atril; a second one hands its document to
-  // the first and ends).
-  ReadyDocumentLoaded,
-  // The process's own name, `object.name` followed by its id, answers for
-  // `property`, its document's path (zathura); a running one that shows
-  // the document is found by it before a start, and takes the page by
-  // `method` (the page's index from 0).
-  ReadyShowsDocument,
-};
-
-struct ReadySign {
-  BusReadiness kind = ReadyNoSign;
-  platform::BusObject object;
-  const char* property = "";
-  const char* method = "";
-};
 
 // A viewer's start, or the refusal that ends the run instead.
 struct ViewerArguments {
@@ -72,24 +39,6 @@ struct ViewerArguments {
   ReadySign ready;
 };
 
-// A document's opening: a refusal, or a line to print and a start.
-struct PosixOpening {
-  std::optional<std::string> refusal;  // printed instead; nothing starts
-  std::string notice;                  // printed before the start
-  // The viewer's argument vector, its program's full path first; empty:
-  // the desktop entry opens the document itself.
-  std::vector<std::string> argv;
-  // Its argument vector when a session bus answers; empty: the bus is not
-  // asked.
-  std::vector<std::string> busArgv;
-  ReadySign ready;
-  // Over the bus the viewer finds and marks request.foundLine itself: by
-  // busArgv, or for the evince family through its daemon.
-  bool marksLine = false;
-};
-
-extern const Host kHost;
-
 ViewerFamily ClassifyViewer(const std::string& viewerPath);
 // Every program base name of the table, in its order: what the guide's
 // check looks for in the model, the tests and the documents.
@@ -105,16 +54,32 @@ ViewerArguments BuildViewerArguments(ViewerFamily family,
                                      const OpenRequest& request,
                                      const std::string& documentPath,
                                      const std::string& viewerPath);
-// How `documentPath` is opened with the entry `desktopId`.
-PosixOpening PlanOpening(const platform::DesktopEntry& entry,
-                         const std::string& desktopId,
-                         const OpenRequest& request,
-                         const std::string& documentPath);
-// Starts `argv` (its program's full path first); 0 when nothing started.
-platform::ProcessHandle StartWithArguments(
-    const std::vector<std::string>& argv);
-// Starts `argv`, then waits up to kLaunchWaitMs for it to settle.
-void LaunchViewerWithArguments(const std::vector<std::string>& argv);
+
+// How `family` takes `line` over the bus; `documentPath` as the viewer is
+// given it.
+ForwardSearch PlanForwardSearch(ViewerFamily family,
+                                const std::string& documentPath,
+                                const FoundLine& line);
+// Whether the search planned for `family` (ready by `ready`) can be
+// reached: a session bus answers and, for the evince family, one of its
+// daemons is running or can be started by the bus.
+bool ForwardSearchReachable(ViewerFamily family, const ReadySign& ready);
+// How `family` reaches a running viewer that shows the document.
+ReachRunningViewer RunningViewerReach(ViewerFamily family);
+
+// The evince family: the daemon of the viewer whose windows' interface
+// `ready` names finds the viewer that shows `file`, or starts one and waits
+// until it has loaded it, and its window is sent the line. False when any
+// step finds nothing or does not answer in time.
+bool SyncViewThroughDaemon(platform::BusConnection bus, const ReadySign& ready,
+                           const platform::CommandLineFile& file,
+                           const FoundLine& line);
+
+// zathura: the running instance `object` is sent the line.
+bool SynctexViewInRunning(platform::BusConnection bus,
+                          const platform::BusObject& object,
+                          const std::string& documentPath,
+                          const FoundLine& line);
 
 }  // namespace posix
 

@@ -9,6 +9,7 @@
 #include "command_line_win32.h"
 #include "fake_platform.h"
 #include "flatpak_entries.h"
+#include "opening_posix.h"
 #include "shell_words.h"
 #include "viewers_win32.h"
 
@@ -346,7 +347,7 @@ TEST(BuildViewerArguments, CompanionProgramsBesideTheViewer) {
   for (const CompanionCase& c : cases) {
     SCOPED_TRACE(std::string(c.viewerPath) + " dest " + c.destination);
     fake::Reset();
-    fake::State().executables.insert(c.executable);
+    fake::State().posix.executables.insert(c.executable);
     const ViewerArguments result = BuildViewerArguments(
         c.family, Request(c.page, c.destination), "a.pdf", c.viewerPath);
     EXPECT_EQ(result.refusal, fake::Optional(c.refusal));
@@ -368,7 +369,8 @@ TEST(BuildViewerArguments, ValuesArriveWhole) {
   for (const std::string& value : values) {
     SCOPED_TRACE(value);
     fake::Reset();
-    fake::State().executables = {"/usr/bin/mupdf-gl", "/usr/bin/xpdf.real"};
+    fake::State().posix.executables = {"/usr/bin/mupdf-gl",
+                                       "/usr/bin/xpdf.real"};
     const std::string path = "/home/me/my " + value + ".pdf";
     const OpenRequest request = Request(0, "", value);
     EXPECT_EQ(
@@ -472,11 +474,11 @@ class PosixRunTest : public ::testing::Test {
   static void Entry(const std::string& document, const std::string& id,
                     const std::string& name, const std::string& exec) {
     fake::State().associations[document] = id;
-    fake::State().entries[id] = {name, exec};
+    fake::State().posix.entries[id] = {name, exec};
   }
   static std::vector<std::vector<std::string>> EntryOpens() {
     std::vector<std::vector<std::string>> opens;
-    for (const auto& open : fake::State().entryOpens) {
+    for (const auto& open : fake::State().posix.entryOpens) {
       opens.push_back({open.desktopId, open.documentPath});
     }
     return opens;
@@ -582,7 +584,7 @@ TEST_F(PosixRunTest, OneRunOnAPosixDesktop) {
     const fake::RunResult result = fake::Run(kHost, arguments);
     EXPECT_EQ(result.output, c.output);
     EXPECT_EQ(result.status, c.status);
-    EXPECT_EQ(fake::State().startedArguments, c.started);
+    EXPECT_EQ(fake::State().posix.startedArguments, c.started);
     EXPECT_EQ(EntryOpens(), c.opened);
     for (const std::string& call : fake::State().calls) {
       EXPECT_NE(call.rfind("Dde", 0), 0u) << call;
@@ -694,7 +696,7 @@ TEST_F(PosixRunTest, FlatpakGetsTheFamilysOptionsAroundTheForwardedFile) {
     SCOPED_TRACE(std::string(c.exec) + " page " + std::to_string(c.page) +
                  " dest " + c.destination);
     fake::Reset();
-    fake::State().executables = {"/usr/bin/mupdf-gl", "mupdf-gl"};
+    fake::State().posix.executables = {"/usr/bin/mupdf-gl", "mupdf-gl"};
     const PosixOpening opening =
         PlanOpening({"Viewer", SplitShellWords(c.exec)}, "v.desktop",
                     Request(c.page, c.destination), "a.pdf");
@@ -705,7 +707,7 @@ TEST_F(PosixRunTest, FlatpakGetsTheFamilysOptionsAroundTheForwardedFile) {
 }
 
 TEST_F(PosixRunTest, AViewerThatCannotBeFoundIsLeftToItsEntry) {
-  fake::State().missingPrograms = {"mupdf", "/usr/bin/flatpak"};
+  fake::State().posix.missingPrograms = {"mupdf", "/usr/bin/flatpak"};
   const fake::RunResult result =
       fake::Run(kHost, {"pdfjump", "-p", "2", "e.pdf", "f.pdf"});
   EXPECT_EQ(result.output,
@@ -715,7 +717,7 @@ TEST_F(PosixRunTest, AViewerThatCannotBeFoundIsLeftToItsEntry) {
             "Jump to page or destination not supported by Evince: opening "
             "'f.pdf' only\n");
   EXPECT_EQ(result.status, 0);
-  EXPECT_TRUE(fake::State().startedArguments.empty());
+  EXPECT_TRUE(fake::State().posix.startedArguments.empty());
   EXPECT_EQ(EntryOpens(), (std::vector<std::vector<std::string>>{
                               {"envmupdf.desktop", "e.pdf"},
                               {"org.gnome.Evince.desktop", "f.pdf"}}));
@@ -771,7 +773,7 @@ TEST_F(PosixRunTest, CloseNamesTheEntryAndSendsNothing) {
             "'nothing.pdf' not found or no PDF viewer installed.\n"
             "Not a PDF file: 'notes.txt'\n");
   EXPECT_EQ(result.status, 1);
-  EXPECT_TRUE(fake::State().startedArguments.empty());
+  EXPECT_TRUE(fake::State().posix.startedArguments.empty());
   EXPECT_TRUE(EntryOpens().empty());
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "host.h"
+#include "posix_state.h"
 #include "request.h"
 
 namespace fake {
@@ -32,25 +33,6 @@ struct Platform {
   // fails.
   std::string workingDirectory = "/home/me/docs/";
   bool absolutePathSucceeds = true;
-  // Paths that IsExecutableFile answers true for.
-  std::set<std::string> executables;
-  // Desktop id → its entry, as written in the file.
-  struct Entry {
-    std::string name;
-    std::string exec;  // the Exec line, split by the shell's rules
-  };
-  std::map<std::string, Entry> entries;
-  // Names that FindProgram finds nothing for; it finds every other one, a
-  // name without a slash in /usr/bin.
-  std::set<std::string> missingPrograms;
-  // Every open through a desktop entry: the desktop id and the document.
-  struct EntryOpen {
-    std::string desktopId;
-    std::string documentPath;
-  };
-  std::vector<EntryOpen> entryOpens;
-  // The argument vector of every start from one, argv[0] first.
-  std::vector<std::vector<std::string>> startedArguments;
   // Every platform call in order, one line each.
   std::vector<std::string> calls;
   // The bytes of every execute transaction, terminator included, and the
@@ -94,47 +76,7 @@ struct Platform {
   std::FILE* output = nullptr;
   std::vector<std::string> outputAtDdeInitialize;
   std::vector<std::string> outputAtDdeExecute;
-  // The POSIX session bus: none named, one that answers, or one that takes
-  // the connection's whole time and never answers.
-  enum BusState { BusNone, BusAnswers, BusSilent };
-  BusState bus = BusNone;
-  // A connection on the bus, by the name it owns.
-  struct BusPeer {
-    std::uint32_t process = 0;  // its process id
-    // Its string properties by "PATH INTERFACE PROPERTY".
-    std::map<std::string, std::string> properties;
-    // The signals it sends once it is on the bus, "INTERFACE MEMBER ARG".
-    std::set<std::string> signals;
-    // Its answer to METHOD(u) by "METHOD NUMBER" (true for any other).
-    std::map<std::string, bool> numberAnswers;
-    bool silent = false;  // takes each call's whole time, answers nothing
-    // Methods whose calls take their whole time and get no answer.
-    std::set<std::string> unansweredMethods;
-  };
-  std::map<std::string, BusPeer> busPeers;
-  // What the latest process started adds to the bus (its names and
-  // properties, and its signals) once it has run this long, while it runs.
-  std::map<std::string, BusPeer> startedBusPeers;
-  std::uint64_t startedRegistersAfterMs = 0;
-  // Another run holds the start turn until then.
-  std::uint64_t turnHeldUntilMs = 0;
-  // Every METHOD(u) call: the name, the method and the number.
-  std::vector<std::string> numberCalls;
-  // What each signal watch waits for, "INTERFACE MEMBER ARG"; a watch is
-  // its index plus one.
-  std::vector<std::string> signalWatches;
-  // The viewers' own forward search. Names the bus can start.
-  std::set<std::string> activatableNames;
-  // A daemon's METHOD(s, b) answer by "NAME TEXT": for a viewer that shows
-  // the document, and for one it starts (which counts as the latest
-  // process started, adding startedBusPeers).
-  std::map<std::string, std::string> documentOwners;
-  std::map<std::string, std::string> startedOwners;
-  // METHOD() -> (ao) answers by "NAME PATH METHOD"; none for any other.
-  std::map<std::string, std::vector<std::string>> objectPaths;
-  // METHOD(s, u, u) answers; METHOD(s, (ii), u) answers unless false.
-  bool textAndNumbersAnswer = true;
-  bool textPointAnswered = true;
+  PosixPlatform posix;
 };
 
 // A request as the run loop would hold it; without a page text, the page
@@ -171,6 +113,15 @@ bool WriteFile(const std::string& path, const std::string& text);
 
 // A table's text for a value that may be absent: empty for none.
 std::optional<std::string> Optional(const std::string& text);
+
+// For the platforms' fakes: notes a call; the platform; the next scripted
+// outcome (`bit` of it), or `otherwise`; a process started, or 0 when the
+// launch is to fail; whether the latest one still runs.
+void Note(const std::string& call);
+Platform& Instance();
+bool Outcome(unsigned bit, bool otherwise);
+std::uintptr_t Started();
+bool LatestProcessRuns();
 
 // Cleared at the start of every test.
 Platform& State();

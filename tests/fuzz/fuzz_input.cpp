@@ -31,9 +31,9 @@ Input DecodeInput(const std::uint8_t* data, std::size_t size) {
     setting.lifeMs = lives[(static_cast<unsigned char>(control[1]) >> 2) & 3];
     setting.longDirectory = (control[1] & 16) != 0;
     const unsigned bus = (static_cast<unsigned char>(control[1]) >> 5) & 3;
-    setting.bus = bus == 0   ? fake::Platform::BusNone
-                  : bus == 2 ? fake::Platform::BusSilent
-                             : fake::Platform::BusAnswers;
+    setting.bus = bus == 0   ? fake::PosixPlatform::BusNone
+                  : bus == 2 ? fake::PosixPlatform::BusSilent
+                             : fake::PosixPlatform::BusAnswers;
     setting.zathuraRuns = bus == 3;
   }
   if (fuzzedExec) setting.exec = pieces[1];

@@ -43,7 +43,7 @@ struct Setting {
   bool longDirectory = false;   // Windows works in a folder of 200 letters
   std::int64_t lifeMs = -1;     // of every started viewer; negative: for good
   std::string exec = "evince %U";  // the last desktop entry's Exec line
-  fake::Platform::BusState bus = fake::Platform::BusNone;  // POSIX
+  fake::PosixPlatform::BusState bus = fake::PosixPlatform::BusNone;  // POSIX
   bool zathuraRuns = false;  // a zathura on the bus shows the first argument
   std::string zathuraShows;  // the path that zathura records, if any
 };

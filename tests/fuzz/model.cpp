@@ -353,16 +353,16 @@ void CheckRun(const std::vector<std::string>& argv, const Setting& setting,
   Require(status == expectedStatus, "exit status", std::to_string(status));
   Require(check.lookups == lookups.size(), "looked up after the run ended");
   // Each host starts viewers its own way only, and POSIX has no DDE.
-  const std::size_t launches = setting.posix ? platform.startedArguments.size()
+  const std::size_t launches = setting.posix ? platform.posix.startedArguments.size()
                                              : platform.launches.size();
   Require(check.launches == launches,
           "launched after the run ended or a refusal");
   Require((setting.posix ? platform.launches.size()
-                         : platform.startedArguments.size()) == 0,
+                         : platform.posix.startedArguments.size()) == 0,
           "started the other platform's way");
   Require(check.executed == platform.executed.size(),
           "sent a command nobody asked for, or out of order");
-  Require(check.entryOpens == platform.entryOpens.size(),
+  Require(check.entryOpens == platform.posix.entryOpens.size(),
           "opened through an entry after the run ended or a refusal");
   if (setting.posix) {
     model_posix::CheckBus(check, setting);

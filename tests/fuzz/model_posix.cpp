@@ -491,7 +491,7 @@ void ModelBusForm(PosixStart& start, const std::string& base,
     return;
   }
   start.overBus = true;
-  if (setting.bus != fake::Platform::BusAnswers) return;
+  if (setting.bus != fake::PosixPlatform::BusAnswers) return;
   if (base == "okular" || base == "qpdfview") {
     start.argv.insert(start.argv.begin() + 1, "--unique");
   } else if (xpdf) {
@@ -599,22 +599,24 @@ void SetUp(fake::Platform& platform, const fuzz::Input& input) {
   for (const PosixEntry& entry : entries) {
     if (entry.id.empty()) continue;
     const PosixEntry found = FindEntry(entry.id, setting);
-    platform.entries[found.id] = {found.name, found.exec};
+    platform.posix.entries[found.id] = {found.name, found.exec};
   }
   if (setting.missing) {
-    platform.missingPrograms.insert(std::begin(kMissing), std::end(kMissing));
+    platform.posix.missingPrograms.insert(std::begin(kMissing),
+                                          std::end(kMissing));
   }
   platform.workingDirectory = kPosixDirectory;
   if (setting.companions) {
-    platform.executables.insert(std::begin(kCompanions), std::end(kCompanions));
+    platform.posix.executables.insert(std::begin(kCompanions),
+                                      std::end(kCompanions));
   }
-  platform.bus = setting.bus;
+  platform.posix.bus = setting.bus;
   if (!setting.zathuraShows.empty()) {
-    fake::Platform::BusPeer zathura;
+    fake::PosixPlatform::BusPeer zathura;
     zathura.process = 55;
     zathura.properties["/org/pwmt/zathura org.pwmt.zathura filename"] =
         setting.zathuraShows;
-    platform.busPeers["org.pwmt.zathura.PID-55"] = zathura;
+    platform.posix.busPeers["org.pwmt.zathura.PID-55"] = zathura;
   }
 }
 
@@ -632,7 +634,7 @@ bool CheckDocument(Check& check, const std::string& path,
   if (start.reused) {
     // The running zathura shows it: sent the page's index, nothing started.
     if (request.pageNumber > 0) {
-      const auto& sent = check.platform.numberCalls;
+      const auto& sent = check.platform.posix.numberCalls;
       Require(check.pagesSent < sent.size() &&
                   sent[check.pagesSent++] ==
                       "org.pwmt.zathura.PID-55 GotoPage " +
@@ -642,16 +644,16 @@ bool CheckDocument(Check& check, const std::string& path,
     return true;
   }
   if (start.argv.empty()) {
-    const auto& opens = check.platform.entryOpens;
+    const auto& opens = check.platform.posix.entryOpens;
     Require(check.entryOpens < opens.size(), "document not opened", path);
-    const fake::Platform::EntryOpen& open = opens[check.entryOpens++];
+    const fake::PosixPlatform::EntryOpen& open = opens[check.entryOpens++];
     Require(open.desktopId == desktopId && open.documentPath == path,
             "opened with another entry or document", open.desktopId);
     return true;
   }
   // Whatever the entry, the document is never the program.
   Require(start.argv[0] != path, "the document started as a program", path);
-  const auto& started = check.platform.startedArguments;
+  const auto& started = check.platform.posix.startedArguments;
   Require(check.launches < started.size(), "document not started", path);
   Require(started[check.launches++] == start.argv,
           "started with other arguments", path);
@@ -679,22 +681,20 @@ void CheckBus(const Check& check, const Setting& setting) {
       ++busCloses;
     } else {
       const std::string name = call.substr(0, call.find(' '));
-      for (const char* bus :
-           {"ListBusNames", "BusNameOwnerProcess", "ReadBusTextProperty",
-            "CallBusWithNumber", "WatchBusSignal", "BusSignalCame",
-            "StopWatchingBusSignal", "TakeBusName"}) {
+      for (const char* bus : {"CallBus", "WatchBusSignal", "BusSignalCame",
+                              "StopWatchingBusSignal", "TakeBusName"}) {
         if (name == bus) ++busCalls;
       }
     }
   }
-  const bool answers = setting.bus == fake::Platform::BusAnswers;
+  const bool answers = setting.bus == fake::PosixPlatform::BusAnswers;
   Require(busConnects == check.busConnects, "asked the bus more or less often",
           std::to_string(busConnects) + " for " +
               std::to_string(check.busConnects));
   Require(busCloses == (answers ? busConnects : 0),
           "a bus connection not closed once");
   Require(answers || busCalls == 0, "asked a bus that did not answer");
-  Require(check.pagesSent == platform.numberCalls.size(),
+  Require(check.pagesSent == platform.posix.numberCalls.size(),
           "sent a page nobody asked for");
 }
 

@@ -14,7 +14,7 @@
 #include "model_posix.h"
 #include "model_win32.h"
 #include "run.h"
-#include "viewers_posix.h"
+#include "opening_posix.h"
 #include "viewers_win32.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,

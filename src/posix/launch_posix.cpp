@@ -1,0 +1,21 @@
+#include "launch_posix.h"
+
+#include "run_limits.h"
+
+namespace posix {
+
+platform::ProcessHandle StartWithArguments(
+    const std::vector<std::string>& argv) {
+  std::vector<const char*> pointers;
+  for (const std::string& argument : argv) pointers.push_back(argument.c_str());
+  pointers.push_back(nullptr);
+  return platform::StartViewerWithArguments(pointers.data());
+}
+
+void LaunchViewerWithArguments(const std::vector<std::string>& argv) {
+  const platform::ProcessHandle process = StartWithArguments(argv);
+  if (process == 0) return;
+  platform::WaitForProcess(process, kLaunchWaitMs);
+}
+
+}  // namespace posix

@@ -1,0 +1,182 @@
+#include "opening_posix.h"
+
+#include "desktop_exec_posix.h"
+#include "launch_posix.h"
+#include "messages.h"
+#include "run_limits.h"
+#include "text.h"
+#include "viewers_posix.h"
+
+namespace posix {
+
+namespace {
+
+PosixOpening Refused(std::string message) {
+  PosixOpening refused;
+  refused.refusal = std::move(message);
+  return refused;
+}
+
+// The family's start inside flatpak: its options around the marked block,
+// and in it the document as the desktop hands it over, so that flatpak
+// forwards it into the sandbox.
+PosixOpening FlatpakOpening(const EntryViewer& viewer,
+                            const OpenRequest& request,
+                            const std::string& documentPath) {
+  // A file: URL is not forwarded into the sandbox: the entry opens it.
+  if (viewer.family == ViewerBrowser) return PosixOpening();
+  const std::string runner = platform::FindProgram(viewer.launcher[0].c_str());
+  const std::optional<std::string> document =
+      platform::AbsolutePath(documentPath.c_str());
+  if (runner.empty() || !document) return PosixOpening();
+  // Inside the sandbox nothing beside the viewer can be seen.
+  const std::string name(BaseName(viewer.program, "/"));
+  const ViewerArguments start =
+      BuildViewerArguments(viewer.family, request, documentPath, name);
+  if (start.refusal) return Refused(*start.refusal);
+  if (start.document == kNoDocumentArgument) {
+    // Forwarding takes a file alone; a value joined to it would be lost.
+    return Refused(JumpNotSupported(
+        request.pageNumber > 0 ? "page" : "destination", name + " in flatpak"));
+  }
+  PosixOpening opening;
+  opening.argv.push_back(runner);
+  opening.argv.insert(opening.argv.end(), viewer.launcher.begin() + 1,
+                      viewer.launcher.end());
+  for (std::size_t i = 0; i < start.arguments.size(); ++i) {
+    const std::string& argument = start.arguments[i];
+    if (i == start.document) {
+      opening.argv.insert(opening.argv.end(), {viewer.marker, *document, "@@"});
+      continue;
+    }
+    // flatpak would take it for a marker and forward the wrong words.
+    if (argument == "@@" || argument == "@@u") {
+      return Refused(CannotBeSent("Destination that flatpak takes for a marker",
+                                  name, documentPath, "opened"));
+    }
+    opening.argv.push_back(argument);
+  }
+  return opening;
+}
+
+// The family's start as the entry runs it, plainly or through env; no
+// start when a program is not found, so that the entry opens the document.
+PosixOpening DirectOpening(const EntryViewer& viewer,
+                           const OpenRequest& request,
+                           const std::string& documentPath) {
+  const std::string program = platform::FindProgram(viewer.program.c_str());
+  const std::string runner =
+      viewer.launcher.empty()
+          ? program
+          : platform::FindProgram(viewer.launcher[0].c_str());
+  // A viewer that env would not find is left to the entry.
+  if (program.empty() || runner.empty()) return PosixOpening();
+  const ViewerArguments start =
+      BuildViewerArguments(viewer.family, request, documentPath, program);
+  if (start.refusal) return Refused(*start.refusal);
+  PosixOpening opening;
+  opening.family = viewer.family;
+  if (!viewer.launcher.empty()) {
+    opening.argv.push_back(runner);
+    opening.argv.insert(opening.argv.end(), viewer.launcher.begin() + 1,
+                        viewer.launcher.end());
+  }
+  opening.argv.push_back(start.program);
+  if (!start.busArguments.empty()) {
+    opening.busArgv = opening.argv;
+    const ForwardSearch search =
+        PlanForwardSearch(viewer.family, documentPath, request.foundLine);
+    const std::vector<std::string>& after =
+        search.busArguments.empty() ? start.busArguments : search.busArguments;
+    opening.busArgv.insert(opening.busArgv.end(), after.begin(), after.end());
+    opening.ready = start.ready;
+    opening.marksLine = search.marks;
+  }
+  opening.argv.insert(opening.argv.end(), start.arguments.begin(),
+                      start.arguments.end());
+  return opening;
+}
+
+bool OpenDocument(const std::string& documentPath, const std::string& desktopId,
+                  const OpenRequest& request, std::FILE* out) {
+  const PosixOpening opening =
+      PlanOpening(platform::ReadDesktopEntry(desktopId.c_str()), desktopId,
+                  request, documentPath);
+  if (opening.refusal) {
+    std::fputs(opening.refusal->c_str(), out);
+    return false;
+  }
+  std::fputs(opening.notice.c_str(), out);
+  if (!opening.busArgv.empty()) {
+    ShowThroughSessionBus({opening.argv, opening.busArgv, opening.ready,
+                           RunningViewerReach(opening.family)},
+                          documentPath, request);
+    return true;
+  }
+  if (!opening.argv.empty()) {
+    LaunchViewerWithArguments(opening.argv);
+    return true;
+  }
+  const platform::ProcessHandle process =
+      platform::OpenWithDesktopEntry(desktopId.c_str(), documentPath.c_str());
+  if (process != 0) platform::WaitForProcess(process, kLaunchWaitMs);
+  return true;
+}
+
+// Nothing on Linux keeps a document from being written while it is shown,
+// so there is nothing to let go of.
+bool CloseDocument(const std::string& documentPath,
+                   const std::string& desktopId, std::FILE* out) {
+  const platform::DesktopEntry entry =
+      platform::ReadDesktopEntry(desktopId.c_str());
+  const std::string entryName = entry.name.empty() ? desktopId : entry.name;
+  std::fputs(DoesNotLockDocuments(entryName, documentPath).c_str(), out);
+  return true;
+}
+
+// The viewers with a forward search of their own mark the line when a
+// session bus reaches them; the others are given the page found.
+bool MarksFoundLine(const std::string& documentPath,
+                    const std::string& desktopId, const OpenRequest& request) {
+  if (request.foundLine.line <= 0) return false;
+  const PosixOpening opening =
+      PlanOpening(platform::ReadDesktopEntry(desktopId.c_str()), desktopId,
+                  request, documentPath);
+  return !opening.refusal && opening.marksLine &&
+         ForwardSearchReachable(opening.family, opening.ready);
+}
+
+}  // namespace
+
+const Host kHost = {"no PDF viewer installed.", SyncTexNamesPosix, OpenDocument,
+                    CloseDocument, MarksFoundLine};
+
+PosixOpening PlanOpening(const platform::DesktopEntry& entry,
+                         const std::string& desktopId,
+                         const OpenRequest& request,
+                         const std::string& documentPath) {
+  const std::string entryName = entry.name.empty() ? desktopId : entry.name;
+  if (RunsDocumentAsProgram(entry.command)) {
+    return Refused("Desktop entry " + entryName +
+                   " would run the document as a program: '" + documentPath +
+                   "' not opened\n");
+  }
+  const EntryViewer viewer = ReadEntryCommand(entry.command);
+  if (viewer.family != ViewerOther && !viewer.marker.empty()) {
+    PosixOpening opening = FlatpakOpening(viewer, request, documentPath);
+    if (opening.refusal || !opening.argv.empty()) return opening;
+  } else if (viewer.family != ViewerOther) {
+    PosixOpening opening = DirectOpening(viewer, request, documentPath);
+    if (opening.refusal || !opening.argv.empty()) return opening;
+  }
+  // Whatever else the entry runs, the desktop's own launch puts the document
+  // where its field code stands, one argument, never the program.
+  PosixOpening opening;
+  if (request.pageNumber > 0 || !request.destination.empty()) {
+    opening.notice = "Jump to page or destination not supported by " +
+                     entryName + ": opening '" + documentPath + "' only\n";
+  }
+  return opening;
+}
+
+}  // namespace posix

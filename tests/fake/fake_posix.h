@@ -1,0 +1,28 @@
+// The fake POSIX desktop's bus calls as they are recorded, one line each,
+// and answered.
+#ifndef PDFJUMP_FAKE_POSIX_H
+#define PDFJUMP_FAKE_POSIX_H
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "platform_posix.h"
+
+namespace fake {
+
+// A value as a recorded line shows it: 'text', a number, true or false, an
+// object path as it is, a tuple in parentheses, an array in brackets.
+std::string BusValueText(const platform::BusValue& value);
+// The line a bus call is recorded as: "CallBus NAME PATH INTERFACE METHOD
+// (ARGUMENTS) -> REPLYTYPE TIMEOUT", " starting" after it when the bus may
+// start the peer.
+std::string BusCallLine(const platform::BusCall& call, std::uint32_t timeoutMs);
+// The fake bus's answer: the daemon's methods, the peers' properties and
+// what the state says each kind of call gets.
+std::optional<platform::BusValue> Answer(const platform::BusCall& call,
+                                         std::uint32_t timeoutMs);
+
+}  // namespace fake
+
+#endif

@@ -1,0 +1,79 @@
+// What the fake POSIX desktop holds: desktop entries, programs, starts from
+// an argument vector, and the session bus with its peers.
+#ifndef PDFJUMP_FAKE_POSIX_STATE_H
+#define PDFJUMP_FAKE_POSIX_STATE_H
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace fake {
+
+struct PosixPlatform {
+  // Paths that IsExecutableFile answers true for.
+  std::set<std::string> executables;
+  // Desktop id → its entry, as written in the file.
+  struct Entry {
+    std::string name;
+    std::string exec;  // the Exec line, split by the shell's rules
+  };
+  std::map<std::string, Entry> entries;
+  // Names that FindProgram finds nothing for; it finds every other one, a
+  // name without a slash in /usr/bin.
+  std::set<std::string> missingPrograms;
+  // Every open through a desktop entry: the desktop id and the document.
+  struct EntryOpen {
+    std::string desktopId;
+    std::string documentPath;
+  };
+  std::vector<EntryOpen> entryOpens;
+  // The argument vector of every start from one, argv[0] first.
+  std::vector<std::vector<std::string>> startedArguments;
+  // The POSIX session bus: none named, one that answers, or one that takes
+  // the connection's whole time and never answers.
+  enum BusState { BusNone, BusAnswers, BusSilent };
+  BusState bus = BusNone;
+  // A connection on the bus, by the name it owns.
+  struct BusPeer {
+    std::uint32_t process = 0;  // its process id
+    // Its string properties by "PATH INTERFACE PROPERTY".
+    std::map<std::string, std::string> properties;
+    // The signals it sends once it is on the bus, "INTERFACE MEMBER ARG".
+    std::set<std::string> signals;
+    // Its answer to METHOD(u) by "METHOD NUMBER" (true for any other).
+    std::map<std::string, bool> numberAnswers;
+    bool silent = false;  // takes each call's whole time, answers nothing
+    // Methods whose calls take their whole time and get no answer.
+    std::set<std::string> unansweredMethods;
+  };
+  std::map<std::string, BusPeer> busPeers;
+  // What the latest process started adds to the bus (its names and
+  // properties, and its signals) once it has run this long, while it runs.
+  std::map<std::string, BusPeer> startedBusPeers;
+  std::uint64_t startedRegistersAfterMs = 0;
+  // Another run holds the start turn until then.
+  std::uint64_t turnHeldUntilMs = 0;
+  // Every METHOD(u) call: the name, the method and the number.
+  std::vector<std::string> numberCalls;
+  // What each signal watch waits for, "INTERFACE MEMBER ARG"; a watch is
+  // its index plus one.
+  std::vector<std::string> signalWatches;
+  // The viewers' own forward search. Names the bus can start.
+  std::set<std::string> activatableNames;
+  // A daemon's METHOD(s, b) answer by "NAME TEXT": for a viewer that shows
+  // the document, and for one it starts (which counts as the latest
+  // process started, adding startedBusPeers).
+  std::map<std::string, std::string> documentOwners;
+  std::map<std::string, std::string> startedOwners;
+  // METHOD() -> (ao) answers by "NAME PATH METHOD"; none for any other.
+  std::map<std::string, std::vector<std::string>> objectPaths;
+  // METHOD(s, u, u) answers; METHOD(s, (ii), u) answers unless false.
+  bool textAndNumbersAnswer = true;
+  bool textPointAnswered = true;
+};
+
+}  // namespace fake
+
+#endif
