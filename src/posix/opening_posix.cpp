@@ -23,8 +23,7 @@ PosixOpening Refused(std::string message) {
 PosixOpening FlatpakOpening(const EntryViewer& viewer,
                             const OpenRequest& request,
                             const std::string& documentPath) {
-  // A file: URL is not forwarded into the sandbox: the entry opens it.
-  if (viewer.family == ViewerBrowser) return PosixOpening();
+  if (!StartsInFlatpak(viewer.family)) return PosixOpening();
   const std::string runner = platform::FindProgram(viewer.launcher[0].c_str());
   const std::optional<std::string> document =
       platform::AbsolutePath(documentPath.c_str());

@@ -574,6 +574,9 @@ ViewerArguments OtherStart(const Jump&) { return ViewerArguments(); }
 
 struct FamilyRow {
   ViewerFamily family;
+  // Whether flatpak can forward the document into the app's sandbox: a
+  // file: URL is not forwarded, so the entry opens it.
+  bool inFlatpak;
   ViewerArguments (*start)(const Jump& jump);
   // Given a line (line.line > 0) that the viewer may find itself.
   ForwardSearch (*forwardSearch)(const std::string& documentPath,
@@ -583,17 +586,18 @@ struct FamilyRow {
 };
 
 constexpr FamilyRow kFamilies[] = {
-    {ViewerEvince, EvinceStart, EvinceForwardSearch, DaemonReachable,
+    {ViewerEvince, true, EvinceStart, EvinceForwardSearch, DaemonReachable,
      EvinceReachRunning},
-    {ViewerOkular, OkularStart, OkularForwardSearch, BusAnswers, ReachesNone},
-    {ViewerZathura, ZathuraStart, ZathuraForwardSearch, BusAnswers,
-     ZathuraReachRunning},
-    {ViewerMuPdf, MuPdfStart, ThePage, NeverMarks, ReachesNone},
-    {ViewerXpdf, XpdfStart, ThePage, NeverMarks, ReachesNone},
-    {ViewerQpdfview, QpdfviewStart, QpdfviewForwardSearch, BusAnswers,
+    {ViewerOkular, true, OkularStart, OkularForwardSearch, BusAnswers,
      ReachesNone},
-    {ViewerBrowser, BrowserStart, ThePage, NeverMarks, ReachesNone},
-    {ViewerOther, OtherStart, ThePage, NeverMarks, ReachesNone},
+    {ViewerZathura, true, ZathuraStart, ZathuraForwardSearch, BusAnswers,
+     ZathuraReachRunning},
+    {ViewerMuPdf, true, MuPdfStart, ThePage, NeverMarks, ReachesNone},
+    {ViewerXpdf, true, XpdfStart, ThePage, NeverMarks, ReachesNone},
+    {ViewerQpdfview, true, QpdfviewStart, QpdfviewForwardSearch, BusAnswers,
+     ReachesNone},
+    {ViewerBrowser, false, BrowserStart, ThePage, NeverMarks, ReachesNone},
+    {ViewerOther, false, OtherStart, ThePage, NeverMarks, ReachesNone},
 };
 
 constexpr bool EveryFamilyHasItsRow() {
@@ -669,6 +673,8 @@ ForwardSearch PlanForwardSearch(ViewerFamily family,
 bool ForwardSearchReachable(ViewerFamily family, const ReadySign& ready) {
   return RowOf(family).reachable(ready);
 }
+
+bool StartsInFlatpak(ViewerFamily family) { return RowOf(family).inFlatpak; }
 
 ReachRunningViewer RunningViewerReach(ViewerFamily family) {
   return RowOf(family).reachRunning;

@@ -64,6 +64,8 @@ ForwardSearch PlanForwardSearch(ViewerFamily family,
 // reached: a session bus answers and, for the evince family, one of its
 // daemons is running or can be started by the bus.
 bool ForwardSearchReachable(ViewerFamily family, const ReadySign& ready);
+// Whether a flatpak app of `family` is started with the family's options.
+bool StartsInFlatpak(ViewerFamily family);
 // How `family` reaches a running viewer that shows the document.
 ReachRunningViewer RunningViewerReach(ViewerFamily family);
 
