@@ -353,8 +353,9 @@ void CheckRun(const std::vector<std::string>& argv, const Setting& setting,
   Require(status == expectedStatus, "exit status", std::to_string(status));
   Require(check.lookups == lookups.size(), "looked up after the run ended");
   // Each host starts viewers its own way only, and POSIX has no DDE.
-  const std::size_t launches = setting.posix ? platform.posix.startedArguments.size()
-                                             : platform.launches.size();
+  const std::size_t launches = setting.posix
+                                   ? platform.posix.startedArguments.size()
+                                   : platform.launches.size();
   Require(check.launches == launches,
           "launched after the run ended or a refusal");
   Require((setting.posix ? platform.launches.size()

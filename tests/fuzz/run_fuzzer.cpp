@@ -13,8 +13,8 @@
 #include "model.h"
 #include "model_posix.h"
 #include "model_win32.h"
-#include "run.h"
 #include "opening_posix.h"
+#include "run.h"
 #include "viewers_win32.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
