@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes the fuzz seeds: python3 make_seeds.py DIR (the seeds folder)."""
 import sys
-# argv[i] takes choice i-1, cycling. choices: 0 none, 1 Sumatra, 2 SUMATRA, 3 Foxit, 4 XChange, 5 Reader 10, 6 Reader 11, 7 Acrobat DC, 8 other, 9 long Foxit, 10 Edge, 11 FIREFOX.EXE, 12 Sumatra\chrome.exe, 13 Vivaldi, 14 PDFXEdit, 15 PDF-XChange folder
+# argv[i] takes choice i-1, cycling. choices: 0 none, 1 Sumatra, 2 SUMATRA, 3 Foxit, 4 XChange, 5 Reader 10, 6 Reader 11, 7 Acrobat DC, 8 other, 9 long Foxit, 10 Edge, 11 FIREFOX.EXE, 12 Sumatra\chrome.exe, 13 Vivaldi, 14 PDFXEdit, 15 PDF-XChange folder, 16 Chrome, 17 Brave
 # outcomes, per launch, DDE start, connect and execute in turn: bit 0 a process, bit 1 DDE starts, bit 2 a server answers or accepts
 # life: how long started viewers run, 0 for good, 1 not at all, 2 3.1 s, 3 8 s
 # POSIX desktop entries: 0 none, 1 evince, 2 atril, 3 okular, 4 zathura, 5 mupdf, 6 mupdf-gl, 7 mupdf-x11, 8 xpdf, 9 xpdf.real, 10 qpdfview, 11 other, 12 acroread, 13 long okular,
@@ -80,6 +80,7 @@ seeds = {
  "browsers_unc_earlier": (ctl([0, 0, 0, 0, 10, 0, 0, 13], earlier=True, unc=True), ["pdfjump", "-p", "0", "-d", "Chapter 5", "x y.pdf", "-p", "05x", "b.pdf"]),
  "browser_no_absolute_path": (ctl([0, 0, 11, 10], no_absolute=True), ["pdfjump", "-p", "2", "a.pdf", "b.pdf"]),
  "browser_long_url": (ctl([0, 0, 10, 0, 0, 10]), ["pdfjump", "-d", " " * 100, "a.pdf", "-p", "1", " " * 166 + ".pdf"]),
+ "browsers_chrome_brave": (ctl([0, 0, 16, 0, 0, 17, 0, 17]), ["pdfjump", "-p", "3", "a b.pdf", "-d", "Chapter 5", "C:\\d\\b.pdf", "-c", "c.pdf"]),
  "posix_browsers": (ctl([0, 0, 26, 0, 0, 27, 28], posix=True), ["pdfjump", "-d", "sec 2;?#%41", "my doc #1 100%.pdf", "-p", "4", "\xc3\xad.pdf", "/abs/a.pdf"]),
  "posix_browser_no_absolute_path": (ctl([0, 0, 27, 26], posix=True, no_absolute=True), ["pdfjump", "-d", "intro", "a.pdf", "b.pdf"]),
  "cold_start_server_late": (ctl([7] * 8, outcomes=[7, 3, 3, 3, 3, 3, 7, 7]), ["pdfjump", "-p", "3", "a.pdf", "b.pdf"]),
