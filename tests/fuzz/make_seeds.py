@@ -1,12 +1,12 @@
 #!/usr/bin/env python3
 """Writes the fuzz seeds: python3 make_seeds.py DIR (the seeds folder)."""
 import sys
-# argv[i] takes choice i-1, cycling. choices: 0 none, 1 Sumatra, 2 SUMATRA, 3 Foxit, 4 XChange, 5 Reader 10, 6 Reader 11, 7 Acrobat DC, 8 other, 9 long Foxit, 10 Edge, 11 FIREFOX.EXE, 12 Sumatra\chrome.exe, 13 Vivaldi, 14 PDFXEdit, 15 PDF-XChange folder
+# argv[i] takes choice i-1, cycling. choices: 0 none, 1 Sumatra, 2 SUMATRA, 3 Foxit, 4 XChange, 5 Reader 10, 6 Reader 11, 7 Acrobat DC, 8 other, 9 long Foxit, 10 Edge, 11 FIREFOX.EXE, 12 Sumatra\chrome.exe, 13 Vivaldi, 14 PDFXEdit, 15 PDF-XChange folder, 16 Chrome, 17 Brave
 # outcomes, per launch, DDE start, connect and execute in turn: bit 0 a process, bit 1 DDE starts, bit 2 a server answers or accepts
 # life: how long started viewers run, 0 for good, 1 not at all, 2 3.1 s, 3 8 s
 # POSIX desktop entries: 0 none, 1 evince, 2 atril, 3 okular, 4 zathura, 5 mupdf, 6 mupdf-gl, 7 mupdf-x11, 8 xpdf, 9 xpdf.real, 10 qpdfview, 11 other, 12 acroread, 13 long okular,
 # 14 sh -c wrapper, 15 bash -c wrapper, 16 env mupdf, 17 python3 script, 18 wine, 19 flatpak evince, 20 flatpak okular, 21 flatpak zathura (by app id), 22 flatpak mupdf,
-# 23 sh %f, 24 env -u HOME %f, 25 snap okular, 26 firefox-esr, 27 chromium, 28 google-chrome-stable, 29 the Exec line given after the control piece (exec=...)
+# 23 sh %f, 24 env -u HOME %f, 25 snap okular, 26 firefox-esr, 27 chromium, 28 google-chrome-stable, 29 xreader, 30 the Exec line given after the control piece (exec=...)
 # bus (POSIX): 0 none, 1 one that answers, 2 one that never answers, 3 one that answers with a zathura showing the first argument's document
 def ctl(choices, earlier=False, outcomes=None, posix=False, companions=False, missing=False, exec=None, no_absolute=False, unc=False,
         registered=False, user_choice=False, life=0, long_directory=False, bus=0):
@@ -70,16 +70,17 @@ seeds = {
  "posix_flatpak": (ctl([19, 20, 21, 22, 19, 20, 22, 19], posix=True), ["pdfjump", "-p", "2", "a.pdf", "/x/b.pdf", "c.pdf", "d.pdf", "-p", "0", "-d", "Chapter 5", "e.pdf", "-d", "intro", "f.pdf"]),
  "posix_flatpak_marker": (ctl([19, 22, 20], posix=True), ["pdfjump", "-d", "@@u", "a.pdf", "-d", "@@", "b.pdf"]),
  "posix_missing_programs": (ctl([16, 19, 22, 5], posix=True, missing=True), ["pdfjump", "-p", "2", "a.pdf", "b.pdf", "c.pdf", "d.pdf"]),
- "posix_exec_shell_options": (ctl([29, 29], posix=True, exec="sh -eo pipefail -c 'mupdf \"$1\"' sh %f"), ["pdfjump", "-p", "2", "a.pdf", "b.pdf"]),
- "posix_exec_env_split": (ctl([29], posix=True, exec="env -iu HOME --split-string='mupdf %f'"), ["pdfjump", "a.pdf"]),
- "posix_exec_flatpak_shell": (ctl([29], posix=True, exec="flatpak run --command=bash --file-forwarding org.example.App -e @@ %f @@"), ["pdfjump", "a.pdf"]),
- "posix_exec_options": (ctl([29, 29], posix=True, exec="'/opt/my viewer/evince' %i --caption %c --fullscreen %U"), ["pdfjump", "-d", "x", "a.pdf", "-p", "4", "b.pdf"]),
- "posix_exec_env_flatpak": (ctl([29], posix=True, exec="env GDK_BACKEND=x11 flatpak run --file-forwarding org.pwmt.zathura --fork @@ %F @@"), ["pdfjump", "-p", "9", "a b.pdf"]),
- "posix_exec_quoted_code": (ctl([29], posix=True, exec='"%f" --view'), ["pdfjump", "-p", "1", "a.pdf"]),
+ "posix_exec_shell_options": (ctl([30, 30], posix=True, exec="sh -eo pipefail -c 'mupdf \"$1\"' sh %f"), ["pdfjump", "-p", "2", "a.pdf", "b.pdf"]),
+ "posix_exec_env_split": (ctl([30], posix=True, exec="env -iu HOME --split-string='mupdf %f'"), ["pdfjump", "a.pdf"]),
+ "posix_exec_flatpak_shell": (ctl([30], posix=True, exec="flatpak run --command=bash --file-forwarding org.example.App -e @@ %f @@"), ["pdfjump", "a.pdf"]),
+ "posix_exec_options": (ctl([30, 30], posix=True, exec="'/opt/my viewer/evince' %i --caption %c --fullscreen %U"), ["pdfjump", "-d", "x", "a.pdf", "-p", "4", "b.pdf"]),
+ "posix_exec_env_flatpak": (ctl([30], posix=True, exec="env GDK_BACKEND=x11 flatpak run --file-forwarding org.pwmt.zathura --fork @@ %F @@"), ["pdfjump", "-p", "9", "a b.pdf"]),
+ "posix_exec_quoted_code": (ctl([30], posix=True, exec='"%f" --view'), ["pdfjump", "-p", "1", "a.pdf"]),
  "browsers_awkward": (ctl([0, 0, 10, 0, 0, 11, 12, 13]), ["pdfjump", "-d", "a+b&page=2#x", "my doc #1 100%41;.pdf", "-p", "3", "..\\Ana L\xed\\x.pdf", "a.pdf", "C:/d/b.pdf"]),
  "browsers_unc_earlier": (ctl([0, 0, 0, 0, 10, 0, 0, 13], earlier=True, unc=True), ["pdfjump", "-p", "0", "-d", "Chapter 5", "x y.pdf", "-p", "05x", "b.pdf"]),
  "browser_no_absolute_path": (ctl([0, 0, 11, 10], no_absolute=True), ["pdfjump", "-p", "2", "a.pdf", "b.pdf"]),
  "browser_long_url": (ctl([0, 0, 10, 0, 0, 10]), ["pdfjump", "-d", " " * 100, "a.pdf", "-p", "1", " " * 166 + ".pdf"]),
+ "browsers_chrome_brave": (ctl([0, 0, 16, 0, 0, 17, 0, 17]), ["pdfjump", "-p", "3", "a b.pdf", "-d", "Chapter 5", "C:\\d\\b.pdf", "-c", "c.pdf"]),
  "posix_browsers": (ctl([0, 0, 26, 0, 0, 27, 28], posix=True), ["pdfjump", "-d", "sec 2;?#%41", "my doc #1 100%.pdf", "-p", "4", "\xc3\xad.pdf", "/abs/a.pdf"]),
  "posix_browser_no_absolute_path": (ctl([0, 0, 27, 26], posix=True, no_absolute=True), ["pdfjump", "-d", "intro", "a.pdf", "b.pdf"]),
  "cold_start_server_late": (ctl([7] * 8, outcomes=[7, 3, 3, 3, 3, 3, 7, 7]), ["pdfjump", "-p", "3", "a.pdf", "b.pdf"]),
@@ -101,6 +102,8 @@ seeds = {
  "close_no_absolute_path": (ctl([0, 7, 0, 1], no_absolute=True), ["pdfjump", "-c", "b.pdf", "-c", "a.pdf"]),
  "close_lookups": (ctl([0, 1, 0, 0, 0, 0, 0]), ["pdfjump", "-c", "r" * 256 + ".pdf", "-c", "missing.pdf", "-p", "2", "-c"]),
  "posix_bus_forms": (ctl([3, 10, 8, 9, 1, 2, 4, 3], posix=True, companions=True, bus=1), ["pdfjump", "-p", "3", "a.pdf", "b.pdf", "c.pdf", "-p", "0", "-d", "Chapter 5", "d.pdf", "e.pdf", "f.pdf", "x,y.pdf", "-d", "a)\nrun(x)", "g.pdf"]),
+ "posix_xreader": (ctl([29, 29, 29, 29], posix=True), ["pdfjump", "-p", "05x", "a.pdf", "-p", "0", "-d", "Chapter 5", "b b.pdf", "-d", "", "c.pdf", "-d", "a)\nrun(x)", "d.pdf"]),
+ "posix_xreader_bus": (ctl([29, 29, 29], posix=True, bus=1), ["pdfjump", "-p", "3", "a.pdf", "-p", "0", "-d", "intro", "b.pdf", "-d", "", "c.pdf"]),
  "posix_bus_silent": (ctl([3, 10, 8, 4], posix=True, bus=2), ["pdfjump", "-p", "2", "a.pdf", "b.pdf", "c.pdf", "d.pdf"]),
  "posix_bus_zathura_shows": (ctl([4, 4, 3, 4], posix=True, bus=3), ["pdfjump", "-p", "5", "a.pdf", "b.pdf", "a.pdf", "-p", "0", "a.pdf", "-d", "x", "a.pdf"]),
  "posix_bus_no_absolute_path": (ctl([8, 4, 16], posix=True, bus=3, no_absolute=True), ["pdfjump", "-p", "2", "a.pdf", "b.pdf", "c.pdf"]),

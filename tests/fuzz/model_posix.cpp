@@ -71,6 +71,7 @@ const std::vector<PosixEntry>& Entries() {
       {"chromium.desktop", "Chromium", "/usr/bin/chromium %U"},
       {"google-chrome.desktop", "Google Chrome",
        "/opt/google/chrome/google-chrome-stable %U"},
+      {"xreader.desktop", "Xreader", "/usr/bin/xreader %U"},
       {"fuzzed.desktop", "Fuzzed", ""},
   };
   return entries;
@@ -91,6 +92,7 @@ const Family kFamilies[] = {
     {"chromium", true},       {"chromium-browser", true},
     {"google-chrome", true},  {"google-chrome-stable", true},
     {"microsoft-edge", true}, {"brave-browser", true},
+    {"xreader", false},
 };
 
 // The flatpak apps that are known without a --command=, and their program.
@@ -210,7 +212,7 @@ PosixStart ExpectedFamilyStart(const std::string& viewer,
     }
     return other;
   };
-  if (base == "evince" || base == "atril") {
+  if (base == "evince" || base == "atril" || base == "xreader") {
     if (page) return Start({viewer, "-i", number, path});
     if (named) return Start({viewer, "-n", name, path});
     return Start({viewer, path});
@@ -486,8 +488,8 @@ void ModelBusForm(PosixStart& start, const std::string& base,
                     absolute.find_first_of(unsendable) == std::string::npos &&
                     (!named || request.destination.find_first_of(unsendable) ==
                                    std::string::npos);
-  if (!xpdf && base != "evince" && base != "atril" && base != "okular" &&
-      base != "zathura" && base != "qpdfview") {
+  if (!xpdf && base != "evince" && base != "atril" && base != "xreader" &&
+      base != "okular" && base != "zathura" && base != "qpdfview") {
     return;
   }
   start.overBus = true;

@@ -90,6 +90,11 @@ const std::vector<Viewer>& Viewers() {
        ViewerXChange, "", "", "PDF-XChange Editor"},
       {"C:\\Programs\\PDF-XChange\\Reader 10.0\\AcroRd32.exe", ViewerXChange,
        "", "", "PDF-XChange Editor"},
+      {"C:\\Program Files\\Google\\Chrome\\Application\\chrome.exe",
+       ViewerBrowser, "", "", "Google Chrome"},
+      {"C:\\Program Files\\BraveSoftware\\Brave-Browser\\Application\\"
+       "brave.exe",
+       ViewerBrowser, "", "", "Brave"},
   };
   return viewers;
 }

@@ -162,14 +162,16 @@ class Desktop:
                     f"Name={desktop_id}\nExec={exec_line}\n"
                     f"MimeType={';'.join(mime_types)};\n")
 
-    def install_standin(self, *names, mime_type="application/pdf"):
+    def install_standin(self, *names, mime_type="application/pdf",
+                        entry=None):
         """The stand-in under each of `names` in a private bin directory;
-        the first becomes the default application for `mime_type`. Gives its
+        the first becomes the default application for `mime_type`, by the
+        desktop entry `entry` (standin-NAME.desktop when None). Gives its
         path."""
         for name in names:
             os.symlink(STANDIN, os.path.join(self.bin, name))
         path = os.path.join(self.bin, names[0])
-        entry = f"standin-{names[0]}.desktop"
+        entry = entry or f"standin-{names[0]}.desktop"
         self.add_application(entry, f"{path} %f", [mime_type])
         self.set_default(entry, mime_type)
         return path

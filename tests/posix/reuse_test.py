@@ -36,6 +36,9 @@ VIEWERS = {
     "evince": ("org.gnome.Evince.desktop", "evince", True, False),
     "atril": ("atril.desktop", "atril", True, False),
 }
+# Viewers that Debian 12 does not package, tested only with the stand-in at
+# their own program name and desktop entry: name -> desktop entry.
+STANDINS = {"xreader": "xreader.desktop"}
 # Five jumps to the first document, pages and destinations alternating, and
 # one to a second document in between: (options, document, page shown).
 # Each window's name holds its document's name.
@@ -284,6 +287,11 @@ class Starts(unittest.TestCase):
              ["-i", "3", doc]),
             (["atril"], ["-d", "intro"], None, ["-n", "intro", doc],
              ["-n", "intro", doc]),
+            (["xreader"], ["-p", "3"], None, ["-i", "3", doc],
+             ["-i", "3", doc]),
+            (["xreader"], ["-d", "intro"], None, ["-n", "intro", doc],
+             ["-n", "intro", doc]),
+            (["xreader"], [], None, [doc], [doc]),
             (["mupdf"], ["-p", "2"], None, [doc, "2"], [doc, "2"]),
         ]
         for bus in ("none", "answers", "silent"):
@@ -297,7 +305,8 @@ class Starts(unittest.TestCase):
                                       options=options):
                         for name in os.listdir(desk.bin):
                             os.remove(os.path.join(desk.bin, name))
-                        viewer = desk.install_standin(*names)
+                        viewer = desk.install_standin(
+                            *names, entry=STANDINS.get(names[0]))
                         if os.path.exists(desk.standin_log):
                             os.remove(desk.standin_log)
                         if bus == "silent":

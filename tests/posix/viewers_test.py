@@ -28,6 +28,9 @@ VIEWERS = {
     "xpdf": ("xpdf.desktop", False),
     "qpdfview": ("qpdfview.desktop", False),
 }
+# Viewers that Debian 12 does not package, tested only with the stand-in at
+# their own program name and desktop entry: name -> desktop entry.
+STANDINS = {"xreader": "xreader.desktop"}
 # browser -> needs a session bus: Firefox hands a second request to the
 # running instance only over D-Bus
 BROWSERS = {"chromium": False, "firefox-esr": True}
@@ -285,6 +288,7 @@ class Launch(unittest.TestCase):
             cases += [
                 (["evince"], ["-d", value], None, ["-n", value, SAMPLE]),
                 (["atril"], ["-d", value], None, ["-n", value, SAMPLE]),
+                (["xreader"], ["-d", value], None, ["-n", value, SAMPLE]),
                 (["xpdf", "xpdf.real"], ["-d", value], "xpdf.real",
                  [SAMPLE, "+" + value]),
                 (["mupdf", "mupdf-gl"], ["-d", value], "mupdf-gl",
@@ -297,6 +301,8 @@ class Launch(unittest.TestCase):
             (["zathura"], ["-p", "0012x"], None, ["-P", "12", SAMPLE]),
             (["qpdfview"], ["-p", "7"], None, [SAMPLE + "#7"]),
             (["okular"], ["-p", "4"], None, ["-p", "4", SAMPLE]),
+            (["xreader"], ["-p", "0012x"], None, ["-i", "12", SAMPLE]),
+            (["xreader"], [], None, [SAMPLE]),
             (["mupdf", "mupdf-gl"], ["-p", "2"], None, [SAMPLE, "2"]),
             (["xpdf", "xpdf.real"], ["-p", "2"], None, [SAMPLE, "2"]),
         ]
@@ -306,7 +312,8 @@ class Launch(unittest.TestCase):
                 with self.subTest(viewer=names[0], options=options):
                     for name in os.listdir(desk.bin):
                         os.remove(os.path.join(desk.bin, name))
-                    viewer = desk.install_standin(*names)
+                    viewer = desk.install_standin(
+                        *names, entry=STANDINS.get(names[0]))
                     if os.path.exists(desk.standin_log):
                         os.remove(desk.standin_log)
                     run = desk.run(options + [SAMPLE])

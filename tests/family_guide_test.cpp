@@ -1,0 +1,258 @@
+// Every family of the program's tables is named wherever DEVELOPERS.md's
+// "Adding a viewer family" says a new one goes: the fuzz model, the unit
+// tests' tables, the README's viewer table and the manual page. And the
+// guide names each of those files, so that it stays true.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "viewers_posix.h"
+#include "viewers_win32.h"
+
+namespace {
+
+std::string ReadSource(const std::string& relative) {
+  std::ifstream in(std::string(PDFJUMP_SOURCE_DIR) + "/" + relative,
+                   std::ios::binary);
+  EXPECT_TRUE(in) << "cannot read " << relative;
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::string AsciiLower(std::string text) {
+  for (char& c : text) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return text;
+}
+
+bool IsNameCharacter(char c) {
+  return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '-' ||
+         c == '_';
+}
+
+// `name` as a whole name in `text`: not part of a longer one such as
+// "mupdf-gl" for "mupdf" or "xpdf.real" for "xpdf" (a '.' ending a
+// sentence does not continue it).
+bool NamesWhole(const std::string& text, const std::string& name) {
+  for (std::size_t at = text.find(name); at != std::string::npos;
+       at = text.find(name, at + 1)) {
+    const std::size_t end = at + name.size();
+    const bool before =
+        at > 0 && (IsNameCharacter(text[at - 1]) || text[at - 1] == '.');
+    const bool after =
+        end < text.size() && (IsNameCharacter(text[end]) ||
+                              (text[end] == '.' && end + 1 < text.size() &&
+                               IsNameCharacter(text[end + 1])));
+    if (!before && !after) return true;
+  }
+  return false;
+}
+
+// The contents of the string literals of C++ `source`, one a line, without
+// its comments: a name counts in a table or a case, not in a remark.
+std::string StringLiterals(const std::string& source) {
+  std::string literals;
+  std::size_t i = 0;
+  while (i < source.size()) {
+    const char c = source[i];
+    if (source.compare(i, 2, "//") == 0) {
+      i = source.find('\n', i);
+      if (i == std::string::npos) break;
+    } else if (source.compare(i, 2, "/*") == 0) {
+      i = source.find("*/", i + 2);
+      if (i == std::string::npos) break;
+      i += 2;
+    } else if (c == '"' || c == '\'') {
+      for (++i; i < source.size() && source[i] != c; ++i) {
+        if (source[i] == '\\' && i + 1 < source.size()) {
+          if (c == '"') literals += source[i];
+          ++i;
+        }
+        if (c == '"') literals += source[i];
+      }
+      ++i;
+      if (c == '"') literals += '\n';
+    } else {
+      ++i;
+    }
+  }
+  return literals;
+}
+
+// The first cell of each row of the Markdown table that follows the line
+// `heading` (the family's names), one a line.
+std::string FirstColumnAfter(const std::string& markdown,
+                             const std::string& heading) {
+  std::istringstream lines(markdown);
+  std::string line;
+  bool under = false;
+  bool inTable = false;
+  int row = 0;
+  std::string cells;
+  while (std::getline(lines, line)) {
+    if (!under) {
+      under = line == heading;
+      continue;
+    }
+    if (line.compare(0, 1, "|") != 0) {
+      if (inTable) break;
+      continue;
+    }
+    inTable = true;
+    if (row++ < 2) continue;  // the column names and the rule below them
+    cells += line.substr(1, line.find('|', 1) - 1) + "\n";
+  }
+  EXPECT_FALSE(cells.empty()) << "no table under '" << heading << "'";
+  return cells;
+}
+
+// The manual page's text as it reads: the escapes that stand for a
+// character replaced by it (or a blank), font changes dropped, every run of
+// white space one blank, so that a name broken over two lines still counts.
+std::string ManualText(const std::string& roff) {
+  std::string text;
+  for (std::size_t i = 0; i < roff.size(); ++i) {
+    char c = roff[i];
+    if (c == '\\' && i + 1 < roff.size()) {
+      const char escape = roff[++i];
+      if (escape == '(') {
+        i += 2;  // a named character: \(lq, \(aq ...
+        c = ' ';
+      } else if (escape == 'f' || escape == '*') {
+        ++i;  // \fB, \fR ...
+        continue;
+      } else if (escape == '&' || escape == '|' || escape == 'c' ||
+                 escape == '^') {
+        continue;
+      } else {
+        c = escape == 'e' ? '\\' : escape;  // \- is the hyphen
+      }
+    }
+    if (std::isspace(static_cast<unsigned char>(c)) != 0) c = ' ';
+    if (c != ' ' || text.empty() || text.back() != ' ') text += c;
+  }
+  return text;
+}
+
+// Where a family has to be named, and in what form the file is read.
+struct Place {
+  const char* file;
+  std::string (*read)(const std::string& file);
+  const char* what;  // the part of the file, for the message
+};
+
+std::string Literals(const std::string& file) {
+  return StringLiterals(ReadSource(file));
+}
+std::string LinuxViewerTable(const std::string& file) {
+  return FirstColumnAfter(ReadSource(file), "### What each viewer can do");
+}
+std::string WindowsViewerTable(const std::string& file) {
+  return FirstColumnAfter(ReadSource(file), "## How it works");
+}
+std::string Manual(const std::string& file) {
+  return ManualText(ReadSource(file));
+}
+
+// Each POSIX program name, as a whole name.
+const Place kPosixPlaces[] = {
+    {"tests/fuzz/model_posix.cpp", Literals, "its string literals"},
+    {"src/posix/viewers_posix_test.cpp", Literals, "its string literals"},
+    {"README.md", LinuxViewerTable,
+     "the first column of the table under \"What each viewer can do\""},
+    {"doc/pdfjump.1.in", Manual, "its text"},
+};
+// Each Windows row's match text, inside a string literal, in any letter case
+// (as Windows names files; the model's FIREFOX.EXE is a firefox.exe).
+const Place kWindowsMatchPlaces[] = {
+    {"tests/fuzz/model_win32.cpp", Literals, "its string literals"},
+    {"src/win32/viewers_win32_test.cpp", Literals, "its string literals"},
+};
+// Each Windows row's name, as the lines give it, as a whole name.
+const Place kWindowsNamePlaces[] = {
+    {"README.md", WindowsViewerTable,
+     "the first column of the table under \"How it works\""},
+    {"doc/pdfjump.1.in", Manual, "its text"},
+};
+
+TEST(FamilyGuide, EveryPosixProgramIsInTheModelTestsAndDocuments) {
+  const std::vector<std::string> names = posix::TableProgramNames();
+  ASSERT_FALSE(names.empty());
+  for (const Place& place : kPosixPlaces) {
+    const std::string text = place.read(place.file);
+    for (const std::string& name : names) {
+      EXPECT_TRUE(NamesWhole(text, name))
+          << "POSIX family '" << name << "' is missing from " << place.file
+          << " (" << place.what << ")";
+    }
+  }
+}
+
+TEST(FamilyGuide, EveryWindowsRowIsInTheModelTestsAndDocuments) {
+  const std::vector<win32::TableRowNames> rows = win32::TableRows();
+  ASSERT_FALSE(rows.empty());
+  for (const Place& place : kWindowsMatchPlaces) {
+    const std::string text = place.read(place.file);
+    for (const win32::TableRowNames& row : rows) {
+      EXPECT_NE(AsciiLower(text).find(AsciiLower(row.match)), std::string::npos)
+          << "Windows row '" << row.match << "' is missing from " << place.file
+          << " (" << place.what << ")";
+    }
+  }
+  for (const Place& place : kWindowsNamePlaces) {
+    const std::string text = place.read(place.file);
+    for (const win32::TableRowNames& row : rows) {
+      EXPECT_TRUE(NamesWhole(text, row.name))
+          << "Windows family '" << row.name << "' (row '" << row.match
+          << "') is missing from " << place.file << " (" << place.what << ")";
+    }
+  }
+}
+
+TEST(FamilyGuide, TheGuideNamesEveryFileChecked) {
+  const std::string guide = ReadSource("DEVELOPERS.md");
+  const std::string heading = "### Adding a viewer family\n";
+  const std::size_t begin = guide.find(heading);
+  ASSERT_NE(begin, std::string::npos) << "no '" << heading << "' in the guide";
+  const std::size_t end = guide.find("\n#", begin + heading.size());
+  const std::string section = guide.substr(begin, end - begin);
+  std::set<std::string> files = {"tests/family_guide_test.cpp"};
+  for (const Place& place : kPosixPlaces) files.insert(place.file);
+  for (const Place& place : kWindowsMatchPlaces) files.insert(place.file);
+  for (const Place& place : kWindowsNamePlaces) files.insert(place.file);
+  for (const std::string& file : files) {
+    EXPECT_NE(section.find(std::string("`") + file + "`"), std::string::npos)
+        << "DEVELOPERS.md's \"Adding a viewer family\" does not name `" << file
+        << "`";
+  }
+}
+
+// The reading itself: whole names, literals without comments, the table's
+// first column only, the manual page's escapes.
+TEST(FamilyGuide, ReadsNamesAsTheDocumentsWriteThem) {
+  EXPECT_TRUE(NamesWhole("mupdf, mupdf-gl", "mupdf-gl"));
+  EXPECT_TRUE(NamesWhole("as qpdfview.", "qpdfview"));
+  EXPECT_FALSE(NamesWhole("mupdf-gl and mupdf-x11", "mupdf"));
+  EXPECT_FALSE(NamesWhole("xpdf.real", "xpdf"));
+  EXPECT_FALSE(NamesWhole("/usr/bin/okular5", "okular"));
+  EXPECT_TRUE(NamesWhole("/usr/bin/okular\n", "okular"));
+  EXPECT_EQ(
+      StringLiterals("// \"gone\"\n{\"a\\\"b\", '\"', /* \"x\" */ \"c\"}"),
+      "a\\\"b\nc\n");
+  EXPECT_EQ(FirstColumnAfter("## A\n| x | y |\n|---|---|\n| a | b |\n\n"
+                             "## B\n| z | w |\n|---|---|\n| c | d |\n",
+                             "## B"),
+            " c \n");
+  EXPECT_EQ(
+      ManualText(".B mupdf\\-gl\nand \\(lqAcrobat\n  or Reader\\(rq\\fR."),
+      ".B mupdf-gl and Acrobat or Reader .");
+}
+
+}  // namespace
