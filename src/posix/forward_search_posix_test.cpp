@@ -41,7 +41,8 @@ class ForwardSearchTest : public ::testing::Test {
     fake::State().posix.entries["viewer.desktop"] = {"Viewer", exec};
     fake::State().posix.bus = fake::PosixPlatform::BusAnswers;
     fake::State().posix.activatableNames = {"org.gnome.evince.Daemon",
-                                            "org.mate.atril.Daemon"};
+                                            "org.mate.atril.Daemon",
+                                            "org.x.reader.Daemon"};
     Write(folder_ + "/thesis.synctex",
           "SyncTeX Version:1\nInput:1:" + input +
               "\nOutput:pdf\nMagnification:1000\nUnit:1\n"
@@ -160,15 +161,24 @@ TEST_F(ForwardSearchTest, TheEvinceFamilyGoesThroughItsDaemon) {
       " /org/gnome/evince/Daemon org.gnome.evince.Daemon FindDocument ('" + uri;
   const std::string atril =
       " /org/mate/atril/Daemon org.mate.atril.Daemon FindDocument ('" + uri;
+  const std::string xreader =
+      " /org/x/reader/Daemon org.x.reader.Daemon FindDocument ('" + uri;
   struct Case {
     const char* name;
     const char* exec;
     bool running;  // the daemon knows the document already
+    // The viewer's interface prefix, object path and application object.
+    const char* viewer;
+    const char* path;
+    const char* application;
     std::vector<std::string> calls;
   } cases[] = {
       {"evince, running",
        "evince %U",
        true,
+       "org.gnome.evince",
+       "/org/gnome/evince",
+       "/Evince",
        {kListNames, kListActivatable,
         "CallBus org.gnome.evince.Daemon" + evince + "', false) -> (s) 500",
         "CallBus :1.7 /org/gnome/evince/Evince "
@@ -180,6 +190,9 @@ TEST_F(ForwardSearchTest, TheEvinceFamilyGoesThroughItsDaemon) {
       {"evince, started",
        "evince %U",
        false,
+       "org.gnome.evince",
+       "/org/gnome/evince",
+       "/Evince",
        {kListNames, kListActivatable,
         "CallBus org.gnome.evince.Daemon" + evince + "', false) -> (s) 500",
         "CallBus org.gnome.Evince.Daemon" + evince + "', false) -> (s) 500",
@@ -196,6 +209,9 @@ TEST_F(ForwardSearchTest, TheEvinceFamilyGoesThroughItsDaemon) {
       {"atril, started",
        "atril %U",
        false,
+       "org.mate.atril",
+       "/org/mate/atril",
+       "/Atril",
        {kListNames, kListActivatable,
         "CallBus org.mate.atril.Daemon" + atril + "', false) -> (s) 500",
         "WatchBusSignal org.mate.atril.Window DocumentLoaded " + uri,
@@ -208,13 +224,23 @@ TEST_F(ForwardSearchTest, TheEvinceFamilyGoesThroughItsDaemon) {
         "org.mate.atril.Window" +
             sync,
         "StopWatchingBusSignal 1"}},
+      {"xreader, running",
+       "xreader %U",
+       true,
+       "org.x.reader",
+       "/org/x/reader",
+       "/Xreader",
+       {kListNames, kListActivatable,
+        "CallBus org.x.reader.Daemon" + xreader + "', false) -> (s) 500",
+        "CallBus :1.7 /org/x/reader/Xreader "
+        "org.x.reader.Application GetWindowList () -> (ao) 500",
+        "CallBus :1.7 /org/x/reader/Window/0 org.x.reader.Window" + sync}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Arrange("./main.tex", c.exec);
-    const bool isAtril = std::string(c.exec).substr(0, 5) == "atril";
-    const std::string viewer = isAtril ? "org.mate.atril" : "org.gnome.evince";
-    const std::string path = isAtril ? "/org/mate/atril" : "/org/gnome/evince";
+    const std::string viewer = c.viewer;
+    const std::string path = c.path;
     const std::string daemon = viewer + ".Daemon " + uri;
     if (c.running) {
       fake::State().posix.documentOwners[daemon] = ":1.7";
@@ -223,9 +249,8 @@ TEST_F(ForwardSearchTest, TheEvinceFamilyGoesThroughItsDaemon) {
       fake::State().posix.startedBusPeers[":1.7"].signals = {
           viewer + ".Window DocumentLoaded " + uri};
     }
-    fake::State()
-        .posix.objectPaths[":1.7 " + path + (isAtril ? "/Atril" : "/Evince") +
-                           " GetWindowList"] = {path + "/Window/0"};
+    fake::State().posix.objectPaths[":1.7 " + path + c.application +
+                                    " GetWindowList"] = {path + "/Window/0"};
     const fake::RunResult result = Run();
     EXPECT_EQ(result.output, Line(true));
     EXPECT_EQ(BusCalls(), c.calls);
