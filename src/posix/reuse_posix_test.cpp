@@ -31,6 +31,7 @@ class ReuseTest : public testing::Test {
     Entry("x,y.pdf", "xpdf.desktop", "xpdf %f");
     Entry("q.pdf", "qpdfview.desktop", "qpdfview --unique %F");
     Entry("a.pdf", "atril.desktop", "env A=1 atril %U");
+    Entry("r.pdf", "xreader.desktop", "xreader %U");
     Entry("m.pdf", "mupdf.desktop", "mupdf %f");
     Entry("f.pdf", "firefox.desktop", "firefox %u");
     Entry("k.pdf", "org.kde.okular.desktop", kFlatpakOkular);
@@ -355,6 +356,14 @@ TEST_F(ReuseTest, TheWaitEndsWhenTheViewerStartedIsReady) {
        {},
        {{":1.7", Signals("org.mate.atril.Window DocumentLoaded "
                          "file:///home/me/docs/a.pdf")}},
+       60,
+       -1,
+       60},
+      {"xreader's own interface",
+       {"r.pdf"},
+       {},
+       {{":1.7", Signals("org.x.reader.Window DocumentLoaded "
+                         "file:///home/me/docs/r.pdf")}},
        60,
        -1,
        60},
