@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -110,12 +111,42 @@ TEST(ClassifyViewer, FirstMatchingRowOfEachRelease) {
   }
 }
 
+// What a case expects: a start with `text` as the parameters, a start with
+// none, or `text` as the refusal line.
+enum Expected { Started, StartedBare, Refused };
+
+void ExpectParameters(const ViewerParameters& result, Expected expected,
+                      const std::string& text) {
+  switch (expected) {
+    case Started:
+      EXPECT_EQ(result.refusal, std::nullopt);
+      EXPECT_EQ(result.parameters, text);
+      break;
+    case StartedBare:
+      EXPECT_EQ(result.refusal, std::nullopt);
+      EXPECT_EQ(result.parameters, std::nullopt);
+      break;
+    case Refused:
+      EXPECT_EQ(result.refusal, text);
+      EXPECT_EQ(result.parameters, std::nullopt);
+      break;
+  }
+}
+
+// The parameters of a case that must be started with some; empty (and a
+// failure) for none.
+std::string ParametersOf(const ViewerParameters& result) {
+  EXPECT_EQ(result.refusal, std::nullopt);
+  EXPECT_TRUE(result.parameters.has_value());
+  return result.parameters.value_or(std::string());
+}
+
 struct CompositionCase {
   ViewerFamily family;
   std::int32_t page;
   const char* pageText;
   const char* destination;
-  ParametersKind kind;
+  Expected expected;
   const char* text;
 };
 
@@ -125,61 +156,57 @@ TEST(BuildViewerParameters, ComposesEachFamilyPieceByPiece) {
   const char* xchangeRefusal =
       "Jump to destination not supported by XChangeViewer\n";
   const CompositionCase cases[] = {
-      {ViewerSumatra, 0, "", "", ParametersText, "-reuse-instance  \"a.pdf\""},
-      {ViewerSumatra, 12, "12", "", ParametersText,
+      {ViewerSumatra, 0, "", "", Started, "-reuse-instance  \"a.pdf\""},
+      {ViewerSumatra, 12, "12", "", Started,
        "-reuse-instance -page 12 \"a.pdf\""},
-      {ViewerSumatra, 5, "05", "", ParametersText,
+      {ViewerSumatra, 5, "05", "", Started,
        "-reuse-instance -page 05 \"a.pdf\""},
-      {ViewerSumatra, 5, "5abc", "intro", ParametersText,
+      {ViewerSumatra, 5, "5abc", "intro", Started,
        "-reuse-instance -page 5abc \"a.pdf\""},
-      {ViewerSumatra, 0, "", "intro", ParametersText,
+      {ViewerSumatra, 0, "", "intro", Started,
        "-reuse-instance -nameddest intro \"a.pdf\""},
-      {ViewerSumatra, 0, "0", "intro", ParametersText,
+      {ViewerSumatra, 0, "0", "intro", Started,
        "-reuse-instance -nameddest intro \"a.pdf\""},
-      {ViewerSumatra, -3, "4294967293", "intro", ParametersText,
+      {ViewerSumatra, -3, "4294967293", "intro", Started,
        "-reuse-instance -nameddest intro \"a.pdf\""},
-      {ViewerFoxit, 0, "", "", ParametersText, " \"a.pdf\""},
-      {ViewerFoxit, 12, "12", "", ParametersText, " \"a.pdf\" -n 12"},
-      {ViewerFoxit, 5, "5abc", "intro", ParametersText, " \"a.pdf\" -n 5abc"},
-      {ViewerFoxit, 0, "", "intro", ParametersRefused, foxitRefusal},
-      {ViewerFoxit, 0, "0", "intro", ParametersRefused, foxitRefusal},
-      {ViewerXChange, 0, "", "", ParametersText, " \"a.pdf\""},
-      {ViewerXChange, 12, "12", "", ParametersText,
-       " /A \"page=12\"  \"a.pdf\""},
-      {ViewerXChange, 5, "05", "intro", ParametersText,
-       " /A \"page=05\"  \"a.pdf\""},
-      {ViewerXChange, 0, "", "intro", ParametersRefused, xchangeRefusal},
-      {ViewerAcrobat, 0, "", "", ParametersNone, ""},
-      {ViewerAcrobat, 12, "12", "intro", ParametersNone, ""},
-      {ViewerAcrobat, 0, "", "intro", ParametersNone, ""},
+      {ViewerFoxit, 0, "", "", Started, " \"a.pdf\""},
+      {ViewerFoxit, 12, "12", "", Started, " \"a.pdf\" -n 12"},
+      {ViewerFoxit, 5, "5abc", "intro", Started, " \"a.pdf\" -n 5abc"},
+      {ViewerFoxit, 0, "", "intro", Refused, foxitRefusal},
+      {ViewerFoxit, 0, "0", "intro", Refused, foxitRefusal},
+      {ViewerXChange, 0, "", "", Started, " \"a.pdf\""},
+      {ViewerXChange, 12, "12", "", Started, " /A \"page=12\"  \"a.pdf\""},
+      {ViewerXChange, 5, "05", "intro", Started, " /A \"page=05\"  \"a.pdf\""},
+      {ViewerXChange, 0, "", "intro", Refused, xchangeRefusal},
+      {ViewerAcrobat, 0, "", "", StartedBare, ""},
+      {ViewerAcrobat, 12, "12", "intro", StartedBare, ""},
+      {ViewerAcrobat, 0, "", "intro", StartedBare, ""},
       // Values that would split or leak out of their argument are quoted.
-      {ViewerSumatra, 0, "", "Chapter 5", ParametersText,
+      {ViewerSumatra, 0, "", "Chapter 5", Started,
        "-reuse-instance -nameddest \"Chapter 5\" \"a.pdf\""},
-      {ViewerSumatra, 0, "", "x -print-to-default", ParametersText,
+      {ViewerSumatra, 0, "", "x -print-to-default", Started,
        "-reuse-instance -nameddest \"x -print-to-default\" \"a.pdf\""},
-      {ViewerSumatra, 3, "3 -print-to-default", "", ParametersText,
+      {ViewerSumatra, 3, "3 -print-to-default", "", Started,
        "-reuse-instance -page \"3 -print-to-default\" \"a.pdf\""},
-      {ViewerSumatra, 0, "", "tab\there", ParametersText,
+      {ViewerSumatra, 0, "", "tab\there", Started,
        "-reuse-instance -nameddest \"tab\there\" \"a.pdf\""},
-      {ViewerSumatra, 0, "", "say \"hi\"", ParametersText,
+      {ViewerSumatra, 0, "", "say \"hi\"", Started,
        "-reuse-instance -nameddest \"say \\\"hi\\\"\" \"a.pdf\""},
-      {ViewerSumatra, 0, "", "end\\", ParametersText,
+      {ViewerSumatra, 0, "", "end\\", Started,
        "-reuse-instance -nameddest end\\ \"a.pdf\""},
-      {ViewerSumatra, 0, "", "sp end\\", ParametersText,
+      {ViewerSumatra, 0, "", "sp end\\", Started,
        "-reuse-instance -nameddest \"sp end\\\\\" \"a.pdf\""},
-      {ViewerFoxit, 7, "7\"x", "", ParametersText, " \"a.pdf\" -n \"7\\\"x\""},
-      {ViewerXChange, 7, "7\" /B \"", "", ParametersText,
+      {ViewerFoxit, 7, "7\"x", "", Started, " \"a.pdf\" -n \"7\\\"x\""},
+      {ViewerXChange, 7, "7\" /B \"", "", Started,
        " /A \"page=7\\\" /B \\\"\"  \"a.pdf\""},
-      {ViewerXChange, 7, "7\\", "", ParametersText,
-       " /A \"page=7\\\\\"  \"a.pdf\""},
+      {ViewerXChange, 7, "7\\", "", Started, " /A \"page=7\\\\\"  \"a.pdf\""},
   };
   for (const CompositionCase& c : cases) {
     SCOPED_TRACE(std::to_string(c.family) + " page " + c.pageText + " dest " +
                  c.destination);
     const ViewerParameters result = BuildViewerParameters(
         c.family, Request(c.page, c.pageText, c.destination), "a.pdf");
-    EXPECT_EQ(result.kind, c.kind);
-    EXPECT_EQ(result.text, c.text);
+    ExpectParameters(result, c.expected, c.text);
   }
 }
 
@@ -198,20 +225,20 @@ TEST(BuildViewerParameters, EveryValueArrivesAsOneArgument) {
     const ViewerParameters sumatraPage =
         BuildViewerParameters(ViewerSumatra, Request(4, page, ""), path);
     EXPECT_EQ(
-        SplitLikeWindows(sumatraPage.text),
+        SplitLikeWindows(ParametersOf(sumatraPage)),
         (std::vector<std::string>{"-reuse-instance", "-page", page, path}));
     const ViewerParameters sumatraDest =
         BuildViewerParameters(ViewerSumatra, Request(0, "", value), path);
-    EXPECT_EQ(SplitLikeWindows(sumatraDest.text),
+    EXPECT_EQ(SplitLikeWindows(ParametersOf(sumatraDest)),
               (std::vector<std::string>{"-reuse-instance", "-nameddest", value,
                                         path}));
     const ViewerParameters foxit =
         BuildViewerParameters(ViewerFoxit, Request(4, page, ""), path);
-    EXPECT_EQ(SplitLikeWindows(foxit.text),
+    EXPECT_EQ(SplitLikeWindows(ParametersOf(foxit)),
               (std::vector<std::string>{path, "-n", page}));
     const ViewerParameters xchange =
         BuildViewerParameters(ViewerXChange, Request(4, page, ""), path);
-    EXPECT_EQ(SplitLikeWindows(xchange.text),
+    EXPECT_EQ(SplitLikeWindows(ParametersOf(xchange)),
               (std::vector<std::string>{"/A", "page=" + page, path}));
   }
 }
@@ -246,13 +273,11 @@ TEST(BuildViewerParameters, RefusesRatherThanCutPast519Characters) {
     const ViewerParameters result =
         BuildViewerParameters(c.family, request, path);
     if (c.fits) {
-      EXPECT_EQ(result.kind, ParametersText);
-      EXPECT_EQ(result.text.size(), 519u);
+      EXPECT_EQ(ParametersOf(result).size(), 519u);
     } else {
-      EXPECT_EQ(result.kind, ParametersRefused);
       std::string expected = refusal;
       expected.replace(expected.find("%s"), 2, path);
-      EXPECT_EQ(result.text, expected);
+      ExpectParameters(result, Refused, expected);
     }
   }
 }
@@ -325,9 +350,8 @@ TEST(BuildViewerParameters, BrowserGetsTheAbsoluteFileUrlAsOneArgument) {
     const ViewerParameters result = BuildViewerParameters(
         ViewerBrowser, Request(c.page, c.pageText, c.destination),
         c.documentPath);
-    EXPECT_EQ(result.kind, ParametersText);
-    EXPECT_EQ(result.text, c.parameters);
-    EXPECT_EQ(SplitLikeWindows(result.text),
+    ExpectParameters(result, Started, c.parameters);
+    EXPECT_EQ(SplitLikeWindows(ParametersOf(result)),
               std::vector<std::string>{c.parameters});
     EXPECT_EQ(fake::State().calls,
               std::vector<std::string>{std::string("AbsolutePath ") +
@@ -338,12 +362,14 @@ TEST(BuildViewerParameters, BrowserGetsTheAbsoluteFileUrlAsOneArgument) {
 TEST(BuildViewerParameters, BrowserRefusesWhatHasNoUrlOrDoesNotFit) {
   fake::Reset();
   fake::State().absolutePathSucceeds = false;
-  EXPECT_EQ(BuildViewerParameters(ViewerBrowser, Request(2, ""), "a.pdf").text,
-            "No absolute path for 'a.pdf': not opened\n");
+  ExpectParameters(
+      BuildViewerParameters(ViewerBrowser, Request(2, ""), "a.pdf"), Refused,
+      "No absolute path for 'a.pdf': not opened\n");
   // A path the URL cannot be made from counts as none.
   fake::Reset();
-  EXPECT_EQ(BuildViewerParameters(ViewerBrowser, Request(2, ""), "a.pdf").text,
-            "No absolute path for 'a.pdf': not opened\n");
+  ExpectParameters(
+      BuildViewerParameters(ViewerBrowser, Request(2, ""), "a.pdf"), Refused,
+      "No absolute path for 'a.pdf': not opened\n");
   // "file:///C:/", ".pdf" and "#page=2": 22 characters besides the name,
   // whose blanks take three each.
   for (const char* name : {"ab", "abc"}) {
@@ -354,12 +380,11 @@ TEST(BuildViewerParameters, BrowserRefusesWhatHasNoUrlOrDoesNotFit) {
         BuildViewerParameters(ViewerBrowser, Request(2, ""), path);
     SCOPED_TRACE(name);
     if (std::string(name) == "ab") {
-      EXPECT_EQ(result.kind, ParametersText);
-      EXPECT_EQ(result.text.size(), 519u);
+      EXPECT_EQ(ParametersOf(result).size(), 519u);
     } else {
-      EXPECT_EQ(result.kind, ParametersRefused);
-      EXPECT_EQ(result.text, "Viewer parameters longer than 519 characters: '" +
-                                 path + "' not opened\n");
+      ExpectParameters(result, Refused,
+                       "Viewer parameters longer than 519 characters: '" +
+                           path + "' not opened\n");
     }
   }
 }
