@@ -114,7 +114,20 @@ struct RunCase {
   std::vector<std::string> opens;  // each document opened, as recorded
 };
 
-TEST_F(RunLoopTest, OptionsPathsAndWaysOut) {
+// Runs the case against the recording host, from a fresh fixture.
+void ExpectRun(const RunCase& c) {
+  std::vector<std::string> arguments = {"pdfjump"};
+  arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+  std::string trace;
+  for (const std::string& word : arguments) trace += "[" + word + "] ";
+  SCOPED_TRACE(trace);
+  const fake::RunResult result = fake::Run(kRecordingHost, arguments);
+  EXPECT_EQ(result.output, c.output);
+  EXPECT_EQ(result.status, c.status);
+  EXPECT_EQ(Recorded(), c.opens);
+}
+
+TEST_F(RunLoopTest, OptionsAndTheirValues) {
   const std::string a = Opened("a.pdf");
   const std::string aAtIntro = Opened("a.pdf", 0, "", "intro");
   const RunCase cases[] = {
@@ -156,6 +169,17 @@ TEST_F(RunLoopTest, OptionsPathsAndWaysOut) {
       {{"-p5", "a.pdf"}, "Invalid Page: a.pdf\n", 0, {}},
       {{"a.pdf", "-d"}, kUsage, 0, {a}},
       {{"a.pdf", "-"}, kUsage, 0, {a}},
+  };
+  for (const RunCase& c : cases) {
+    SetUp();
+    ExpectRun(c);
+  }
+}
+
+TEST_F(RunLoopTest, PathsAndWaysOut) {
+  const std::string a = Opened("a.pdf");
+  const std::string aAtIntro = Opened("a.pdf", 0, "", "intro");
+  const RunCase cases[] = {
       // Alone, --version, -h and --help answer; with anything beside them
       // they are unknown options that take the next argument as their value.
       {{"--version"}, kVersion, 0, {}},
@@ -187,16 +211,8 @@ TEST_F(RunLoopTest, OptionsPathsAndWaysOut) {
         Opened("f.pdf", 0, "", "intro")}},
   };
   for (const RunCase& c : cases) {
-    std::vector<std::string> arguments = {"pdfjump"};
-    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
-    std::string trace;
-    for (const std::string& word : arguments) trace += "[" + word + "] ";
-    SCOPED_TRACE(trace);
     SetUp();
-    const fake::RunResult result = fake::Run(kRecordingHost, arguments);
-    EXPECT_EQ(result.output, c.output);
-    EXPECT_EQ(result.status, c.status);
-    EXPECT_EQ(Recorded(), c.opens);
+    ExpectRun(c);
   }
 }
 

@@ -525,6 +525,37 @@ struct CloseCase {
   std::size_t starts = 0;  // of the viewer, for the documents opened
 };
 
+// Runs the case's arguments, each associated with Acrobat, from C:\\docs.
+void ExpectClose(const CloseCase& c) {
+  SCOPED_TRACE(c.name);
+  fake::Reset();
+  fake::Platform& platform = fake::State();
+  platform.workingDirectory = "C:\\docs\\";
+  platform.outcomes = c.outcomes;
+  for (const std::string& argument : c.arguments) {
+    platform.associations[argument] = "C:\\Acro\\Acrobat.exe";
+  }
+  std::vector<std::string> arguments = {"pdfjump"};
+  arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+  const fake::RunResult result = fake::Run(win32::kHost, arguments);
+  EXPECT_EQ(result.output, c.output);
+  EXPECT_EQ(result.status, 0);
+  std::vector<std::string> sent;
+  for (const std::string& bytes : platform.executed) {
+    sent.push_back(bytes.substr(0, bytes.size() - 1));
+    EXPECT_EQ(bytes.back(), '\0');
+  }
+  EXPECT_EQ(sent, c.sent);
+  std::size_t starts = 0;
+  for (const std::string& call : platform.calls) {
+    if (call.rfind("StartViewer", 0) == 0) ++starts;
+    // A server that does not answer at once is not waited for.
+    EXPECT_NE(call.rfind("Pause", 0), 0u) << call;
+    EXPECT_NE(call.rfind("IsProcessRunning", 0), 0u) << call;
+  }
+  EXPECT_EQ(starts, c.starts);
+}
+
 TEST(SendAcrobatClose, OpensByDdeThenClosesOnlyWhereAServerAnswers) {
   const std::string open = "[DocOpen(\"C:\\tex\\thesis.pdf\")]";
   const std::string show = "[FileOpen(\"C:\\tex\\thesis.pdf\")]";
@@ -570,8 +601,14 @@ TEST(SendAcrobatClose, OpensByDdeThenClosesOnlyWhereAServerAnswers) {
        {open, show, close, "[DocOpen(\"C:\\tex\\thesis.pdf\")]",
         "[DocGoTo(\"C:\\tex\\thesis.pdf\",3)]"},
        1},
-      // Named by its full path, whatever folder the viewer runs in; the
-      // lines name it as typed.
+  };
+  for (const CloseCase& c : cases) ExpectClose(c);
+}
+
+// Named by its full path, whatever folder the viewer runs in; the lines name
+// it as typed.
+TEST(SendAcrobatClose, NamesTheDocumentByItsFullPath) {
+  const CloseCase cases[] = {
       {"a relative path",
        {"-c", "out\\a b.pdf"},
        "\x02",
@@ -597,35 +634,7 @@ TEST(SendAcrobatClose, OpensByDdeThenClosesOnlyWhereAServerAnswers) {
         "[FileOpen(\"\\\\server\\share\\t.pdf\")]",
         "[DocClose(\"\\\\server\\share\\t.pdf\")]"}},
   };
-  for (const CloseCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    fake::Reset();
-    fake::Platform& platform = fake::State();
-    platform.workingDirectory = "C:\\docs\\";
-    platform.outcomes = c.outcomes;
-    for (const std::string& argument : c.arguments) {
-      platform.associations[argument] = "C:\\Acro\\Acrobat.exe";
-    }
-    std::vector<std::string> arguments = {"pdfjump"};
-    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
-    const fake::RunResult result = fake::Run(win32::kHost, arguments);
-    EXPECT_EQ(result.output, c.output);
-    EXPECT_EQ(result.status, 0);
-    std::vector<std::string> sent;
-    for (const std::string& bytes : platform.executed) {
-      sent.push_back(bytes.substr(0, bytes.size() - 1));
-      EXPECT_EQ(bytes.back(), '\0');
-    }
-    EXPECT_EQ(sent, c.sent);
-    std::size_t starts = 0;
-    for (const std::string& call : platform.calls) {
-      if (call.rfind("StartViewer", 0) == 0) ++starts;
-      // A server that does not answer at once is not waited for.
-      EXPECT_NE(call.rfind("Pause", 0), 0u) << call;
-      EXPECT_NE(call.rfind("IsProcessRunning", 0), 0u) << call;
-    }
-    EXPECT_EQ(starts, c.starts);
-  }
+  for (const CloseCase& c : cases) ExpectClose(c);
 }
 
 TEST(SendAcrobatClose, EachCommandIsOneWholeExchangeAfterItsEcho) {

@@ -25,6 +25,16 @@ struct ClassifyCase {
   const char* earlierService;
 };
 
+void ExpectClassified(const ClassifyCase& c) {
+  SCOPED_TRACE(c.viewerPath);
+  const ViewerClass current = ClassifyViewer(c.viewerPath, ReleaseCurrent);
+  EXPECT_EQ(current.family, c.family);
+  EXPECT_STREQ(current.ddeServiceName, c.service);
+  const ViewerClass earlier = ClassifyViewer(c.viewerPath, ReleaseEarlier);
+  EXPECT_EQ(earlier.family, c.earlierFamily);
+  EXPECT_STREQ(earlier.ddeServiceName, c.earlierService);
+}
+
 TEST(ClassifyViewer, FirstMatchingRowOfEachRelease) {
   const ClassifyCase cases[] = {
       {"C:\\Program Files\\SumatraPDF\\SumatraPDF.exe", ViewerSumatra,
@@ -71,7 +81,14 @@ TEST(ClassifyViewer, FirstMatchingRowOfEachRelease) {
       {"C:\\Tracker\\PDF-Xchange\\Editor.exe", ViewerAcrobat, "acroview",
        ViewerAcrobat, "acroview"},
       {"", ViewerAcrobat, "acroview", ViewerAcrobat, "acroview"},
-      // Browsers go by the executable's file name, in any letter case.
+  };
+  for (const ClassifyCase& c : cases) ExpectClassified(c);
+}
+
+// Browsers go by the executable's file name, in any letter case, after the
+// other rows.
+TEST(ClassifyViewer, BrowsersByTheirFileNameAfterTheOtherRows) {
+  const ClassifyCase cases[] = {
       {"C:\\Program Files (x86)\\Microsoft\\Edge\\Application\\msedge.exe",
        ViewerBrowser, "acroview", ViewerBrowser, "acroview"},
       {"C:\\Program Files\\Google\\Chrome\\Application\\chrome.exe",
@@ -100,15 +117,7 @@ TEST(ClassifyViewer, FirstMatchingRowOfEachRelease) {
       {"C:\\Reader 11.0\\firefox.exe", ViewerAcrobat, "acroviewR11",
        ViewerBrowser, "acroview"},
   };
-  for (const ClassifyCase& c : cases) {
-    SCOPED_TRACE(c.viewerPath);
-    const ViewerClass current = ClassifyViewer(c.viewerPath, ReleaseCurrent);
-    EXPECT_EQ(current.family, c.family);
-    EXPECT_STREQ(current.ddeServiceName, c.service);
-    const ViewerClass earlier = ClassifyViewer(c.viewerPath, ReleaseEarlier);
-    EXPECT_EQ(earlier.family, c.earlierFamily);
-    EXPECT_STREQ(earlier.ddeServiceName, c.earlierService);
-  }
+  for (const ClassifyCase& c : cases) ExpectClassified(c);
 }
 
 // What a case expects: a start with `text` as the parameters, a start with
