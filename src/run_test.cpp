@@ -354,7 +354,7 @@ class SourceLineRunTest : public ::testing::Test {
   void Arrange() {
     fake::Reset();
     fake::State().associations[document_] = kSumatraPath;
-    fake::State().ddeServerAnswers = false;
+    fake::State().win32.ddeServerAnswers = false;
   }
   void TearDown() override {
     std::remove((folder_ + "/thesis.synctex").c_str());
@@ -365,7 +365,8 @@ class SourceLineRunTest : public ::testing::Test {
   // The parameters of every launch, in order.
   static std::vector<std::string> Launches() {
     std::vector<std::string> launches;
-    for (const fake::Platform::Launch& launch : fake::State().launches) {
+    for (const fake::Win32State::Launch& launch :
+         fake::State().win32.launches) {
       launches.push_back(launch.parameters);
     }
     return launches;
@@ -461,13 +462,13 @@ TEST_F(SourceLineRunTest, TheLaterOfPageAndSourceLineCounts) {
 }
 
 TEST_F(SourceLineRunTest, ARunningSumatraIsSentThePageFound) {
-  fake::State().ddeServerAnswers = true;
+  fake::State().win32.ddeServerAnswers = true;
   const fake::RunResult result =
       fake::Run(win32::kHost, {"pdfjump", "-s", "5:main.tex", document_});
   EXPECT_EQ(result.output,
             "Source line: main.tex:5\nSyncTeX: main.tex:5 -> page 2\n");
   const std::string path = "\"" + document_ + "\"";
-  EXPECT_EQ(fake::State().executed,
+  EXPECT_EQ(fake::State().win32.executed,
             std::vector<std::string>{"[Open(" + path + ",0,1,0)][GotoPage(" +
                                      path + ",2)]" + '\0'});
   EXPECT_TRUE(Launches().empty());

@@ -8,6 +8,7 @@
 
 #include "dde_address_win32.h"
 #include "fake_platform.h"
+#include "fake_win32.h"
 #include "file_url_win32.h"
 #include "launch_win32.h"
 #include "windows_arguments.h"
@@ -492,7 +493,8 @@ TEST(ChooseDdeAddress, RegisteredNameElseTheTables) {
   for (const AddressCase& c : cases) {
     SCOPED_TRACE(c.name);
     fake::Reset();
-    for (const auto& value : c.registry) fake::State().registry.insert(value);
+    for (const auto& value : c.registry)
+      fake::State().win32.registry.insert(value);
     const DdeAddress current = ChooseDdeAddress(reader11, ReleaseCurrent);
     EXPECT_EQ(current.service, c.service);
     EXPECT_EQ(current.topic, c.topic);
@@ -512,7 +514,7 @@ TEST(ChooseDdeAddress, RegisteredNameIsWhereTheRunSendsAndWhatItNames) {
   for (const bool earlier : {false, true}) {
     SCOPED_TRACE(earlier ? "earlier" : "current");
     fake::Reset();
-    fake::State().registry = {
+    fake::State().win32.registry = {
         {"HKCR\\.pdf|", "AcroExch.Document.DC"},
         {"HKCR\\AcroExch.Document.DC\\shell\\open\\ddeexec\\application|",
          "AcroViewA21"},
@@ -530,15 +532,16 @@ TEST(ChooseDdeAddress, RegisteredNameIsWhereTheRunSendsAndWhatItNames) {
                   {"pdfjump", "-p", "4", "a.pdf"});
     const std::string service = earlier ? "acroview" : "AcroViewA21";
     const std::string topic = earlier ? "control" : "Control";
-    EXPECT_EQ(fake::State().executedServices,
+    EXPECT_EQ(fake::State().win32.executedServices,
               std::vector<std::string>{service});
-    EXPECT_EQ(fake::State().executedTopics, std::vector<std::string>{topic});
+    EXPECT_EQ(fake::State().win32.executedTopics,
+              std::vector<std::string>{topic});
     EXPECT_EQ(
         result.output,
         "Page: 4\ncmd: [DocOpen(\"a.pdf\")]\ncmd: [DocGoTo(\"a.pdf\",3)]\n"
         "No answer from DDE service '" +
             service + "': 'a.pdf' not shown at the page\n");
-    EXPECT_EQ(fake::State().launches.size(), earlier ? 1u : 0u);
+    EXPECT_EQ(fake::State().win32.launches.size(), earlier ? 1u : 0u);
   }
 }
 
@@ -555,10 +558,11 @@ TEST(LaunchViewer, PdfXChangeEditorGetsThePageSwitch) {
             "Page: 12\nPage: 0\nDest: x\n"
             "Jump to destination not supported by XChangeViewer\n");
   EXPECT_EQ(result.status, 1);
-  ASSERT_EQ(fake::State().launches.size(), 1u);
-  EXPECT_EQ(fake::State().launches[0].executable, editor);
-  EXPECT_EQ(fake::State().launches[0].parameters, " /A \"page=12\"  \"a.pdf\"");
-  EXPECT_TRUE(fake::State().executed.empty());
+  ASSERT_EQ(fake::State().win32.launches.size(), 1u);
+  EXPECT_EQ(fake::State().win32.launches[0].executable, editor);
+  EXPECT_EQ(fake::State().win32.launches[0].parameters,
+            " /A \"page=12\"  \"a.pdf\"");
+  EXPECT_TRUE(fake::State().win32.executed.empty());
 }
 
 TEST(LaunchViewer, WaitsOnAStartedViewerOnly) {
@@ -582,7 +586,7 @@ TEST(LaunchViewer, FailedLaunchLeavesTheRunGoing) {
   fake::State().associations["a.pdf"] = "C:\\gone\\SumatraPDF.exe";
   fake::State().associations["b.pdf"] = "C:\\gone\\SumatraPDF.exe";
   fake::State().nextProcess = 0;
-  fake::State().ddeServerAnswers = false;
+  fake::State().win32.ddeServerAnswers = false;
   const fake::RunResult result =
       fake::Run(win32::kHost, {"pdfjump", "-p", "2", "a.pdf", "b.pdf"});
   EXPECT_EQ(result.output, "Page: 2\n");
@@ -689,7 +693,7 @@ TEST(AssociationLookup, LooksUpBeforeTestingTheExtension) {
     fake::State().associations["notes.txt"] = "C:\\windows\\notepad.exe";
     fake::State().associations["A.PDF"] = "C:\\Foxit\\Foxit Reader.exe";
     fake::State().associations["b.pdf"] = "C:\\Acro\\Acrobat.exe";
-    fake::State().ddeServerAnswers = false;
+    fake::State().win32.ddeServerAnswers = false;
     std::vector<std::string> arguments = {"pdfjump"};
     arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
     const fake::RunResult result = fake::Run(win32::kHost, arguments);

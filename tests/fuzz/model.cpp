@@ -354,13 +354,13 @@ void CheckRun(const std::vector<std::string>& argv, const Setting& setting,
   Require(check.lookups == lookups.size(), "looked up after the run ended");
   // Each host starts viewers its own way only, and POSIX has no DDE.
   const std::size_t launches = setting.posix ? platform.startedArguments.size()
-                                             : platform.launches.size();
+                                             : platform.win32.launches.size();
   Require(check.launches == launches,
           "launched after the run ended or a refusal");
-  Require((setting.posix ? platform.launches.size()
+  Require((setting.posix ? platform.win32.launches.size()
                          : platform.startedArguments.size()) == 0,
           "started the other platform's way");
-  Require(check.executed == platform.executed.size(),
+  Require(check.executed == platform.win32.executed.size(),
           "sent a command nobody asked for, or out of order");
   Require(check.entryOpens == platform.entryOpens.size(),
           "opened through an entry after the run ended or a refusal");
