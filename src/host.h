@@ -8,7 +8,7 @@
 #include <string>
 
 #include "request.h"
-#include "synctex.h"
+#include "synctex_name_rules.h"
 
 struct Host {
   // Follows "'PATH' not found or " when a document has no viewer.

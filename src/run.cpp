@@ -5,6 +5,7 @@
 #include "options.h"
 #include "platform.h"
 #include "run_limits.h"
+#include "synctex.h"
 #include "text.h"
 
 namespace {

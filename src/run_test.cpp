@@ -114,7 +114,20 @@ struct RunCase {
   std::vector<std::string> opens;  // each document opened, as recorded
 };
 
-TEST_F(RunLoopTest, OptionsPathsAndWaysOut) {
+// Runs the case against the recording host, from a fresh fixture.
+void ExpectRun(const RunCase& c) {
+  std::vector<std::string> arguments = {"pdfjump"};
+  arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+  std::string trace;
+  for (const std::string& word : arguments) trace += "[" + word + "] ";
+  SCOPED_TRACE(trace);
+  const fake::RunResult result = fake::Run(kRecordingHost, arguments);
+  EXPECT_EQ(result.output, c.output);
+  EXPECT_EQ(result.status, c.status);
+  EXPECT_EQ(Recorded(), c.opens);
+}
+
+TEST_F(RunLoopTest, OptionsAndTheirValues) {
   const std::string a = Opened("a.pdf");
   const std::string aAtIntro = Opened("a.pdf", 0, "", "intro");
   const RunCase cases[] = {
@@ -156,6 +169,17 @@ TEST_F(RunLoopTest, OptionsPathsAndWaysOut) {
       {{"-p5", "a.pdf"}, "Invalid Page: a.pdf\n", 0, {}},
       {{"a.pdf", "-d"}, kUsage, 0, {a}},
       {{"a.pdf", "-"}, kUsage, 0, {a}},
+  };
+  for (const RunCase& c : cases) {
+    SetUp();
+    ExpectRun(c);
+  }
+}
+
+TEST_F(RunLoopTest, PathsAndWaysOut) {
+  const std::string a = Opened("a.pdf");
+  const std::string aAtIntro = Opened("a.pdf", 0, "", "intro");
+  const RunCase cases[] = {
       // Alone, --version, -h and --help answer; with anything beside them
       // they are unknown options that take the next argument as their value.
       {{"--version"}, kVersion, 0, {}},
@@ -187,16 +211,8 @@ TEST_F(RunLoopTest, OptionsPathsAndWaysOut) {
         Opened("f.pdf", 0, "", "intro")}},
   };
   for (const RunCase& c : cases) {
-    std::vector<std::string> arguments = {"pdfjump"};
-    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
-    std::string trace;
-    for (const std::string& word : arguments) trace += "[" + word + "] ";
-    SCOPED_TRACE(trace);
     SetUp();
-    const fake::RunResult result = fake::Run(kRecordingHost, arguments);
-    EXPECT_EQ(result.output, c.output);
-    EXPECT_EQ(result.status, c.status);
-    EXPECT_EQ(Recorded(), c.opens);
+    ExpectRun(c);
   }
 }
 
@@ -338,7 +354,7 @@ class SourceLineRunTest : public ::testing::Test {
   void Arrange() {
     fake::Reset();
     fake::State().associations[document_] = kSumatraPath;
-    fake::State().ddeServerAnswers = false;
+    fake::State().win32.ddeServerAnswers = false;
   }
   void TearDown() override {
     std::remove((folder_ + "/thesis.synctex").c_str());
@@ -349,7 +365,8 @@ class SourceLineRunTest : public ::testing::Test {
   // The parameters of every launch, in order.
   static std::vector<std::string> Launches() {
     std::vector<std::string> launches;
-    for (const fake::Platform::Launch& launch : fake::State().launches) {
+    for (const fake::Win32State::Launch& launch :
+         fake::State().win32.launches) {
       launches.push_back(launch.parameters);
     }
     return launches;
@@ -445,13 +462,13 @@ TEST_F(SourceLineRunTest, TheLaterOfPageAndSourceLineCounts) {
 }
 
 TEST_F(SourceLineRunTest, ARunningSumatraIsSentThePageFound) {
-  fake::State().ddeServerAnswers = true;
+  fake::State().win32.ddeServerAnswers = true;
   const fake::RunResult result =
       fake::Run(win32::kHost, {"pdfjump", "-s", "5:main.tex", document_});
   EXPECT_EQ(result.output,
             "Source line: main.tex:5\nSyncTeX: main.tex:5 -> page 2\n");
   const std::string path = "\"" + document_ + "\"";
-  EXPECT_EQ(fake::State().executed,
+  EXPECT_EQ(fake::State().win32.executed,
             std::vector<std::string>{"[Open(" + path + ",0,1,0)][GotoPage(" +
                                      path + ",2)]" + '\0'});
   EXPECT_TRUE(Launches().empty());

@@ -8,6 +8,8 @@
 #include <functional>
 #include <string>
 
+#include "synctex_name_rules.h"
+
 enum SyncTexOutcome {
   SyncTexFound,
   SyncTexNoFile,    // neither NAME.synctex.gz nor NAME.synctex can be read
@@ -26,13 +28,6 @@ struct SyncTexAnswer {
   std::string input;
   std::int32_t line = 0;
   std::string detail;  // otherwise: one short line saying which and why
-};
-
-// How a source name compares with the file's Input: names. Windows: ASCII
-// letters without regard to case, and '\' the same as '/'.
-enum SyncTexNameRules {
-  SyncTexNamesPosix,
-  SyncTexNamesWindows,
 };
 
 struct SyncTexChunk {

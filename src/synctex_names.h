@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "synctex.h"
+#include "synctex_name_rules.h"
 
 // The source in each form that a recorded name is compared with.
 struct SyncTexQuery {

@@ -18,6 +18,17 @@ struct MatchCase {
   std::size_t tail;  // SyncTexMatchTail only
 };
 
+void ExpectMatch(const MatchCase& c) {
+  SCOPED_TRACE(std::string(c.source) + " in \"" + c.folder + "\" against " +
+               c.recorded + (c.rules == W ? " (Windows)" : ""));
+  const SyncTexMatch match = MatchSyncTexInput(
+      MakeSyncTexQuery(c.source, c.folder, c.rules), c.recorded);
+  EXPECT_EQ(match.kind, c.kind);
+  if (c.kind == SyncTexMatchTail) {
+    EXPECT_EQ(match.tail, c.tail);
+  }
+}
+
 TEST(SyncTexNameMatch, EachFormOfTheSourceAgainstARecordedName) {
   const MatchCase cases[] = {
       // The same name, with or without "/./".
@@ -56,6 +67,12 @@ TEST(SyncTexNameMatch, EachFormOfTheSourceAgainstARecordedName) {
       {"D:\\x\\sub\\a.tex", "", W, "c:/r/./sub/a.tex", SyncTexMatchTail, 9},
       {"DOC\\sub\\a.tex", "doc", W, "/r/./sub/a.tex", SyncTexMatchAsFound, 0},
       {"C:a.tex", "", W, "/r/./a.tex", SyncTexMatchNone, 0},
+  };
+  for (const MatchCase& c : cases) ExpectMatch(c);
+}
+
+TEST(SyncTexNameMatch, WindowsNamesRecordedElsewhere) {
+  const MatchCase cases[] = {
       // Windows: a name that TeX under WSL recorded on a drive.
       {"C:\\Users\\ana\\ch1.tex", "", W, "/mnt/c/Users/ana/ch1.tex",
        SyncTexMatchPlain, 0},
@@ -99,16 +116,7 @@ TEST(SyncTexNameMatch, EachFormOfTheSourceAgainstARecordedName) {
       {"/r/chapters/a.tex", "", P, "/r/main/../chapters/a.tex",
        SyncTexMatchNone, 0},
   };
-  for (const MatchCase& c : cases) {
-    SCOPED_TRACE(std::string(c.source) + " in \"" + c.folder + "\" against " +
-                 c.recorded + (c.rules == W ? " (Windows)" : ""));
-    const SyncTexMatch match = MatchSyncTexInput(
-        MakeSyncTexQuery(c.source, c.folder, c.rules), c.recorded);
-    EXPECT_EQ(match.kind, c.kind);
-    if (c.kind == SyncTexMatchTail) {
-      EXPECT_EQ(match.tail, c.tail);
-    }
-  }
+  for (const MatchCase& c : cases) ExpectMatch(c);
 }
 
 TEST(SyncTexNameMatch, WindowsNamesResolveAsTheSystemReadsThem) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "fake_platform.h"
+#include "fake_win32.h"
 #include "viewers_win32.h"
 
 namespace {
@@ -103,7 +104,7 @@ TEST(SendAcrobatCommands, OpensThenGoesToThePageOrDestination) {
     std::fclose(out);
     EXPECT_EQ(std::string(printed, got), expectedOutput);
     EXPECT_EQ(fake::State().calls, expectedCalls);
-    EXPECT_EQ(fake::State().executed, expectedBytes);
+    EXPECT_EQ(fake::State().win32.executed, expectedBytes);
   }
 }
 
@@ -112,7 +113,7 @@ TEST(SendAcrobatCommands, EchoPrecedesItsExchange) {
   for (const std::uint64_t serverUpAfterMs : {0u, 2000u}) {
     SCOPED_TRACE(serverUpAfterMs);
     fake::Reset();
-    fake::State().serverUpAfterMs = serverUpAfterMs;
+    fake::State().win32.serverUpAfterMs = serverUpAfterMs;
     fake::State().associations["a.pdf"] =
         "C:\\Adobe\\Reader 11.0\\AcroRd32.exe";
     const fake::RunResult result =
@@ -121,24 +122,25 @@ TEST(SendAcrobatCommands, EchoPrecedesItsExchange) {
         result.output,
         "Page: 3\ncmd: [DocOpen(\"a.pdf\")]\ncmd: [DocGoTo(\"a.pdf\",2)]\n");
     EXPECT_EQ(
-        fake::State().outputAtDdeExecute,
+        fake::State().win32.outputAtDdeExecute,
         (std::vector<std::string>{"Page: 3\ncmd: [DocOpen(\"a.pdf\")]\n",
                                   "Page: 3\ncmd: [DocOpen(\"a.pdf\")]\ncmd: "
                                   "[DocGoTo(\"a.pdf\",2)]\n"}));
-    EXPECT_EQ(fake::State().launches.size(), serverUpAfterMs == 0 ? 0u : 1u);
+    EXPECT_EQ(fake::State().win32.launches.size(),
+              serverUpAfterMs == 0 ? 0u : 1u);
   }
 }
 
 TEST(SendDdeExecute, ReleasesWhatItTookWhenNoServerAnswers) {
   fake::Reset();
-  fake::State().ddeServerAnswers = false;
+  fake::State().win32.ddeServerAnswers = false;
   EXPECT_EQ(SendDdeExecute("[DocOpen(\"a.pdf\")]", {"acroview", "control"},
                            StartedViewer{}, DdeTextAnsi),
             DdeNoServer);
   EXPECT_EQ(fake::State().calls, UnansweredExchange("acroview", 0, false));
 
   fake::Reset();
-  fake::State().ddeInitializeSucceeds = false;
+  fake::State().win32.ddeInitializeSucceeds = false;
   EXPECT_EQ(SendDdeExecute("[DocOpen(\"a.pdf\")]", {"acroview", "control"},
                            StartedViewer{}, DdeTextAnsi),
             DdeNoServer);
@@ -147,7 +149,7 @@ TEST(SendDdeExecute, ReleasesWhatItTookWhenNoServerAnswers) {
 
 TEST(SendAcrobatCommands, RunWithoutServerSaysSoAfterEachDocument) {
   fake::Reset();
-  fake::State().ddeServerAnswers = false;
+  fake::State().win32.ddeServerAnswers = false;
   fake::State().associations["a.pdf"] = "C:\\Acro\\Acrobat.exe";
   fake::State().associations["b.pdf"] = "C:\\Acro\\Acrobat.exe";
   fake::State().associations["s.pdf"] = "C:\\SumatraPDF\\SumatraPDF.exe";
@@ -162,7 +164,7 @@ TEST(SendAcrobatCommands, RunWithoutServerSaysSoAfterEachDocument) {
             "No answer from DDE service 'acroview': 'b.pdf' not shown at the "
             "page\n");
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(fake::State().outputAtDdeInitialize.size(), 4u);
+  EXPECT_EQ(fake::State().win32.outputAtDdeInitialize.size(), 4u);
 }
 
 TEST(SendAcrobatCommands, FirstConnectWaitsWhileTheViewerRuns) {
@@ -170,7 +172,7 @@ TEST(SendAcrobatCommands, FirstConnectWaitsWhileTheViewerRuns) {
   // tried again until it has ended; the second command gets one try; the
   // process is closed only when both are through.
   fake::Reset();
-  fake::State().ddeServerAnswers = false;
+  fake::State().win32.ddeServerAnswers = false;
   fake::State().processLifeMs = 4000;
   fake::State().associations["a.pdf"] = "C:\\Acro\\Acrobat.exe";
   const fake::RunResult result =
@@ -224,8 +226,8 @@ TEST(SendAcrobatCommands, ColdStartTriesUntilTheServerTheViewerOrTheTimeIsUp) {
     SCOPED_TRACE(c.name);
     fake::Reset();
     fake::Platform& platform = fake::State();
-    platform.ddeServerAnswers = c.serverUpMs != 0;
-    platform.serverUpAfterMs = c.serverUpMs;
+    platform.win32.ddeServerAnswers = c.serverUpMs != 0;
+    platform.win32.serverUpAfterMs = c.serverUpMs;
     platform.processLifeMs = c.lifeMs;
     if (!c.process) platform.nextProcess = 0;
     platform.associations["a.pdf"] = "C:\\Acro\\Acrobat.exe";
@@ -249,14 +251,14 @@ TEST(SendAcrobatCommands, ColdStartTriesUntilTheServerTheViewerOrTheTimeIsUp) {
                                  : echoes +
                                        "No answer from DDE service 'acroview': "
                                        "'a.pdf' not shown at the page\n");
-    EXPECT_EQ(platform.executed.size(), c.answered ? 2u : 0u);
+    EXPECT_EQ(platform.win32.executed.size(), c.answered ? 2u : 0u);
     EXPECT_EQ(result.status, 0);
   }
 }
 
 TEST(SendDdeExecute, LastPauseEndsTheColdStartOnTime) {
   fake::Reset();
-  fake::State().ddeServerAnswers = false;
+  fake::State().win32.ddeServerAnswers = false;
   // Launched 14900 ms ago: one shortened pause, then no more.
   const StartedViewer viewer{100, fake::State().nowMs - 14900};
   EXPECT_EQ(SendDdeExecute("[DocOpen(\"a.pdf\")]", {"AcroViewR15", "control"},
@@ -306,7 +308,7 @@ TEST(SendAcrobatCommands, NoAnswerLineNamesWhatWasNotShown) {
                  testing::PrintToString(c.outcomes));
     fake::Reset();
     fake::State().outcomes = c.outcomes;
-    fake::State().ddeInitializeSucceeds = c.initializes;
+    fake::State().win32.ddeInitializeSucceeds = c.initializes;
     if (!c.initializes) fake::State().outcomes.clear();
     fake::State().processLifeMs = 0;
     fake::State().associations["a.pdf"] = "C:\\Acro\\Acrobat.exe";
@@ -372,7 +374,7 @@ TEST(SendAcrobatCommands, RunningViewerIsAskedOnlyOnItsOwnService) {
     fake::Reset();
     fake::State().associations["a.pdf"] = c.viewerPath;
     if (c.registered) {
-      fake::State().registry = {
+      fake::State().win32.registry = {
           {"HKCR\\.pdf|", "Acrobat.Document.DC"},
           {"HKCR\\Acrobat.Document.DC\\shell\\open\\ddeexec\\application|",
            "AcroViewA24"}};
@@ -383,13 +385,13 @@ TEST(SendAcrobatCommands, RunningViewerIsAskedOnlyOnItsOwnService) {
     EXPECT_EQ(result.output,
               "Dest: intro\ncmd: [DocOpen(\"a.pdf\")]\n"
               "cmd: [DocGoToNameDest(\"a.pdf\",\"intro\")]\n");
-    EXPECT_EQ(fake::State().launches.size(), c.started ? 1u : 0u);
+    EXPECT_EQ(fake::State().win32.launches.size(), c.started ? 1u : 0u);
     EXPECT_EQ(
-        fake::State().executed,
+        fake::State().win32.executed,
         (std::vector<std::string>{
             std::string("[DocOpen(\"a.pdf\")]") + '\0',
             std::string("[DocGoToNameDest(\"a.pdf\",\"intro\")]") + '\0'}));
-    EXPECT_EQ(fake::State().executedServices,
+    EXPECT_EQ(fake::State().win32.executedServices,
               (std::vector<std::string>{c.service, c.service}));
   }
 }
@@ -400,7 +402,7 @@ TEST(SendAcrobatCommands, SilentOwnServiceMeansAStart) {
   fake::Reset();
   fake::State().associations["a.pdf"] =
       "C:\\Adobe\\Reader 11.0\\Reader\\AcroRd32.exe";
-  fake::State().serverUpAfterMs = 2000;
+  fake::State().win32.serverUpAfterMs = 2000;
   const fake::RunResult result =
       fake::Run(win32::kHost, {"pdfjump", "-p", "2", "a.pdf"});
   EXPECT_EQ(
@@ -419,8 +421,8 @@ TEST(SendAcrobatCommands, SilentOwnServiceMeansAStart) {
                             return call.rfind("Pause", 0) == 0;
                           }),
             0);
-  EXPECT_EQ(fake::State().launches.size(), 1u);
-  EXPECT_EQ(fake::State().executed.size(), 2u);
+  EXPECT_EQ(fake::State().win32.launches.size(), 1u);
+  EXPECT_EQ(fake::State().win32.executed.size(), 2u);
 }
 
 struct RefusalCase {
@@ -481,14 +483,14 @@ TEST(SendAcrobatCommands, RefusesWhatCannotBeSentSafelyOrWhole) {
     if (refusal.empty()) {
       EXPECT_EQ(result.status, 0);
       EXPECT_EQ(result.output.substr(0, echoes.size()), echoes);
-      ASSERT_FALSE(fake::State().executed.empty());
-      for (const std::string& bytes : fake::State().executed) {
+      ASSERT_FALSE(fake::State().win32.executed.empty());
+      for (const std::string& bytes : fake::State().win32.executed) {
         EXPECT_LE(bytes.size(), 520u);
       }
     } else {
       EXPECT_EQ(result.status, 1);
       EXPECT_EQ(result.output, echoes + refusal);
-      EXPECT_TRUE(fake::State().executed.empty());
+      EXPECT_TRUE(fake::State().win32.executed.empty());
       for (const std::string& call : fake::State().calls) {
         EXPECT_NE(call.rfind("StartViewer", 0), 0u) << call;
       }
@@ -504,10 +506,11 @@ TEST(SendAcrobatCommands, NamedDestinationOfExactly519Characters) {
   SendAcrobatCommands(path, Request(0, destination), {"acroview", "control"},
                       StartedViewer{}, out);
   std::fclose(out);
-  ASSERT_EQ(fake::State().executed.size(), 2u);
-  EXPECT_EQ(fake::State().executed[1].size(), 520u);
-  EXPECT_EQ(fake::State().executed[1], "[DocGoToNameDest(\"" + path + "\",\"" +
-                                           destination + "\")]" + '\0');
+  ASSERT_EQ(fake::State().win32.executed.size(), 2u);
+  EXPECT_EQ(fake::State().win32.executed[1].size(), 520u);
+  EXPECT_EQ(
+      fake::State().win32.executed[1],
+      "[DocGoToNameDest(\"" + path + "\",\"" + destination + "\")]" + '\0');
 }
 
 }  // namespace
@@ -524,6 +527,37 @@ struct CloseCase {
   std::vector<std::string> sent;
   std::size_t starts = 0;  // of the viewer, for the documents opened
 };
+
+// Runs the case's arguments, each associated with Acrobat, from C:\\docs.
+void ExpectClose(const CloseCase& c) {
+  SCOPED_TRACE(c.name);
+  fake::Reset();
+  fake::Platform& platform = fake::State();
+  platform.workingDirectory = "C:\\docs\\";
+  platform.outcomes = c.outcomes;
+  for (const std::string& argument : c.arguments) {
+    platform.associations[argument] = "C:\\Acro\\Acrobat.exe";
+  }
+  std::vector<std::string> arguments = {"pdfjump"};
+  arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+  const fake::RunResult result = fake::Run(win32::kHost, arguments);
+  EXPECT_EQ(result.output, c.output);
+  EXPECT_EQ(result.status, 0);
+  std::vector<std::string> sent;
+  for (const std::string& bytes : platform.win32.executed) {
+    sent.push_back(bytes.substr(0, bytes.size() - 1));
+    EXPECT_EQ(bytes.back(), '\0');
+  }
+  EXPECT_EQ(sent, c.sent);
+  std::size_t starts = 0;
+  for (const std::string& call : platform.calls) {
+    if (call.rfind("StartViewer", 0) == 0) ++starts;
+    // A server that does not answer at once is not waited for.
+    EXPECT_NE(call.rfind("Pause", 0), 0u) << call;
+    EXPECT_NE(call.rfind("IsProcessRunning", 0), 0u) << call;
+  }
+  EXPECT_EQ(starts, c.starts);
+}
 
 TEST(SendAcrobatClose, OpensByDdeThenClosesOnlyWhereAServerAnswers) {
   const std::string open = "[DocOpen(\"C:\\tex\\thesis.pdf\")]";
@@ -570,8 +604,14 @@ TEST(SendAcrobatClose, OpensByDdeThenClosesOnlyWhereAServerAnswers) {
        {open, show, close, "[DocOpen(\"C:\\tex\\thesis.pdf\")]",
         "[DocGoTo(\"C:\\tex\\thesis.pdf\",3)]"},
        1},
-      // Named by its full path, whatever folder the viewer runs in; the
-      // lines name it as typed.
+  };
+  for (const CloseCase& c : cases) ExpectClose(c);
+}
+
+// Named by its full path, whatever folder the viewer runs in; the lines name
+// it as typed.
+TEST(SendAcrobatClose, NamesTheDocumentByItsFullPath) {
+  const CloseCase cases[] = {
       {"a relative path",
        {"-c", "out\\a b.pdf"},
        "\x02",
@@ -597,35 +637,7 @@ TEST(SendAcrobatClose, OpensByDdeThenClosesOnlyWhereAServerAnswers) {
         "[FileOpen(\"\\\\server\\share\\t.pdf\")]",
         "[DocClose(\"\\\\server\\share\\t.pdf\")]"}},
   };
-  for (const CloseCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    fake::Reset();
-    fake::Platform& platform = fake::State();
-    platform.workingDirectory = "C:\\docs\\";
-    platform.outcomes = c.outcomes;
-    for (const std::string& argument : c.arguments) {
-      platform.associations[argument] = "C:\\Acro\\Acrobat.exe";
-    }
-    std::vector<std::string> arguments = {"pdfjump"};
-    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
-    const fake::RunResult result = fake::Run(win32::kHost, arguments);
-    EXPECT_EQ(result.output, c.output);
-    EXPECT_EQ(result.status, 0);
-    std::vector<std::string> sent;
-    for (const std::string& bytes : platform.executed) {
-      sent.push_back(bytes.substr(0, bytes.size() - 1));
-      EXPECT_EQ(bytes.back(), '\0');
-    }
-    EXPECT_EQ(sent, c.sent);
-    std::size_t starts = 0;
-    for (const std::string& call : platform.calls) {
-      if (call.rfind("StartViewer", 0) == 0) ++starts;
-      // A server that does not answer at once is not waited for.
-      EXPECT_NE(call.rfind("Pause", 0), 0u) << call;
-      EXPECT_NE(call.rfind("IsProcessRunning", 0), 0u) << call;
-    }
-    EXPECT_EQ(starts, c.starts);
-  }
+  for (const CloseCase& c : cases) ExpectClose(c);
 }
 
 TEST(SendAcrobatClose, EachCommandIsOneWholeExchangeAfterItsEcho) {
@@ -652,7 +664,7 @@ TEST(SendAcrobatClose, EachCommandIsOneWholeExchangeAfterItsEcho) {
     printedBefore.push_back(echoes);
   }
   EXPECT_EQ(fake::State().calls, expected);
-  EXPECT_EQ(fake::State().outputAtDdeInitialize, printedBefore);
+  EXPECT_EQ(fake::State().win32.outputAtDdeInitialize, printedBefore);
   EXPECT_EQ(result.output, echoes);
 }
 
@@ -680,22 +692,22 @@ TEST(SendAcrobatClose, GoesToTheRegisteredServiceOrTheTables) {
     platform.workingDirectory = "C:\\docs\\";
     platform.associations["a.pdf"] = c.viewer;
     if (c.registered) {
-      platform.registry["HKCR\\.pdf|"] = "AcroExch.Document.DC";
-      platform.registry
+      platform.win32.registry["HKCR\\.pdf|"] = "AcroExch.Document.DC";
+      platform.win32.registry
           ["HKCR\\AcroExch.Document.DC\\shell\\open\\ddeexec\\application|"] =
           "AcroViewR15";
     }
-    platform.ddeServerAnswers = false;
+    platform.win32.ddeServerAnswers = false;
     const fake::RunResult result =
         fake::Run(*c.host, {"pdfjump", "-c", "a.pdf"});
     EXPECT_EQ(result.output,
               "cmd: [DocOpen(\"C:\\docs\\a.pdf\")]\n'a.pdf' is not open in "
               "Acrobat or Reader (no answer from DDE service '" +
                   std::string(c.service) + "')\n");
-    platform.ddeServerAnswers = true;
-    platform.executedServices.clear();
+    platform.win32.ddeServerAnswers = true;
+    platform.win32.executedServices.clear();
     fake::Run(*c.host, {"pdfjump", "-c", "a.pdf"});
-    EXPECT_EQ(platform.executedServices,
+    EXPECT_EQ(platform.win32.executedServices,
               std::vector<std::string>(3, c.service));
   }
 }
@@ -744,10 +756,10 @@ TEST(SendAcrobatClose, RefusesWhatCannotBeSentSafelyOrWhole) {
         fake::Run(win32::kHost, {"pdfjump", "-c", c.path, "b.pdf"});
     if (c.refusal.empty()) {
       EXPECT_EQ(result.status, 0);
-      ASSERT_EQ(platform.executed.size(), 4u);
-      EXPECT_EQ(platform.executed[2],
+      ASSERT_EQ(platform.win32.executed.size(), 4u);
+      EXPECT_EQ(platform.win32.executed[2],
                 "[DocClose(\"" + folder + name259.substr(1) + "\")]" + '\0');
-      EXPECT_EQ(platform.executed[2].size(), 520u);
+      EXPECT_EQ(platform.win32.executed[2].size(), 520u);
       continue;
     }
     EXPECT_EQ(result.output, c.refusal);

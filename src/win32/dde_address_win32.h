@@ -4,7 +4,7 @@
 #define PDFJUMP_DDE_ADDRESS_WIN32_H
 
 #include "dde_exchange_win32.h"
-#include "viewers_win32.h"
+#include "viewer_class_win32.h"
 
 namespace win32 {
 

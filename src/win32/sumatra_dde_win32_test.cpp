@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "fake_platform.h"
+#include "fake_win32.h"
 #include "text.h"
 #include "viewers_win32.h"
 
@@ -225,8 +226,9 @@ TEST(HandOverToSumatra, ARunningViewerTakesTheDocumentAndNothingStarts) {
   const std::string text =
       "[Open(\"C:\\work\\a.pdf\",0,1,0)][GotoPage(\"C:\\work\\a.pdf\",3)]";
   EXPECT_EQ(fake::State().calls, Join({Handover(text)}));
-  EXPECT_EQ(fake::State().executed, std::vector<std::string>{text + '\0'});
-  EXPECT_EQ(fake::State().executedUnicode, std::vector<bool>{true});
+  EXPECT_EQ(fake::State().win32.executed,
+            std::vector<std::string>{text + '\0'});
+  EXPECT_EQ(fake::State().win32.executedUnicode, std::vector<bool>{true});
 }
 
 struct FallBackCase {
@@ -243,22 +245,22 @@ TEST(HandOverToSumatra, WithoutATakerTheViewerStartsAsBefore) {
   const FallBackCase cases[] = {
       {"no server answers",
        {"-p", "05"},
-       [](fake::Platform& p) { p.ddeServerAnswers = false; },
+       [](fake::Platform& p) { p.win32.ddeServerAnswers = false; },
        Join({Handover("")}),
        "-reuse-instance -page 05 \"a.pdf\""},
       {"the server refuses the command",
        {"-p", "05"},
-       [](fake::Platform& p) { p.ddeExecuteAccepted = false; },
+       [](fake::Platform& p) { p.win32.ddeExecuteAccepted = false; },
        Join({Handover(pageText)}),
        "-reuse-instance -page 05 \"a.pdf\""},
       {"the text does not convert",
        {"-p", "05"},
-       [](fake::Platform& p) { p.unicodeConversionSucceeds = false; },
+       [](fake::Platform& p) { p.win32.unicodeConversionSucceeds = false; },
        Join({kConnect, {"DdeCreateUnicodeData 7 " + pageText}, kEnd}),
        "-reuse-instance -page 05 \"a.pdf\""},
       {"DDE does not initialise",
        {"-p", "05"},
-       [](fake::Platform& p) { p.ddeInitializeSucceeds = false; },
+       [](fake::Platform& p) { p.win32.ddeInitializeSucceeds = false; },
        Join({{"AbsolutePath a.pdf", "DdeInitializeUnicode 0"}}),
        "-reuse-instance -page 05 \"a.pdf\""},
       {"no absolute path",
@@ -336,12 +338,13 @@ TEST(HandOverToSumatra, EachDocumentOfARunIsAskedForItself) {
       "\"intro\")]",
       "[Open(\"C:\\work\\b.pdf\",0,1,0)][GotoNamedDest(\"C:\\work\\b.pdf\","
       "\"intro\")]"};
-  ASSERT_EQ(fake::State().executed.size(), 2u);
-  EXPECT_EQ(fake::State().executed[0], expected[0] + '\0');
-  EXPECT_EQ(fake::State().executed[1], expected[1] + '\0');
-  EXPECT_EQ(fake::State().executeAccepted, (std::vector<bool>{true, false}));
+  ASSERT_EQ(fake::State().win32.executed.size(), 2u);
+  EXPECT_EQ(fake::State().win32.executed[0], expected[0] + '\0');
+  EXPECT_EQ(fake::State().win32.executed[1], expected[1] + '\0');
+  EXPECT_EQ(fake::State().win32.executeAccepted,
+            (std::vector<bool>{true, false}));
   std::vector<std::string> started;
-  for (const fake::Platform::Launch& launch : fake::State().launches) {
+  for (const fake::Win32State::Launch& launch : fake::State().win32.launches) {
     started.push_back(launch.parameters);
   }
   // Only SumatraPDF is asked: Foxit Reader is started straight away.
@@ -435,7 +438,7 @@ TEST_F(ForwardSearchRunTest, SumatraMarksTheFoundLineWhereBothWaysCarryIt) {
     SCOPED_TRACE(c.what);
     fake::Reset();
     fake::State().associations[document_] = kSumatra;
-    fake::State().ddeServerAnswers = c.running;
+    fake::State().win32.ddeServerAnswers = c.running;
     WriteSyncTex(c.input);
     const fake::RunResult result =
         fake::Run(kHost, {"pdfjump", "-s", "6:" + c.source, document_});
@@ -445,16 +448,17 @@ TEST_F(ForwardSearchRunTest, SumatraMarksTheFoundLineWhereBothWaysCarryIt) {
                                  (c.marked ? ", marked by the viewer" : "") +
                                  "\n");
     std::vector<std::string> accepted;
-    for (std::size_t i = 0; i < fake::State().executed.size(); ++i) {
-      if (fake::State().executeAccepted[i]) {
-        accepted.push_back(fake::State().executed[i]);
+    for (std::size_t i = 0; i < fake::State().win32.executed.size(); ++i) {
+      if (fake::State().win32.executeAccepted[i]) {
+        accepted.push_back(fake::State().win32.executed[i]);
       }
     }
     EXPECT_EQ(accepted, c.executed.empty()
                             ? std::vector<std::string>{}
                             : std::vector<std::string>{c.executed + '\0'});
     std::vector<std::string> started;
-    for (const fake::Platform::Launch& launch : fake::State().launches) {
+    for (const fake::Win32State::Launch& launch :
+         fake::State().win32.launches) {
       started.push_back(launch.parameters);
     }
     EXPECT_EQ(started, c.started.empty() ? std::vector<std::string>{}
@@ -484,7 +488,8 @@ TEST_F(ForwardSearchRunTest, OnlySumatraIsToldThatItMarksTheLine) {
     EXPECT_EQ(result.output.substr(0, line.size()), line);
     EXPECT_EQ(result.output.find("marked"), std::string::npos);
     std::vector<std::string> started;
-    for (const fake::Platform::Launch& launch : fake::State().launches) {
+    for (const fake::Win32State::Launch& launch :
+         fake::State().win32.launches) {
       started.push_back(launch.parameters);
     }
     EXPECT_EQ(started, c.started);

@@ -14,6 +14,208 @@ namespace win32 {
 
 namespace {
 
+// What the opening of one document in one viewer works from, once its
+// parameters are known and not refused.
+struct Opening {
+  const std::string& documentPath;
+  const std::string& viewerPath;
+  const OpenRequest& request;
+  const ViewerClass& viewer;
+  ViewerRelease release;
+  const ViewerParameters& parameters;
+};
+
+// What a family does, apart from its rows of the viewer table.
+struct Family {
+  // What it is started with for the request, or the refusal; the length
+  // limit is BuildViewerParameters' own.
+  ViewerParameters (*parameters)(const OpenRequest& request,
+                                 const std::string& documentPath);
+  // The launch, and what the family needs after it or instead of it.
+  void (*open)(const Opening& opening, std::FILE* out);
+  // Whether the viewer will find and mark the found line itself; null for
+  // a family that never does.
+  bool (*marksFoundLine)(const std::string& documentPath,
+                         const OpenRequest& request);
+  // Whether each of its rows names a DDE service that only that viewer
+  // registers.
+  bool ownsRowService;
+};
+
+ViewerParameters Refusal(std::string message) {
+  return ViewerParameters{std::move(message), std::nullopt};
+}
+
+ViewerParameters Parameters(std::string text) {
+  return ViewerParameters{std::nullopt, std::move(text)};
+}
+
+std::string QuotedPath(const std::string& documentPath) {
+  return " \"" + EscapeInsideQuotes(documentPath) + "\"";
+}
+
+// The parameters as the launch takes them: null for none.
+const char* ParametersText(const ViewerParameters& parameters) {
+  return parameters.parameters ? parameters.parameters->c_str() : nullptr;
+}
+
+// The open of a family that needs nothing but the launch.
+void Launch(const Opening& opening, std::FILE*) {
+  LaunchViewer(opening.viewerPath, ParametersText(opening.parameters));
+}
+
+// Acrobat and Reader: started with no parameters, then sent the DDE
+// commands that go to the page or destination.
+
+ViewerParameters AcrobatParameters(const OpenRequest& request,
+                                   const std::string& documentPath) {
+  if (auto refusal = AcrobatOpenRefusal(documentPath, request)) {
+    return Refusal(std::move(*refusal));
+  }
+  return ViewerParameters{};
+}
+
+void OpenInAcrobat(const Opening& opening, std::FILE* out) {
+  // A server that answers on the viewer's own service is that viewer,
+  // running: starting it again would only make a second process that hands
+  // the document to the first.
+  const DdeAddress own = ViewersOwnDdeAddress(opening.viewer, opening.release);
+  if (!own.service.empty() &&
+      SendAcrobatCommandsToRunning(opening.documentPath, opening.request, own,
+                                   out)) {
+    return;
+  }
+  // Kept open until the commands are through: while it runs, its server may
+  // still come up.
+  const StartedViewer started = LaunchViewerKeepingProcess(
+      opening.viewerPath, ParametersText(opening.parameters));
+  SendAcrobatCommands(
+      opening.documentPath, opening.request,
+      own.service.empty() ? TableDdeAddress(opening.viewer) : own, started,
+      out);
+  if (started.process != 0) platform::CloseProcess(started.process);
+}
+
+// The table's Acrobat rows are Reader releases, each with the service that
+// only it registers.
+constexpr Family kAcrobat = {AcrobatParameters, OpenInAcrobat, nullptr, true};
+
+// SumatraPDF: a running one takes the document by DDE; otherwise it is
+// started with the page, the destination or its own forward search of the
+// found line.
+
+// The source for SumatraPDF's own forward search of the found line; none
+// when no line was found for it or the viewer cannot be given it.
+std::optional<std::string> SumatraSource(const std::string& documentPath,
+                                         const OpenRequest& request) {
+  if (request.foundLine.line <= 0) return std::nullopt;
+  const std::optional<std::string> absolutePath =
+      platform::AbsolutePath(documentPath.c_str());
+  if (!absolutePath) return std::nullopt;
+  return SumatraSourcePath(*absolutePath, request.foundLine.input);
+}
+
+ViewerParameters SumatraParameters(const OpenRequest& request,
+                                   const std::string& documentPath) {
+  std::string text = "-reuse-instance ";
+  if (const std::optional<std::string> source =
+          SumatraSource(documentPath, request)) {
+    text += "-forward-search " + QuoteArgument(*source) + " " +
+            std::to_string(request.foundLine.line);
+  } else if (request.pageNumber > 0) {
+    text += "-page " + QuoteArgument(request.pageText);
+  } else if (!request.destination.empty()) {
+    text += "-nameddest " + QuoteArgument(request.destination);
+  }
+  return Parameters(text + QuotedPath(documentPath));
+}
+
+void OpenInSumatra(const Opening& opening, std::FILE* out) {
+  // A running SumatraPDF is asked first; the start is what is left when it
+  // does not take the document.
+  if (HandOverToSumatra(opening.documentPath, opening.request)) return;
+  Launch(opening, out);
+}
+
+bool SumatraMarksFoundLine(const std::string& documentPath,
+                           const OpenRequest& request) {
+  // Both ways in must carry the line, for whichever takes the document:
+  // the hand-over to a running viewer, and the start when none takes it.
+  // The parameters carry it whenever the hand-over does, as both make the
+  // source from the same absolute path.
+  const std::optional<std::string> absolutePath =
+      platform::AbsolutePath(documentPath.c_str());
+  return absolutePath && SumatraCommandText(*absolutePath, request) &&
+         !BuildViewerParameters(ViewerSumatra, request, documentPath).refusal;
+}
+
+constexpr Family kSumatra = {SumatraParameters, OpenInSumatra,
+                             SumatraMarksFoundLine, false};
+
+// Foxit Reader: the document, then the page; no destination.
+
+ViewerParameters FoxitParameters(const OpenRequest& request,
+                                 const std::string& documentPath) {
+  std::string text = QuotedPath(documentPath);
+  if (request.pageNumber > 0) {
+    text += " -n " + QuoteArgument(request.pageText);
+  } else if (!request.destination.empty()) {
+    return Refusal(JumpNotSupported("destination", "Foxit Reader"));
+  }
+  return Parameters(text);
+}
+
+constexpr Family kFoxit = {FoxitParameters, Launch, nullptr, false};
+
+// PDF-XChange Viewer and Editor: the page as an open action before the
+// document; no destination.
+
+ViewerParameters XChangeParameters(const OpenRequest& request,
+                                   const std::string& documentPath) {
+  std::string text;
+  if (request.pageNumber > 0) {
+    text = " /A \"page=" + EscapeInsideQuotes(request.pageText) + "\" ";
+  } else if (!request.destination.empty()) {
+    return Refusal(JumpNotSupported("destination", "XChangeViewer"));
+  }
+  return Parameters(text + QuotedPath(documentPath));
+}
+
+constexpr Family kXChange = {XChangeParameters, Launch, nullptr, false};
+
+// The browsers: the document's file: URL, with the page or destination as
+// its fragment.
+
+ViewerParameters BrowserParameters(const OpenRequest& request,
+                                   const std::string& documentPath) {
+  const std::optional<std::string> absolute =
+      platform::AbsolutePath(documentPath.c_str());
+  const std::optional<std::string> url =
+      absolute ? WindowsFileUrl(*absolute, request) : std::nullopt;
+  if (!url) return Refusal(NoAbsolutePath(documentPath, "opened"));
+  // Encoded, the URL holds no blank or quote: one argument as it is.
+  return Parameters(QuoteArgument(*url));
+}
+
+constexpr Family kBrowser = {BrowserParameters, Launch, nullptr, false};
+
+// Every family has its case: the compiler names one that is missing.
+const Family& FamilyOf(ViewerFamily family) {
+  switch (family) {
+    case ViewerAcrobat:
+      return kAcrobat;
+    case ViewerSumatra:
+      return kSumatra;
+    case ViewerFoxit:
+      return kFoxit;
+    case ViewerXChange:
+      return kXChange;
+    case ViewerBrowser:
+      return kBrowser;
+  }
+  return kAcrobat;  // not reached: every enumerator has its case
+}
+
 enum RowMatch {
   MatchAnywhere,  // the text anywhere in the path, byte for byte
   MatchFileName,  // the executable's file name, in any letter case
@@ -73,41 +275,13 @@ bool RowMatches(const ViewerRow& row, const std::string& viewerPath) {
          Contains(viewerPath, row.otherSpelling);
 }
 
-ViewerParameters Refusal(std::string message) {
-  return ViewerParameters{ParametersRefused, std::move(message)};
-}
-
-std::string QuotedPath(const std::string& documentPath) {
-  return " \"" + EscapeInsideQuotes(documentPath) + "\"";
-}
-
-// The source for SumatraPDF's own forward search of the found line; none
-// when no line was found for it or the viewer cannot be given it.
-std::optional<std::string> SumatraSource(const std::string& documentPath,
-                                         const OpenRequest& request) {
-  if (request.foundLine.line <= 0) return std::nullopt;
-  const std::optional<std::string> absolutePath =
-      platform::AbsolutePath(documentPath.c_str());
-  if (!absolutePath) return std::nullopt;
-  return SumatraSourcePath(*absolutePath, request.foundLine.input);
-}
-
 bool MarksFoundLine(const std::string& documentPath,
                     const std::string& viewerPath, const OpenRequest& request,
                     ViewerRelease release) {
-  if (request.foundLine.line <= 0 ||
-      ClassifyViewer(viewerPath, release).family != ViewerSumatra) {
-    return false;
-  }
-  // Both ways in must carry the line, for whichever takes the document:
-  // the hand-over to a running viewer, and the start when none takes it.
-  // The parameters carry it whenever the hand-over does, as both make the
-  // source from the same absolute path.
-  const std::optional<std::string> absolutePath =
-      platform::AbsolutePath(documentPath.c_str());
-  return absolutePath && SumatraCommandText(*absolutePath, request) &&
-         BuildViewerParameters(ViewerSumatra, request, documentPath).kind ==
-             ParametersText;
+  if (request.foundLine.line <= 0) return false;
+  const Family& family = FamilyOf(ClassifyViewer(viewerPath, release).family);
+  return family.marksFoundLine != nullptr &&
+         family.marksFoundLine(documentPath, request);
 }
 
 bool MarksCurrent(const std::string& documentPath,
@@ -126,35 +300,14 @@ bool OpenDocument(const std::string& documentPath,
   const ViewerClass viewer = ClassifyViewer(viewerPath, release);
   const ViewerParameters parameters =
       BuildViewerParameters(viewer.family, request, documentPath);
-  if (parameters.kind == ParametersRefused) {
-    std::fputs(parameters.text.c_str(), out);
+  if (parameters.refusal) {
+    std::fputs(parameters.refusal->c_str(), out);
     return false;
   }
-  if (viewer.family != ViewerAcrobat) {
-    // A running SumatraPDF is asked first; the start is what is left when it
-    // does not take the document.
-    if (viewer.family == ViewerSumatra &&
-        HandOverToSumatra(documentPath, request)) {
-      return true;
-    }
-    LaunchViewer(viewerPath, parameters.text.c_str());
-    return true;
-  }
-  // A server that answers on the viewer's own service is that viewer,
-  // running: starting it again would only make a second process that hands
-  // the document to the first.
-  const DdeAddress own = ViewersOwnDdeAddress(viewer, release);
-  if (!own.service.empty() &&
-      SendAcrobatCommandsToRunning(documentPath, request, own, out)) {
-    return true;
-  }
-  // Kept open until the commands are through: while it runs, its server may
-  // still come up.
-  const StartedViewer started = LaunchViewerKeepingProcess(viewerPath, nullptr);
-  SendAcrobatCommands(documentPath, request,
-                      own.service.empty() ? TableDdeAddress(viewer) : own,
-                      started, out);
-  if (started.process != 0) platform::CloseProcess(started.process);
+  FamilyOf(viewer.family)
+      .open(Opening{documentPath, viewerPath, request, viewer, release,
+                    parameters},
+            out);
   return true;
 }
 
@@ -241,10 +394,8 @@ ViewerClass ClassifyViewer(const std::string& viewerPath,
   for (const ViewerRow& row : kViewerTable) {
     if (release == ReleaseEarlier && !row.inEarlierRelease) continue;
     if (RowMatches(row, viewerPath)) {
-      // The table's Acrobat rows are Reader releases, each with the service
-      // that only it registers.
       return ViewerClass{row.family, row.ddeServiceName, row.name, row.closing,
-                         row.family == ViewerAcrobat};
+                         FamilyOf(row.family).ownsRowService};
     }
   }
   return ViewerClass{};
@@ -253,63 +404,14 @@ ViewerClass ClassifyViewer(const std::string& viewerPath,
 ViewerParameters BuildViewerParameters(ViewerFamily family,
                                        const OpenRequest& request,
                                        const std::string& documentPath) {
-  const bool page = request.pageNumber > 0;
-  const bool destination = !request.destination.empty();
-  std::string text;
-  switch (family) {
-    case ViewerAcrobat: {
-      if (auto refusal = AcrobatOpenRefusal(documentPath, request)) {
-        return Refusal(std::move(*refusal));
-      }
-      return ViewerParameters{};
-    }
-    case ViewerSumatra: {
-      text = "-reuse-instance ";
-      if (const std::optional<std::string> source =
-              SumatraSource(documentPath, request)) {
-        text += "-forward-search " + QuoteArgument(*source) + " " +
-                std::to_string(request.foundLine.line);
-      } else if (page) {
-        text += "-page " + QuoteArgument(request.pageText);
-      } else if (destination) {
-        text += "-nameddest " + QuoteArgument(request.destination);
-      }
-      text += QuotedPath(documentPath);
-      break;
-    }
-    case ViewerFoxit:
-      text = QuotedPath(documentPath);
-      if (page) {
-        text += " -n " + QuoteArgument(request.pageText);
-      } else if (destination) {
-        return Refusal(JumpNotSupported("destination", "Foxit Reader"));
-      }
-      break;
-    case ViewerXChange:
-      if (page) {
-        text = " /A \"page=" + EscapeInsideQuotes(request.pageText) + "\" ";
-      } else if (destination) {
-        return Refusal(JumpNotSupported("destination", "XChangeViewer"));
-      }
-      text += QuotedPath(documentPath);
-      break;
-    case ViewerBrowser: {
-      const std::optional<std::string> absolute =
-          platform::AbsolutePath(documentPath.c_str());
-      const std::optional<std::string> url =
-          absolute ? WindowsFileUrl(*absolute, request) : std::nullopt;
-      if (!url) return Refusal(NoAbsolutePath(documentPath, "opened"));
-      // Encoded, the URL holds no blank or quote: one argument as it is.
-      text = QuoteArgument(*url);
-      break;
-    }
-  }
-  if (CountCharacters(text) > kMaxCommandLength) {
+  ViewerParameters built = FamilyOf(family).parameters(request, documentPath);
+  if (built.parameters &&
+      CountCharacters(*built.parameters) > kMaxCommandLength) {
     return Refusal("Viewer parameters longer than " +
                    std::to_string(kMaxCommandLength) + " characters: '" +
                    documentPath + "' not opened\n");
   }
-  return ViewerParameters{ParametersText, std::move(text)};
+  return built;
 }
 
 }  // namespace win32

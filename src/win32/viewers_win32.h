@@ -1,58 +1,27 @@
 // The Windows viewers: which family the associated program belongs to, the
 // parameter text each family is started with, and how a document is opened
-// or let go of. A new family is a row of kViewerTable and a case of
-// BuildViewerParameters, both in viewers_win32.cpp.
+// or let go of. A family is one place in viewers_win32.cpp: its rows of the
+// viewer table and its Family (its parameters, what its opening needs
+// besides the launch, whether it marks a found line), chosen by FamilyOf.
 #ifndef PDFJUMP_VIEWERS_WIN32_H
 #define PDFJUMP_VIEWERS_WIN32_H
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "host.h"
 #include "request.h"
+#include "viewer_class_win32.h"
 
 namespace win32 {
 
-enum ViewerFamily {
-  ViewerAcrobat,
-  ViewerSumatra,
-  ViewerFoxit,
-  ViewerXChange,
-  ViewerBrowser,  // started with the document's file: URL
-};
-
-// The earlier release lacks the "Reader 11.0" row of the viewer table.
-enum ViewerRelease {
-  ReleaseCurrent,
-  ReleaseEarlier,
-};
-
-// What -c can ask of a viewer.
-enum ClosingKind {
-  ClosingByDde,       // Acrobat's commands let go of the document
-  ClosingNotLocked,   // the viewer never keeps a document from being written
-  ClosingNotOffered,  // the viewer cannot be told to close a document
-};
-
-struct ViewerClass {
-  ViewerFamily family = ViewerAcrobat;
-  const char* ddeServiceName = "acroview";
-  const char* name = "Acrobat or Reader";  // as the lines name it
-  ClosingKind closing = ClosingByDde;
-  // Whether only this viewer registers ddeServiceName, so that a server
-  // answering on it is the viewer itself; not so for the shared "acroview".
-  bool ownService = false;
-};
-
-enum ParametersKind {
-  ParametersNone,     // started with no parameters
-  ParametersText,     // text holds the viewer's parameters
-  ParametersRefused,  // text holds the message to print; the run ends
-};
-
+// What a viewer is started with. With a refusal, the line to print instead,
+// and the run ends; otherwise the parameters, none for a start with no
+// parameters.
 struct ViewerParameters {
-  ParametersKind kind = ParametersNone;
-  std::string text;
+  std::optional<std::string> refusal;
+  std::optional<std::string> parameters;
 };
 
 extern const Host kHost;

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "dde_address_win32.h"
 #include "fake_platform.h"
+#include "fake_win32.h"
 #include "file_url_win32.h"
 #include "launch_win32.h"
 #include "windows_arguments.h"
@@ -23,6 +25,16 @@ struct ClassifyCase {
   ViewerFamily earlierFamily;
   const char* earlierService;
 };
+
+void ExpectClassified(const ClassifyCase& c) {
+  SCOPED_TRACE(c.viewerPath);
+  const ViewerClass current = ClassifyViewer(c.viewerPath, ReleaseCurrent);
+  EXPECT_EQ(current.family, c.family);
+  EXPECT_STREQ(current.ddeServiceName, c.service);
+  const ViewerClass earlier = ClassifyViewer(c.viewerPath, ReleaseEarlier);
+  EXPECT_EQ(earlier.family, c.earlierFamily);
+  EXPECT_STREQ(earlier.ddeServiceName, c.earlierService);
+}
 
 TEST(ClassifyViewer, FirstMatchingRowOfEachRelease) {
   const ClassifyCase cases[] = {
@@ -70,7 +82,14 @@ TEST(ClassifyViewer, FirstMatchingRowOfEachRelease) {
       {"C:\\Tracker\\PDF-Xchange\\Editor.exe", ViewerAcrobat, "acroview",
        ViewerAcrobat, "acroview"},
       {"", ViewerAcrobat, "acroview", ViewerAcrobat, "acroview"},
-      // Browsers go by the executable's file name, in any letter case.
+  };
+  for (const ClassifyCase& c : cases) ExpectClassified(c);
+}
+
+// Browsers go by the executable's file name, in any letter case, after the
+// other rows.
+TEST(ClassifyViewer, BrowsersByTheirFileNameAfterTheOtherRows) {
+  const ClassifyCase cases[] = {
       {"C:\\Program Files (x86)\\Microsoft\\Edge\\Application\\msedge.exe",
        ViewerBrowser, "acroview", ViewerBrowser, "acroview"},
       {"C:\\Program Files\\Google\\Chrome\\Application\\chrome.exe",
@@ -99,15 +118,37 @@ TEST(ClassifyViewer, FirstMatchingRowOfEachRelease) {
       {"C:\\Reader 11.0\\firefox.exe", ViewerAcrobat, "acroviewR11",
        ViewerBrowser, "acroview"},
   };
-  for (const ClassifyCase& c : cases) {
-    SCOPED_TRACE(c.viewerPath);
-    const ViewerClass current = ClassifyViewer(c.viewerPath, ReleaseCurrent);
-    EXPECT_EQ(current.family, c.family);
-    EXPECT_STREQ(current.ddeServiceName, c.service);
-    const ViewerClass earlier = ClassifyViewer(c.viewerPath, ReleaseEarlier);
-    EXPECT_EQ(earlier.family, c.earlierFamily);
-    EXPECT_STREQ(earlier.ddeServiceName, c.earlierService);
+  for (const ClassifyCase& c : cases) ExpectClassified(c);
+}
+
+// What a case expects: a start with `text` as the parameters, a start with
+// none, or `text` as the refusal line.
+enum Expected { Started, StartedBare, Refused };
+
+void ExpectParameters(const ViewerParameters& result, Expected expected,
+                      const std::string& text) {
+  switch (expected) {
+    case Started:
+      EXPECT_EQ(result.refusal, std::nullopt);
+      EXPECT_EQ(result.parameters, text);
+      break;
+    case StartedBare:
+      EXPECT_EQ(result.refusal, std::nullopt);
+      EXPECT_EQ(result.parameters, std::nullopt);
+      break;
+    case Refused:
+      EXPECT_EQ(result.refusal, text);
+      EXPECT_EQ(result.parameters, std::nullopt);
+      break;
   }
+}
+
+// The parameters of a case that must be started with some; empty (and a
+// failure) for none.
+std::string ParametersOf(const ViewerParameters& result) {
+  EXPECT_EQ(result.refusal, std::nullopt);
+  EXPECT_TRUE(result.parameters.has_value());
+  return result.parameters.value_or(std::string());
 }
 
 struct CompositionCase {
@@ -115,7 +156,7 @@ struct CompositionCase {
   std::int32_t page;
   const char* pageText;
   const char* destination;
-  ParametersKind kind;
+  Expected expected;
   const char* text;
 };
 
@@ -125,61 +166,57 @@ TEST(BuildViewerParameters, ComposesEachFamilyPieceByPiece) {
   const char* xchangeRefusal =
       "Jump to destination not supported by XChangeViewer\n";
   const CompositionCase cases[] = {
-      {ViewerSumatra, 0, "", "", ParametersText, "-reuse-instance  \"a.pdf\""},
-      {ViewerSumatra, 12, "12", "", ParametersText,
+      {ViewerSumatra, 0, "", "", Started, "-reuse-instance  \"a.pdf\""},
+      {ViewerSumatra, 12, "12", "", Started,
        "-reuse-instance -page 12 \"a.pdf\""},
-      {ViewerSumatra, 5, "05", "", ParametersText,
+      {ViewerSumatra, 5, "05", "", Started,
        "-reuse-instance -page 05 \"a.pdf\""},
-      {ViewerSumatra, 5, "5abc", "intro", ParametersText,
+      {ViewerSumatra, 5, "5abc", "intro", Started,
        "-reuse-instance -page 5abc \"a.pdf\""},
-      {ViewerSumatra, 0, "", "intro", ParametersText,
+      {ViewerSumatra, 0, "", "intro", Started,
        "-reuse-instance -nameddest intro \"a.pdf\""},
-      {ViewerSumatra, 0, "0", "intro", ParametersText,
+      {ViewerSumatra, 0, "0", "intro", Started,
        "-reuse-instance -nameddest intro \"a.pdf\""},
-      {ViewerSumatra, -3, "4294967293", "intro", ParametersText,
+      {ViewerSumatra, -3, "4294967293", "intro", Started,
        "-reuse-instance -nameddest intro \"a.pdf\""},
-      {ViewerFoxit, 0, "", "", ParametersText, " \"a.pdf\""},
-      {ViewerFoxit, 12, "12", "", ParametersText, " \"a.pdf\" -n 12"},
-      {ViewerFoxit, 5, "5abc", "intro", ParametersText, " \"a.pdf\" -n 5abc"},
-      {ViewerFoxit, 0, "", "intro", ParametersRefused, foxitRefusal},
-      {ViewerFoxit, 0, "0", "intro", ParametersRefused, foxitRefusal},
-      {ViewerXChange, 0, "", "", ParametersText, " \"a.pdf\""},
-      {ViewerXChange, 12, "12", "", ParametersText,
-       " /A \"page=12\"  \"a.pdf\""},
-      {ViewerXChange, 5, "05", "intro", ParametersText,
-       " /A \"page=05\"  \"a.pdf\""},
-      {ViewerXChange, 0, "", "intro", ParametersRefused, xchangeRefusal},
-      {ViewerAcrobat, 0, "", "", ParametersNone, ""},
-      {ViewerAcrobat, 12, "12", "intro", ParametersNone, ""},
-      {ViewerAcrobat, 0, "", "intro", ParametersNone, ""},
+      {ViewerFoxit, 0, "", "", Started, " \"a.pdf\""},
+      {ViewerFoxit, 12, "12", "", Started, " \"a.pdf\" -n 12"},
+      {ViewerFoxit, 5, "5abc", "intro", Started, " \"a.pdf\" -n 5abc"},
+      {ViewerFoxit, 0, "", "intro", Refused, foxitRefusal},
+      {ViewerFoxit, 0, "0", "intro", Refused, foxitRefusal},
+      {ViewerXChange, 0, "", "", Started, " \"a.pdf\""},
+      {ViewerXChange, 12, "12", "", Started, " /A \"page=12\"  \"a.pdf\""},
+      {ViewerXChange, 5, "05", "intro", Started, " /A \"page=05\"  \"a.pdf\""},
+      {ViewerXChange, 0, "", "intro", Refused, xchangeRefusal},
+      {ViewerAcrobat, 0, "", "", StartedBare, ""},
+      {ViewerAcrobat, 12, "12", "intro", StartedBare, ""},
+      {ViewerAcrobat, 0, "", "intro", StartedBare, ""},
       // Values that would split or leak out of their argument are quoted.
-      {ViewerSumatra, 0, "", "Chapter 5", ParametersText,
+      {ViewerSumatra, 0, "", "Chapter 5", Started,
        "-reuse-instance -nameddest \"Chapter 5\" \"a.pdf\""},
-      {ViewerSumatra, 0, "", "x -print-to-default", ParametersText,
+      {ViewerSumatra, 0, "", "x -print-to-default", Started,
        "-reuse-instance -nameddest \"x -print-to-default\" \"a.pdf\""},
-      {ViewerSumatra, 3, "3 -print-to-default", "", ParametersText,
+      {ViewerSumatra, 3, "3 -print-to-default", "", Started,
        "-reuse-instance -page \"3 -print-to-default\" \"a.pdf\""},
-      {ViewerSumatra, 0, "", "tab\there", ParametersText,
+      {ViewerSumatra, 0, "", "tab\there", Started,
        "-reuse-instance -nameddest \"tab\there\" \"a.pdf\""},
-      {ViewerSumatra, 0, "", "say \"hi\"", ParametersText,
+      {ViewerSumatra, 0, "", "say \"hi\"", Started,
        "-reuse-instance -nameddest \"say \\\"hi\\\"\" \"a.pdf\""},
-      {ViewerSumatra, 0, "", "end\\", ParametersText,
+      {ViewerSumatra, 0, "", "end\\", Started,
        "-reuse-instance -nameddest end\\ \"a.pdf\""},
-      {ViewerSumatra, 0, "", "sp end\\", ParametersText,
+      {ViewerSumatra, 0, "", "sp end\\", Started,
        "-reuse-instance -nameddest \"sp end\\\\\" \"a.pdf\""},
-      {ViewerFoxit, 7, "7\"x", "", ParametersText, " \"a.pdf\" -n \"7\\\"x\""},
-      {ViewerXChange, 7, "7\" /B \"", "", ParametersText,
+      {ViewerFoxit, 7, "7\"x", "", Started, " \"a.pdf\" -n \"7\\\"x\""},
+      {ViewerXChange, 7, "7\" /B \"", "", Started,
        " /A \"page=7\\\" /B \\\"\"  \"a.pdf\""},
-      {ViewerXChange, 7, "7\\", "", ParametersText,
-       " /A \"page=7\\\\\"  \"a.pdf\""},
+      {ViewerXChange, 7, "7\\", "", Started, " /A \"page=7\\\\\"  \"a.pdf\""},
   };
   for (const CompositionCase& c : cases) {
     SCOPED_TRACE(std::to_string(c.family) + " page " + c.pageText + " dest " +
                  c.destination);
     const ViewerParameters result = BuildViewerParameters(
         c.family, Request(c.page, c.pageText, c.destination), "a.pdf");
-    EXPECT_EQ(result.kind, c.kind);
-    EXPECT_EQ(result.text, c.text);
+    ExpectParameters(result, c.expected, c.text);
   }
 }
 
@@ -198,20 +235,20 @@ TEST(BuildViewerParameters, EveryValueArrivesAsOneArgument) {
     const ViewerParameters sumatraPage =
         BuildViewerParameters(ViewerSumatra, Request(4, page, ""), path);
     EXPECT_EQ(
-        SplitLikeWindows(sumatraPage.text),
+        SplitLikeWindows(ParametersOf(sumatraPage)),
         (std::vector<std::string>{"-reuse-instance", "-page", page, path}));
     const ViewerParameters sumatraDest =
         BuildViewerParameters(ViewerSumatra, Request(0, "", value), path);
-    EXPECT_EQ(SplitLikeWindows(sumatraDest.text),
+    EXPECT_EQ(SplitLikeWindows(ParametersOf(sumatraDest)),
               (std::vector<std::string>{"-reuse-instance", "-nameddest", value,
                                         path}));
     const ViewerParameters foxit =
         BuildViewerParameters(ViewerFoxit, Request(4, page, ""), path);
-    EXPECT_EQ(SplitLikeWindows(foxit.text),
+    EXPECT_EQ(SplitLikeWindows(ParametersOf(foxit)),
               (std::vector<std::string>{path, "-n", page}));
     const ViewerParameters xchange =
         BuildViewerParameters(ViewerXChange, Request(4, page, ""), path);
-    EXPECT_EQ(SplitLikeWindows(xchange.text),
+    EXPECT_EQ(SplitLikeWindows(ParametersOf(xchange)),
               (std::vector<std::string>{"/A", "page=" + page, path}));
   }
 }
@@ -246,13 +283,11 @@ TEST(BuildViewerParameters, RefusesRatherThanCutPast519Characters) {
     const ViewerParameters result =
         BuildViewerParameters(c.family, request, path);
     if (c.fits) {
-      EXPECT_EQ(result.kind, ParametersText);
-      EXPECT_EQ(result.text.size(), 519u);
+      EXPECT_EQ(ParametersOf(result).size(), 519u);
     } else {
-      EXPECT_EQ(result.kind, ParametersRefused);
       std::string expected = refusal;
       expected.replace(expected.find("%s"), 2, path);
-      EXPECT_EQ(result.text, expected);
+      ExpectParameters(result, Refused, expected);
     }
   }
 }
@@ -325,9 +360,8 @@ TEST(BuildViewerParameters, BrowserGetsTheAbsoluteFileUrlAsOneArgument) {
     const ViewerParameters result = BuildViewerParameters(
         ViewerBrowser, Request(c.page, c.pageText, c.destination),
         c.documentPath);
-    EXPECT_EQ(result.kind, ParametersText);
-    EXPECT_EQ(result.text, c.parameters);
-    EXPECT_EQ(SplitLikeWindows(result.text),
+    ExpectParameters(result, Started, c.parameters);
+    EXPECT_EQ(SplitLikeWindows(ParametersOf(result)),
               std::vector<std::string>{c.parameters});
     EXPECT_EQ(fake::State().calls,
               std::vector<std::string>{std::string("AbsolutePath ") +
@@ -338,12 +372,14 @@ TEST(BuildViewerParameters, BrowserGetsTheAbsoluteFileUrlAsOneArgument) {
 TEST(BuildViewerParameters, BrowserRefusesWhatHasNoUrlOrDoesNotFit) {
   fake::Reset();
   fake::State().absolutePathSucceeds = false;
-  EXPECT_EQ(BuildViewerParameters(ViewerBrowser, Request(2, ""), "a.pdf").text,
-            "No absolute path for 'a.pdf': not opened\n");
+  ExpectParameters(
+      BuildViewerParameters(ViewerBrowser, Request(2, ""), "a.pdf"), Refused,
+      "No absolute path for 'a.pdf': not opened\n");
   // A path the URL cannot be made from counts as none.
   fake::Reset();
-  EXPECT_EQ(BuildViewerParameters(ViewerBrowser, Request(2, ""), "a.pdf").text,
-            "No absolute path for 'a.pdf': not opened\n");
+  ExpectParameters(
+      BuildViewerParameters(ViewerBrowser, Request(2, ""), "a.pdf"), Refused,
+      "No absolute path for 'a.pdf': not opened\n");
   // "file:///C:/", ".pdf" and "#page=2": 22 characters besides the name,
   // whose blanks take three each.
   for (const char* name : {"ab", "abc"}) {
@@ -354,12 +390,11 @@ TEST(BuildViewerParameters, BrowserRefusesWhatHasNoUrlOrDoesNotFit) {
         BuildViewerParameters(ViewerBrowser, Request(2, ""), path);
     SCOPED_TRACE(name);
     if (std::string(name) == "ab") {
-      EXPECT_EQ(result.kind, ParametersText);
-      EXPECT_EQ(result.text.size(), 519u);
+      EXPECT_EQ(ParametersOf(result).size(), 519u);
     } else {
-      EXPECT_EQ(result.kind, ParametersRefused);
-      EXPECT_EQ(result.text, "Viewer parameters longer than 519 characters: '" +
-                                 path + "' not opened\n");
+      ExpectParameters(result, Refused,
+                       "Viewer parameters longer than 519 characters: '" +
+                           path + "' not opened\n");
     }
   }
 }
@@ -458,7 +493,8 @@ TEST(ChooseDdeAddress, RegisteredNameElseTheTables) {
   for (const AddressCase& c : cases) {
     SCOPED_TRACE(c.name);
     fake::Reset();
-    for (const auto& value : c.registry) fake::State().registry.insert(value);
+    for (const auto& value : c.registry)
+      fake::State().win32.registry.insert(value);
     const DdeAddress current = ChooseDdeAddress(reader11, ReleaseCurrent);
     EXPECT_EQ(current.service, c.service);
     EXPECT_EQ(current.topic, c.topic);
@@ -478,7 +514,7 @@ TEST(ChooseDdeAddress, RegisteredNameIsWhereTheRunSendsAndWhatItNames) {
   for (const bool earlier : {false, true}) {
     SCOPED_TRACE(earlier ? "earlier" : "current");
     fake::Reset();
-    fake::State().registry = {
+    fake::State().win32.registry = {
         {"HKCR\\.pdf|", "AcroExch.Document.DC"},
         {"HKCR\\AcroExch.Document.DC\\shell\\open\\ddeexec\\application|",
          "AcroViewA21"},
@@ -496,15 +532,16 @@ TEST(ChooseDdeAddress, RegisteredNameIsWhereTheRunSendsAndWhatItNames) {
                   {"pdfjump", "-p", "4", "a.pdf"});
     const std::string service = earlier ? "acroview" : "AcroViewA21";
     const std::string topic = earlier ? "control" : "Control";
-    EXPECT_EQ(fake::State().executedServices,
+    EXPECT_EQ(fake::State().win32.executedServices,
               std::vector<std::string>{service});
-    EXPECT_EQ(fake::State().executedTopics, std::vector<std::string>{topic});
+    EXPECT_EQ(fake::State().win32.executedTopics,
+              std::vector<std::string>{topic});
     EXPECT_EQ(
         result.output,
         "Page: 4\ncmd: [DocOpen(\"a.pdf\")]\ncmd: [DocGoTo(\"a.pdf\",3)]\n"
         "No answer from DDE service '" +
             service + "': 'a.pdf' not shown at the page\n");
-    EXPECT_EQ(fake::State().launches.size(), earlier ? 1u : 0u);
+    EXPECT_EQ(fake::State().win32.launches.size(), earlier ? 1u : 0u);
   }
 }
 
@@ -521,10 +558,11 @@ TEST(LaunchViewer, PdfXChangeEditorGetsThePageSwitch) {
             "Page: 12\nPage: 0\nDest: x\n"
             "Jump to destination not supported by XChangeViewer\n");
   EXPECT_EQ(result.status, 1);
-  ASSERT_EQ(fake::State().launches.size(), 1u);
-  EXPECT_EQ(fake::State().launches[0].executable, editor);
-  EXPECT_EQ(fake::State().launches[0].parameters, " /A \"page=12\"  \"a.pdf\"");
-  EXPECT_TRUE(fake::State().executed.empty());
+  ASSERT_EQ(fake::State().win32.launches.size(), 1u);
+  EXPECT_EQ(fake::State().win32.launches[0].executable, editor);
+  EXPECT_EQ(fake::State().win32.launches[0].parameters,
+            " /A \"page=12\"  \"a.pdf\"");
+  EXPECT_TRUE(fake::State().win32.executed.empty());
 }
 
 TEST(LaunchViewer, WaitsOnAStartedViewerOnly) {
@@ -548,7 +586,7 @@ TEST(LaunchViewer, FailedLaunchLeavesTheRunGoing) {
   fake::State().associations["a.pdf"] = "C:\\gone\\SumatraPDF.exe";
   fake::State().associations["b.pdf"] = "C:\\gone\\SumatraPDF.exe";
   fake::State().nextProcess = 0;
-  fake::State().ddeServerAnswers = false;
+  fake::State().win32.ddeServerAnswers = false;
   const fake::RunResult result =
       fake::Run(win32::kHost, {"pdfjump", "-p", "2", "a.pdf", "b.pdf"});
   EXPECT_EQ(result.output, "Page: 2\n");
@@ -655,7 +693,7 @@ TEST(AssociationLookup, LooksUpBeforeTestingTheExtension) {
     fake::State().associations["notes.txt"] = "C:\\windows\\notepad.exe";
     fake::State().associations["A.PDF"] = "C:\\Foxit\\Foxit Reader.exe";
     fake::State().associations["b.pdf"] = "C:\\Acro\\Acrobat.exe";
-    fake::State().ddeServerAnswers = false;
+    fake::State().win32.ddeServerAnswers = false;
     std::vector<std::string> arguments = {"pdfjump"};
     arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
     const fake::RunResult result = fake::Run(win32::kHost, arguments);

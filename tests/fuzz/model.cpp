@@ -355,13 +355,13 @@ void CheckRun(const std::vector<std::string>& argv, const Setting& setting,
   // Each host starts viewers its own way only, and POSIX has no DDE.
   const std::size_t launches = setting.posix
                                    ? platform.posix.startedArguments.size()
-                                   : platform.launches.size();
+                                   : platform.win32.launches.size();
   Require(check.launches == launches,
           "launched after the run ended or a refusal");
-  Require((setting.posix ? platform.launches.size()
+  Require((setting.posix ? platform.win32.launches.size()
                          : platform.posix.startedArguments.size()) == 0,
           "started the other platform's way");
-  Require(check.executed == platform.executed.size(),
+  Require(check.executed == platform.win32.executed.size(),
           "sent a command nobody asked for, or out of order");
   Require(check.entryOpens == platform.posix.entryOpens.size(),
           "opened through an entry after the run ended or a refusal");

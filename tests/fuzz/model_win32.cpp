@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "fake_win32.h"
 #include "viewers_win32.h"
 #include "windows_arguments.h"
 
@@ -21,13 +22,13 @@ using fuzz::StartsWith;
 namespace {
 
 // The run's next launch, which must be of `viewerPath`.
-const fake::Platform::Launch& NextLaunch(Check& check,
-                                         const std::string& viewerPath,
-                                         const char* missing,
-                                         const std::string& path) {
-  Require(check.launches < check.platform.launches.size(), missing, path);
-  const fake::Platform::Launch& launch =
-      check.platform.launches[check.launches++];
+const fake::Win32State::Launch& NextLaunch(Check& check,
+                                           const std::string& viewerPath,
+                                           const char* missing,
+                                           const std::string& path) {
+  Require(check.launches < check.platform.win32.launches.size(), missing, path);
+  const fake::Win32State::Launch& launch =
+      check.platform.win32.launches[check.launches++];
   Require(launch.executable == viewerPath, "launched another program",
           launch.executable);
   return launch;
@@ -251,7 +252,7 @@ bool CheckBrowserDocument(Check& check, const std::string& path,
                "' not opened\n");
     return false;
   }
-  const fake::Platform::Launch& launch =
+  const fake::Win32State::Launch& launch =
       NextLaunch(check, viewerPath, "browser not launched", path);
   if (check.Take(0)) ++check.closes;
   Require(launch.hasParameters && launch.parameters == url,
@@ -311,17 +312,17 @@ void RequireSent(Check& check, const std::string& command,
   std::string bytes;
   Require(fake::ToLatin1(command, bytes), "command outside the code page sent",
           command);
-  Require(check.executed < platform.executed.size() &&
-              platform.executed[check.executed] == bytes + '\0',
+  Require(check.executed < platform.win32.executed.size() &&
+              platform.win32.executed[check.executed] == bytes + '\0',
           "command not sent, or not whole", command);
-  Require(platform.executedServices[check.executed] == service,
+  Require(platform.win32.executedServices[check.executed] == service,
           "command sent to another service",
-          platform.executedServices[check.executed]);
-  Require(platform.executedTopics[check.executed] == "control",
+          platform.win32.executedServices[check.executed]);
+  Require(platform.win32.executedTopics[check.executed] == "control",
           "command sent on another topic",
-          platform.executedTopics[check.executed]);
-  Require(!platform.executedUnicode[check.executed], "command sent as UTF-16",
-          command);
+          platform.win32.executedTopics[check.executed]);
+  Require(!platform.win32.executedUnicode[check.executed],
+          "command sent as UTF-16", command);
   ++check.executed;
 }
 
@@ -444,12 +445,12 @@ bool CheckHandOver(Check& check, const std::string& path,
   if (!check.Take(1)) return false;
   ++check.connects;
   if (!check.Take(2)) return false;
-  Require(check.executed < platform.executed.size() &&
-              platform.executed[check.executed] == text + '\0',
+  Require(check.executed < platform.win32.executed.size() &&
+              platform.win32.executed[check.executed] == text + '\0',
           "SumatraPDF sent another text", text);
-  Require(platform.executedUnicode[check.executed] &&
-              platform.executedServices[check.executed] == "SUMATRA" &&
-              platform.executedTopics[check.executed] == "control",
+  Require(platform.win32.executedUnicode[check.executed] &&
+              platform.win32.executedServices[check.executed] == "SUMATRA" &&
+              platform.win32.executedTopics[check.executed] == "control",
           "SumatraPDF's text sent otherwise", text);
   ++check.executed;
   const bool accepted = check.Take(2);
@@ -471,18 +472,19 @@ void SetUp(fake::Platform& platform, const fuzz::Input& input) {
   const std::string classes = "HKCR\\";
   const std::string ddeexec = "\\shell\\open\\ddeexec\\";
   if (setting.registered) {
-    platform.registry[classes + ".pdf|"] = kMachineProgId;
-    platform.registry[classes + kMachineProgId + ddeexec + "application|"] =
+    platform.win32.registry[classes + ".pdf|"] = kMachineProgId;
+    platform.win32
+        .registry[classes + kMachineProgId + ddeexec + "application|"] =
         kMachineService;
-    platform.registry[classes + kMachineProgId + ddeexec + "topic|"] =
+    platform.win32.registry[classes + kMachineProgId + ddeexec + "topic|"] =
         "control";
   }
   if (setting.userChoice) {
-    platform.registry
+    platform.win32.registry
         ["HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\"
          "FileExts\\.pdf\\UserChoice|ProgId"] = kUserProgId;
     // No topic: Acrobat's own is meant.
-    platform.registry[classes + kUserProgId + ddeexec + "application|"] =
+    platform.win32.registry[classes + kUserProgId + ddeexec + "application|"] =
         kUserService;
   }
 }
@@ -525,7 +527,7 @@ bool CheckDocument(Check& check, const std::string& path,
     return true;
   }
 
-  const fake::Platform::Launch& launch =
+  const fake::Win32State::Launch& launch =
       NextLaunch(check, viewerPath, "document not launched", path);
   const bool process = check.Take(0);
   if (viewer->family == ViewerAcrobat) {

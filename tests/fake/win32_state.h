@@ -1,0 +1,52 @@
+// What the fake's Windows functions (fake_win32.cpp) are set up with and
+// record: the launches, the registry, and DDE's outcomes, string handles
+// and executes. Data only; fake::Platform holds it as `win32`.
+#ifndef PDFJUMP_FAKE_WIN32_STATE_H
+#define PDFJUMP_FAKE_WIN32_STATE_H
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace fake {
+
+struct Win32State {
+  bool ddeInitializeSucceeds = true;
+  bool ddeServerAnswers = true;
+  bool ddeExecuteAccepted = true;
+  // False: no text converts for a Unicode conversation.
+  bool unicodeConversionSucceeds = true;
+  // The bytes of every execute transaction, terminator included, and the
+  // service of the conversation that each went to.
+  std::vector<std::string> executed;
+  std::vector<std::string> executedServices;
+  // Whether each went as UTF-16 in a Unicode conversation, and whether the
+  // server accepted it.
+  std::vector<bool> executedUnicode;
+  std::vector<bool> executeAccepted;
+  // Every launch: the executable and the parameters (null: none).
+  struct Launch {
+    std::string executable;
+    bool hasParameters = false;
+    std::string parameters;
+  };
+  std::vector<Launch> launches;
+  std::string connectedService;  // of the last connect
+  std::string connectedTopic;
+  std::vector<std::string> executedTopics;
+  // Registry string values by "HKCR\\key|value" or "HKCU\\key|value", the
+  // value's name empty for the key's default value.
+  std::map<std::string, std::string> registry;
+  // A server answers only this long after the latest start.
+  std::uint64_t serverUpAfterMs = 0;
+  // Texts of the DDE string handles; a handle is its index plus one.
+  std::vector<std::string> strings;
+  // What the program had printed at each DDE initialisation and execute.
+  std::vector<std::string> outputAtDdeInitialize;
+  std::vector<std::string> outputAtDdeExecute;
+};
+
+}  // namespace fake
+
+#endif
