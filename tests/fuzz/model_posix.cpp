@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstring>
 #include <iterator>
+#include <optional>
 #include <vector>
 
 #include "flatpak_entries.h"
@@ -22,7 +23,8 @@ namespace {
 
 // The desktop entries the association may give: Debian's viewers, others,
 // wrappers, env, flatpak and entries that would run the document. The last
-// one's Exec line may come from the input.
+// one's Exec line may come from the input. The seeds name an entry by its
+// place here, so none moves: a new one goes before the last.
 struct PosixEntry {
   std::string id;  // empty: no association
   std::string name;
@@ -77,50 +79,84 @@ const std::vector<PosixEntry>& Entries() {
   return entries;
 }
 
-// The base names that are a family's, and whether it is a browser.
-struct Family {
-  const char* name;
-  bool browser;
-};
-const Family kFamilies[] = {
-    {"evince", false},        {"atril", false},
-    {"okular", false},        {"zathura", false},
-    {"mupdf", false},         {"mupdf-gl", false},
-    {"mupdf-x11", false},     {"xpdf", false},
-    {"xpdf.real", false},     {"qpdfview", false},
-    {"firefox", true},        {"firefox-esr", true},
-    {"chromium", true},       {"chromium-browser", true},
-    {"google-chrome", true},  {"google-chrome-stable", true},
-    {"microsoft-edge", true}, {"brave-browser", true},
-    {"xreader", false},
+// What a POSIX viewer is started with: the program and its arguments, the
+// notice before it, or the refusal instead of it.
+struct PosixStart {
+  std::vector<std::string> argv;
+  std::string notice;
+  std::string refusal;
+  bool overBus = false;  // the session bus is asked first
+  bool reused = false;   // a running zathura takes it: nothing is started
 };
 
-// The flatpak apps that are known without a --command=, and their program.
-const char* const kFlatpakApps[][2] = {{"org.gnome.Evince", "evince"},
-                                       {"org.kde.okular", "okular"},
-                                       {"org.pwmt.zathura", "zathura"}};
-
-// What IsExecutableFile finds when the input puts the companions there.
-const char* const kCompanions[] = {"/usr/bin/mupdf-gl", "/usr/bin/xpdf.real",
-                                   "/usr/lib/mupdf/mupdf-gl"};
-
-// What FindProgram does not find when the input says they are missing.
-const char* const kMissing[] = {"mupdf", "env", "/usr/bin/flatpak"};
-
-const char* const kShells[] = {"sh",   "bash", "dash", "zsh", "ksh",  "mksh",
-                               "yash", "posh", "fish", "csh", "tcsh", "rbash"};
-
-// The entry the association gave, with the input's Exec line for the last.
-PosixEntry FindEntry(const std::string& id, const Setting& setting) {
-  const std::vector<PosixEntry>& entries = Entries();
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    if (entries[i].id != id) continue;
-    PosixEntry entry = entries[i];
-    if (i + 1 == entries.size()) entry.exec = setting.exec;
-    return entry;
-  }
-  Fail("association outside the entries", id);
+PosixStart Start(std::vector<std::string> argv) {
+  PosixStart start;
+  start.argv = std::move(argv);
+  return start;
 }
+
+PosixStart Refuse(const std::string& message) {
+  PosixStart refused;
+  refused.refusal = message;
+  return refused;
+}
+
+// How a running viewer of the family is reached when a session bus answers.
+enum class BusForm {
+  None,          // the bus is not asked
+  Unique,        // `--unique` after the program
+  XpdfRemote,    // a client of the remote server "pdfjump", for what the
+                 // server's commands carry whole only
+  ZathuraShown,  // nothing started when one already shows the document
+  Daemon,        // the evince family's daemon is asked; the start is as ever
+};
+
+// Where flatpak's forwarded document goes among the family's arguments.
+enum class FlatpakDocument { Last, AfterProgram };
+
+// The jump that flatpak cannot forward to the family's app.
+enum class FlatpakRefuses { Nothing, Page, Destination };
+
+struct Flatpak {
+  const char* app;  // the app that runs the family without --command=, if any
+  FlatpakDocument document;
+  FlatpakRefuses refuses;
+};
+
+// The program beside the family's own that takes what they cannot, and
+// where IsExecutableFile finds it when the input puts the companions there.
+struct Companion {
+  std::string program;
+  std::vector<std::string> paths;
+};
+
+enum class Kind { Viewer, Browser };
+
+struct Jump;
+
+// A family: everything the model expects of its programs.
+struct Family {
+  std::vector<std::string> names;  // base names; a flatpak app runs the first
+  Kind kind;
+  PosixStart (*start)(const Jump& jump);
+  BusForm bus;
+  Flatpak flatpak;
+  Companion companion;
+};
+
+// What a family's start is built from. A page wins over a destination.
+struct Jump {
+  const Family& family;
+  const std::string& viewer;  // the program, as the entry or flatpak has it
+  std::string base;
+  const OpenRequest& request;
+  const std::string& path;
+  const Setting& setting;
+  bool page;
+  bool named;
+  std::string number;
+  std::string notOpened;  // the end of a refusal that names the document
+};
 
 std::string BaseName(const std::string& path) {
   return path.substr(path.rfind('/') + 1);
@@ -128,20 +164,6 @@ std::string BaseName(const std::string& path) {
 
 std::string Folder(const std::string& path) {
   return path.substr(0, path.rfind('/') + 1);
-}
-
-bool IsFamilyName(const std::string& base) {
-  for (const Family& family : kFamilies) {
-    if (base == family.name) return true;
-  }
-  return false;
-}
-
-bool IsBrowserName(const std::string& base) {
-  for (const Family& family : kFamilies) {
-    if (family.browser && base == family.name) return true;
-  }
-  return false;
 }
 
 bool IsDigits(const std::string& text) {
@@ -170,20 +192,186 @@ std::string ExpectedUrl(const std::string& path, const OpenRequest& request) {
          fuzz::UrlFragment(request);
 }
 
-// What a POSIX viewer is started with: the program and its arguments, the
-// notice before it, or the refusal instead of it.
-struct PosixStart {
-  std::vector<std::string> argv;
-  std::string notice;
-  std::string refusal;
-  bool overBus = false;  // the session bus is asked first
-  bool reused = false;   // a running zathura takes it: nothing is started
-};
+// The family's companion: the viewer when it is the companion, the one
+// beside it when the input puts it there, else `other`.
+std::string CompanionOr(const Jump& jump, const std::string& other) {
+  const Companion& companion = jump.family.companion;
+  if (jump.base == companion.program) return jump.viewer;
+  const std::string beside = Folder(jump.viewer) + companion.program;
+  for (const std::string& present : companion.paths) {
+    if (jump.setting.companions && beside == present) return beside;
+  }
+  return other;
+}
 
-PosixStart Start(std::vector<std::string> argv) {
-  PosixStart start;
-  start.argv = std::move(argv);
-  return start;
+// ---- Each family's start.
+
+PosixStart EvinceStart(const Jump& jump) {
+  const std::string& name = jump.request.destination;
+  if (jump.page) return Start({jump.viewer, "-i", jump.number, jump.path});
+  if (jump.named) return Start({jump.viewer, "-n", name, jump.path});
+  return Start({jump.viewer, jump.path});
+}
+
+PosixStart OkularStart(const Jump& jump) {
+  const std::string& name = jump.request.destination;
+  if (jump.page) return Start({jump.viewer, "-p", jump.number, jump.path});
+  if (jump.named && Has(name, '#')) {
+    return Refuse("Destination with '#' cannot be sent to okular" +
+                  jump.notOpened);
+  }
+  if (jump.named && OkularPage(name)) {
+    return Refuse(
+        "Destination that reads as a page number cannot be sent to okular" +
+        jump.notOpened);
+  }
+  if (jump.named) return Start({jump.viewer, jump.path + "#" + name});
+  return Start({jump.viewer, jump.path});
+}
+
+PosixStart ZathuraStart(const Jump& jump) {
+  if (jump.page) return Start({jump.viewer, "-P", jump.number, jump.path});
+  if (jump.named) {
+    return Refuse("Jump to destination not supported by zathura\n");
+  }
+  return Start({jump.viewer, jump.path});
+}
+
+// A destination only through mupdf-gl, in the page's place.
+PosixStart MupdfStart(const Jump& jump) {
+  const std::string& name = jump.request.destination;
+  if (jump.page) return Start({jump.viewer, jump.path, jump.number});
+  if (!jump.named) return Start({jump.viewer, jump.path});
+  const std::string program = CompanionOr(jump, "");
+  if (program.empty()) {
+    return Refuse("Jump to destination not supported by " + jump.base + "\n");
+  }
+  if (IsDigits(name)) {
+    return Refuse(
+        "Destination that reads as a page number cannot be sent to "
+        "mupdf-gl" +
+        jump.notOpened);
+  }
+  return Start({program, jump.path, name});
+}
+
+// A destination through xpdf.real when it is there.
+PosixStart XpdfStart(const Jump& jump) {
+  const std::string& name = jump.request.destination;
+  if (jump.page) return Start({jump.viewer, jump.path, jump.number});
+  if (jump.named) {
+    return Start({CompanionOr(jump, jump.viewer), jump.path, "+" + name});
+  }
+  return Start({jump.viewer, jump.path});
+}
+
+PosixStart QpdfviewStart(const Jump& jump) {
+  if (jump.page) return Start({jump.viewer, jump.path + "#" + jump.number});
+  if (jump.named) {
+    return Refuse("Jump to destination not supported by qpdfview\n");
+  }
+  return Start({jump.viewer, jump.path});
+}
+
+PosixStart BrowserStart(const Jump& jump) {
+  if (jump.setting.noAbsolutePath) {
+    return Refuse(fuzz::NoAbsolutePath(jump.path));
+  }
+  return Start({jump.viewer, ExpectedUrl(jump.path, jump.request)});
+}
+
+// The families, one row each: only a family's own start names it, the rest
+// of the model reads its row. A new family adds its row here and, to be
+// chosen by a seed, its desktop entry in Entries() before the last one
+// (whose Exec line the input gives).
+const std::vector<Family>& Families() {
+  using D = FlatpakDocument;
+  using R = FlatpakRefuses;
+  static const std::vector<Family> families = {
+      {{"evince", "atril", "xreader"},
+       Kind::Viewer,
+       EvinceStart,
+       BusForm::Daemon,
+       {"org.gnome.Evince", D::Last, R::Nothing},
+       {}},
+      {{"okular"},
+       Kind::Viewer,
+       OkularStart,
+       BusForm::Unique,
+       {"org.kde.okular", D::Last, R::Destination},
+       {}},
+      {{"zathura"},
+       Kind::Viewer,
+       ZathuraStart,
+       BusForm::ZathuraShown,
+       {"org.pwmt.zathura", D::Last, R::Nothing},
+       {}},
+      {{"mupdf", "mupdf-gl", "mupdf-x11"},
+       Kind::Viewer,
+       MupdfStart,
+       BusForm::None,
+       {nullptr, D::AfterProgram, R::Nothing},
+       {"mupdf-gl", {"/usr/bin/mupdf-gl", "/usr/lib/mupdf/mupdf-gl"}}},
+      {{"xpdf", "xpdf.real"},
+       Kind::Viewer,
+       XpdfStart,
+       BusForm::XpdfRemote,
+       {nullptr, D::AfterProgram, R::Nothing},
+       {"xpdf.real", {"/usr/bin/xpdf.real"}}},
+      {{"qpdfview"},
+       Kind::Viewer,
+       QpdfviewStart,
+       BusForm::Unique,
+       {nullptr, D::Last, R::Page},
+       {}},
+      // Flatpak's fields are not read for the browsers: GIO opens them.
+      {{"firefox", "firefox-esr", "chromium", "chromium-browser",
+        "google-chrome", "google-chrome-stable", "microsoft-edge",
+        "brave-browser"},
+       Kind::Browser,
+       BrowserStart,
+       BusForm::None,
+       {nullptr, D::Last, R::Nothing},
+       {}},
+  };
+  return families;
+}
+
+// The family with the base name `base`, if any.
+const Family* FamilyOf(const std::string& base) {
+  for (const Family& family : Families()) {
+    for (const std::string& name : family.names) {
+      if (base == name) return &family;
+    }
+  }
+  return nullptr;
+}
+
+bool IsBrowserName(const std::string& base) {
+  const Family* family = FamilyOf(base);
+  return family != nullptr && family->kind == Kind::Browser;
+}
+
+// What a running zathura on the input's bus is called and shows.
+const char kZathuraPeer[] = "org.pwmt.zathura.PID-55";
+const char kZathuraFilename[] = "/org/pwmt/zathura org.pwmt.zathura filename";
+
+// What FindProgram does not find when the input says they are missing.
+const char* const kMissing[] = {"mupdf", "env", "/usr/bin/flatpak"};
+
+const char* const kShells[] = {"sh",   "bash", "dash", "zsh", "ksh",  "mksh",
+                               "yash", "posh", "fish", "csh", "tcsh", "rbash"};
+
+// The entry the association gave, with the input's Exec line for the last.
+PosixEntry FindEntry(const std::string& id, const Setting& setting) {
+  const std::vector<PosixEntry>& entries = Entries();
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (entries[i].id != id) continue;
+    PosixEntry entry = entries[i];
+    if (i + 1 == entries.size()) entry.exec = setting.exec;
+    return entry;
+  }
+  Fail("association outside the entries", id);
 }
 
 // The family's start, for a viewer whose base name is one of the families.
@@ -191,83 +379,21 @@ PosixStart ExpectedFamilyStart(const std::string& viewer,
                                const OpenRequest& request,
                                const std::string& path,
                                const Setting& setting) {
-  const bool companions = setting.companions;
-  const bool noAbsolutePath = setting.noAbsolutePath;
   const std::string base = BaseName(viewer);
+  const Family* family = FamilyOf(base);
+  if (family == nullptr) Fail("not a family", viewer);
   const bool page = request.pageNumber > 0;
-  const bool named = !page && !request.destination.empty();
-  const std::string number = std::to_string(request.pageNumber);
-  const std::string& name = request.destination;
-  const std::string notOpened = ": '" + path + "' not opened\n";
-  auto refuse = [](const std::string& message) {
-    PosixStart refused;
-    refused.refusal = message;
-    return refused;
-  };
-  auto companion = [&](const std::string& own, const std::string& other) {
-    if (base == own) return viewer;
-    const std::string beside = Folder(viewer) + own;
-    for (const char* present : kCompanions) {
-      if (companions && beside == present) return beside;
-    }
-    return other;
-  };
-  if (base == "evince" || base == "atril" || base == "xreader") {
-    if (page) return Start({viewer, "-i", number, path});
-    if (named) return Start({viewer, "-n", name, path});
-    return Start({viewer, path});
-  }
-  if (base == "okular") {
-    if (page) return Start({viewer, "-p", number, path});
-    if (named && Has(name, '#')) {
-      return refuse("Destination with '#' cannot be sent to okular" +
-                    notOpened);
-    }
-    if (named && OkularPage(name)) {
-      return refuse(
-          "Destination that reads as a page number cannot be sent to okular" +
-          notOpened);
-    }
-    if (named) return Start({viewer, path + "#" + name});
-    return Start({viewer, path});
-  }
-  if (base == "zathura") {
-    if (page) return Start({viewer, "-P", number, path});
-    if (named) return refuse("Jump to destination not supported by zathura\n");
-    return Start({viewer, path});
-  }
-  if (base == "mupdf" || base == "mupdf-gl" || base == "mupdf-x11") {
-    if (page) return Start({viewer, path, number});
-    if (!named) return Start({viewer, path});
-    const std::string program = companion("mupdf-gl", "");
-    if (program.empty()) {
-      return refuse("Jump to destination not supported by " + base + "\n");
-    }
-    if (IsDigits(name)) {
-      return refuse(
-          "Destination that reads as a page number cannot be sent to "
-          "mupdf-gl" +
-          notOpened);
-    }
-    return Start({program, path, name});
-  }
-  if (base == "xpdf" || base == "xpdf.real") {
-    if (page) return Start({viewer, path, number});
-    if (named) return Start({companion("xpdf.real", viewer), path, "+" + name});
-    return Start({viewer, path});
-  }
-  if (IsBrowserName(base)) {
-    if (noAbsolutePath) return refuse(fuzz::NoAbsolutePath(path));
-    return Start({viewer, ExpectedUrl(path, request)});
-  }
-  if (base == "qpdfview") {
-    if (page) return Start({viewer, path + "#" + number});
-    if (named) {
-      return refuse("Jump to destination not supported by qpdfview\n");
-    }
-    return Start({viewer, path});
-  }
-  Fail("not a family", viewer);
+  const Jump jump = {*family,
+                     viewer,
+                     base,
+                     request,
+                     path,
+                     setting,
+                     page,
+                     !page && !request.destination.empty(),
+                     std::to_string(request.pageNumber),
+                     ": '" + path + "' not opened\n"};
+  return family->start(jump);
 }
 
 // A field code that GIO fills with the document, its directory or name.
@@ -282,6 +408,13 @@ bool HasDocumentCode(const std::string& word) {
   return false;
 }
 
+bool AnyDocumentCode(const std::vector<std::string>& words, std::size_t from) {
+  for (std::size_t j = from; j < words.size(); ++j) {
+    if (HasDocumentCode(words[j])) return true;
+  }
+  return false;
+}
+
 // What the fake's FindProgram answers.
 std::string FakeProgram(const std::string& name, const Setting& setting) {
   if (setting.missing) {
@@ -292,6 +425,98 @@ std::string FakeProgram(const std::string& name, const Setting& setting) {
   return Has(name, '/') ? name : "/usr/bin/" + name;
 }
 
+// Past env's options and assignments at `at`: the verdict when a split
+// string makes the rest one more command line, else `at` moved to the
+// program that env runs.
+std::optional<bool> EnvRunsDocument(const std::vector<std::string>& words,
+                                    std::size_t& at) {
+  const std::size_t n = words.size();
+  std::size_t i = at + 1;
+  for (; i < n; ++i) {
+    const std::string& w = words[i];
+    if (w == "--") {
+      ++i;
+      break;
+    }
+    if (w.empty() || (w[0] != '-' && !Has(w, '='))) break;
+    if (w[0] != '-') continue;
+    if (StartsWith(w, "--")) {
+      const std::string option = w.substr(0, w.find('='));
+      const bool inline_value = option.size() != w.size();
+      if (option.size() > 2 &&
+          StartsWith(std::string("--split-string"), option)) {
+        return AnyDocumentCode(words, i);
+      }
+      if (!inline_value && option.size() > 2 &&
+          (StartsWith(std::string("--unset"), option) ||
+           StartsWith(std::string("--chdir"), option))) {
+        ++i;
+      }
+      continue;
+    }
+    const std::size_t split = w.find('S');
+    const std::size_t value = w.find_first_of("uC");
+    if (split != std::string::npos &&
+        (value == std::string::npos || split < value)) {
+      return AnyDocumentCode(words, i);
+    }
+    if (value == w.size() - 1) ++i;
+  }
+  at = i;
+  return std::nullopt;
+}
+
+bool IsShell(const std::string& base) {
+  for (const char* name : kShells) {
+    if (base == name) return true;
+  }
+  return false;
+}
+
+// A shell at `at`: whether its options or its command name the document.
+bool ShellRunsDocument(const std::vector<std::string>& words, std::size_t at) {
+  const std::size_t n = words.size();
+  for (std::size_t i = at + 1; i < n; ++i) {
+    const std::string& w = words[i];
+    if (HasDocumentCode(w)) return true;
+    if (w == "-" || w == "--") {
+      return i + 1 < n && HasDocumentCode(words[i + 1]);
+    }
+    if (w.empty() || (w[0] != '-' && w[0] != '+')) return false;
+    const bool valueFollows =
+        w == "--rcfile" || w == "--init-file" ||
+        (!StartsWith(w, "--") && (Has(w, 'o') || Has(w, 'O')));
+    if (valueFollows && i + 1 < n) {
+      if (HasDocumentCode(words[i + 1])) return true;
+      ++i;
+    }
+  }
+  return false;
+}
+
+// `flatpak run` at `at`: the verdict, or the command the app runs, with the
+// words after the app and without the markers, in `words` from `at` on.
+std::optional<bool> FlatpakRunsDocument(std::vector<std::string>& words,
+                                        std::size_t& at) {
+  const std::size_t n = words.size();
+  std::size_t i = at + 2;
+  std::string command;
+  while (i < n && !words[i].empty() && words[i][0] == '-') {
+    if (StartsWith(words[i], "--command=")) command = words[i].substr(10);
+    ++i;
+  }
+  if (i == n) return false;
+  if (HasDocumentCode(words[i]) || HasDocumentCode(command)) return true;
+  if (command.empty()) return false;
+  std::vector<std::string> inside = {command};
+  for (std::size_t j = i + 1; j < n; ++j) {
+    if (words[j] != "@@" && words[j] != "@@u") inside.push_back(words[j]);
+  }
+  words = inside;
+  at = 0;
+  return std::nullopt;
+}
+
 // Whether GIO would end up running the document as a program: walks the
 // chain of programs that run the next one.
 bool ModelRunsDocument(std::vector<std::string> words) {
@@ -299,87 +524,18 @@ bool ModelRunsDocument(std::vector<std::string> words) {
   while (at < words.size()) {
     if (HasDocumentCode(words[at])) return true;
     const std::string base = BaseName(words[at]);
-    const std::size_t n = words.size();
+    std::optional<bool> verdict;
     if (base == "env") {
-      std::size_t i = at + 1;
-      for (; i < n; ++i) {
-        const std::string& w = words[i];
-        if (w == "--") {
-          ++i;
-          break;
-        }
-        if (w.empty() || (w[0] != '-' && !Has(w, '='))) break;
-        if (w[0] != '-') continue;
-        if (StartsWith(w, "--")) {
-          const std::string option = w.substr(0, w.find('='));
-          const bool inline_value = option.size() != w.size();
-          if (option.size() > 2 &&
-              StartsWith(std::string("--split-string"), option)) {
-            for (std::size_t j = i; j < n; ++j) {
-              if (HasDocumentCode(words[j])) return true;
-            }
-            return false;
-          }
-          if (!inline_value && option.size() > 2 &&
-              (StartsWith(std::string("--unset"), option) ||
-               StartsWith(std::string("--chdir"), option))) {
-            ++i;
-          }
-          continue;
-        }
-        const std::size_t split = w.find('S');
-        const std::size_t value = w.find_first_of("uC");
-        if (split != std::string::npos &&
-            (value == std::string::npos || split < value)) {
-          for (std::size_t j = i; j < n; ++j) {
-            if (HasDocumentCode(words[j])) return true;
-          }
-          return false;
-        }
-        if (value == w.size() - 1) ++i;
-      }
-      at = i;
-      continue;
-    }
-    bool shell = false;
-    for (const char* name : kShells) shell = shell || base == name;
-    if (shell) {
-      for (std::size_t i = at + 1; i < n; ++i) {
-        const std::string& w = words[i];
-        if (HasDocumentCode(w)) return true;
-        if (w == "-" || w == "--") {
-          return i + 1 < n && HasDocumentCode(words[i + 1]);
-        }
-        if (w.empty() || (w[0] != '-' && w[0] != '+')) return false;
-        const bool valueFollows =
-            w == "--rcfile" || w == "--init-file" ||
-            (!StartsWith(w, "--") && (Has(w, 'o') || Has(w, 'O')));
-        if (valueFollows && i + 1 < n) {
-          if (HasDocumentCode(words[i + 1])) return true;
-          ++i;
-        }
-      }
+      verdict = EnvRunsDocument(words, at);
+    } else if (IsShell(base)) {
+      return ShellRunsDocument(words, at);
+    } else if (base == "flatpak" && at + 1 < words.size() &&
+               words[at + 1] == "run") {
+      verdict = FlatpakRunsDocument(words, at);
+    } else {
       return false;
     }
-    if (base == "flatpak" && at + 1 < n && words[at + 1] == "run") {
-      std::size_t i = at + 2;
-      std::string command;
-      while (i < n && !words[i].empty() && words[i][0] == '-') {
-        if (StartsWith(words[i], "--command=")) command = words[i].substr(10);
-        ++i;
-      }
-      if (i == n) return false;
-      if (HasDocumentCode(words[i]) || HasDocumentCode(command)) return true;
-      if (command.empty()) return false;
-      std::vector<std::string> inside = {command};
-      for (std::size_t j = i + 1; j < n; ++j) {
-        if (words[j] != "@@" && words[j] != "@@u") inside.push_back(words[j]);
-      }
-      words = inside;
-      at = 0;
-      continue;
-    }
-    return false;
+    if (verdict) return *verdict;
   }
   return false;
 }
@@ -443,11 +599,13 @@ ModelViewer ModelReadEntry(const std::vector<std::string>& words) {
     }
     if (state != 3) return none;
     if (!command.empty()) {
-      if (!IsFamilyName(BaseName(command))) return none;
+      if (FamilyOf(BaseName(command)) == nullptr) return none;
       viewer.program = command;
     } else {
-      for (const auto& app : kFlatpakApps) {
-        if (words[j] == app[0]) viewer.program = app[1];
+      for (const Family& family : Families()) {
+        if (family.flatpak.app != nullptr && words[j] == family.flatpak.app) {
+          viewer.program = family.names[0];
+        }
       }
       if (viewer.program.empty()) return none;
     }
@@ -463,48 +621,123 @@ ModelViewer ModelReadEntry(const std::vector<std::string>& words) {
       return none;
     }
   }
-  if (files > 1 || !IsFamilyName(BaseName(words[k]))) return none;
+  if (files > 1 || FamilyOf(BaseName(words[k])) == nullptr) return none;
   viewer.runner.assign(words.begin(),
                        words.begin() + static_cast<std::ptrdiff_t>(k));
   viewer.program = words[k];
   return viewer;
 }
 
-// A family's start turned into its form for a session bus: okular and
-// qpdfview single-instance, xpdf a client of the remote server "pdfjump"
-// (what the server's commands can carry whole only), zathura none when one
-// already shows the document as GLib names it.
-void ModelBusForm(PosixStart& start, const std::string& base,
+// Whether xpdf's remote server takes the document (and the destination)
+// whole in its commands.
+bool XpdfRemoteCarries(const std::string& absolute,
+                       const OpenRequest& request) {
+  const bool named = request.pageNumber <= 0 && !request.destination.empty();
+  const char* unsendable = "\n,()";
+  return !absolute.empty() &&
+         absolute.find_first_of(unsendable) == std::string::npos &&
+         (!named ||
+          request.destination.find_first_of(unsendable) == std::string::npos);
+}
+
+// A family's start turned into its form for a session bus, as the family's
+// row says.
+void ModelBusForm(PosixStart& start, const Family& family,
                   const OpenRequest& request, const std::string& path,
                   const Setting& setting) {
   if (!start.refusal.empty() || start.argv.empty()) return;
-  const bool named = request.pageNumber <= 0 && !request.destination.empty();
+  if (family.bus == BusForm::None) return;
   const std::string absolute = setting.noAbsolutePath ? ""
                                : path[0] == '/'       ? path
                                                       : kPosixDirectory + path;
-  const char* unsendable = "\n,()";
-  const bool xpdf = (base == "xpdf" || base == "xpdf.real") &&
-                    !absolute.empty() &&
-                    absolute.find_first_of(unsendable) == std::string::npos &&
-                    (!named || request.destination.find_first_of(unsendable) ==
-                                   std::string::npos);
-  if (!xpdf && base != "evince" && base != "atril" && base != "xreader" &&
-      base != "okular" && base != "zathura" && base != "qpdfview") {
+  if (family.bus == BusForm::XpdfRemote &&
+      !XpdfRemoteCarries(absolute, request)) {
     return;
   }
   start.overBus = true;
   if (setting.bus != fake::PosixPlatform::BusAnswers) return;
-  if (base == "okular" || base == "qpdfview") {
-    start.argv.insert(start.argv.begin() + 1, "--unique");
-  } else if (xpdf) {
-    std::vector<std::string> argv = {start.argv[0], "-remote", "pdfjump",
-                                     absolute};
-    argv.insert(argv.end(), start.argv.begin() + 2, start.argv.end());
-    start.argv = argv;
-  } else if (base == "zathura" && !absolute.empty() &&
-             absolute == setting.zathuraShows) {
-    start.reused = true;
+  switch (family.bus) {
+    case BusForm::None:
+    case BusForm::Daemon:
+      break;
+    case BusForm::Unique:
+      start.argv.insert(start.argv.begin() + 1, "--unique");
+      break;
+    case BusForm::XpdfRemote: {
+      std::vector<std::string> argv = {start.argv[0], "-remote", "pdfjump",
+                                       absolute};
+      argv.insert(argv.end(), start.argv.begin() + 2, start.argv.end());
+      start.argv = argv;
+      break;
+    }
+    case BusForm::ZathuraShown:
+      start.reused = !absolute.empty() && absolute == setting.zathuraShows;
+      break;
   }
+}
+
+// A family's viewer that the entry runs itself, behind its runner (env)
+// if any.
+PosixStart ExpectedDirectStart(const ModelViewer& viewer,
+                               const std::string& program,
+                               const std::string& runner,
+                               const OpenRequest& request,
+                               const std::string& path,
+                               const Setting& setting) {
+  PosixStart start = ExpectedFamilyStart(program, request, path, setting);
+  ModelBusForm(start, *FamilyOf(BaseName(program)), request, path, setting);
+  if (!viewer.runner.empty() && start.refusal.empty()) {
+    std::vector<std::string> argv = {runner};
+    argv.insert(argv.end(), viewer.runner.begin() + 1, viewer.runner.end());
+    argv.insert(argv.end(), start.argv.begin(), start.argv.end());
+    start.argv = argv;
+  }
+  return start;
+}
+
+// A family's viewer that a flatpak app runs: the family's start with the
+// document forwarded between the entry's markers, where the row puts it.
+PosixStart ExpectedFlatpakStart(const ModelViewer& viewer,
+                                const std::string& runner,
+                                const OpenRequest& request,
+                                const std::string& path,
+                                const Setting& setting) {
+  const std::string base = BaseName(viewer.program);
+  const Family& family = *FamilyOf(base);
+  PosixStart start = ExpectedFamilyStart(base, request, path, setting);
+  if (!start.refusal.empty()) return start;
+  const bool page = request.pageNumber > 0;
+  const bool named = !page && !request.destination.empty();
+  if ((page && family.flatpak.refuses == FlatpakRefuses::Page) ||
+      (named && family.flatpak.refuses == FlatpakRefuses::Destination)) {
+    start.refusal = std::string("Jump to ") + (page ? "page" : "destination") +
+                    " not supported by " + base + " in flatpak\n";
+    return start;
+  }
+  const std::size_t document =
+      family.flatpak.document == FlatpakDocument::AfterProgram
+          ? 1
+          : start.argv.size() - 1;
+  std::vector<std::string> argv = {runner};
+  argv.insert(argv.end(), viewer.runner.begin() + 1, viewer.runner.end());
+  for (std::size_t i = 1; i < start.argv.size(); ++i) {
+    if (i == document) {
+      argv.push_back(viewer.marker);
+      argv.push_back(path[0] == '/' ? path : kPosixDirectory + path);
+      argv.push_back("@@");
+    } else if (start.argv[i] == "@@" || start.argv[i] == "@@u") {
+      start.refusal =
+          "Destination that flatpak takes for a marker cannot be sent "
+          "to " +
+          base + ": '" + path + "' not opened\n";
+      start.argv.clear();
+      return start;
+    } else {
+      argv.push_back(start.argv[i]);
+    }
+  }
+  start.argv = argv;
+  return start;
 }
 
 // The opening of `path` with an entry: refusal, notice and argv as in
@@ -523,66 +756,23 @@ PosixStart ExpectedPosixOpening(const PosixEntry& entry,
     return opening;
   }
   const ModelViewer viewer = ModelReadEntry(words);
-  const bool page = request.pageNumber > 0;
   if (!viewer.program.empty() && viewer.marker.empty()) {
     const std::string program = FakeProgram(viewer.program, setting);
     const std::string runner = viewer.runner.empty()
                                    ? program
                                    : FakeProgram(viewer.runner[0], setting);
     if (!program.empty() && !runner.empty()) {
-      PosixStart start = ExpectedFamilyStart(program, request, path, setting);
-      ModelBusForm(start, BaseName(program), request, path, setting);
-      if (!viewer.runner.empty() && start.refusal.empty()) {
-        std::vector<std::string> argv = {runner};
-        argv.insert(argv.end(), viewer.runner.begin() + 1, viewer.runner.end());
-        argv.insert(argv.end(), start.argv.begin(), start.argv.end());
-        start.argv = argv;
-      }
-      return start;
+      return ExpectedDirectStart(viewer, program, runner, request, path,
+                                 setting);
     }
   } else if (!viewer.program.empty() && !setting.noAbsolutePath &&
              !IsBrowserName(BaseName(viewer.program))) {
     const std::string runner = FakeProgram(viewer.runner[0], setting);
     if (!runner.empty()) {
-      const std::string base = BaseName(viewer.program);
-      PosixStart start = ExpectedFamilyStart(base, request, path, setting);
-      if (!start.refusal.empty()) return start;
-      const bool named = !page && !request.destination.empty();
-      if ((base == "okular" && named) || (base == "qpdfview" && page)) {
-        start.refusal = std::string("Jump to ") +
-                        (page ? "page" : "destination") + " not supported by " +
-                        base + " in flatpak\n";
-        return start;
-      }
-      // The document comes right after the program for mupdf and xpdf, last
-      // for the others.
-      const std::size_t document =
-          StartsWith(base, "mupdf") || StartsWith(base, "xpdf")
-              ? 1
-              : start.argv.size() - 1;
-      std::vector<std::string> argv = {runner};
-      argv.insert(argv.end(), viewer.runner.begin() + 1, viewer.runner.end());
-      for (std::size_t i = 1; i < start.argv.size(); ++i) {
-        if (i == document) {
-          argv.push_back(viewer.marker);
-          argv.push_back(path[0] == '/' ? path : kPosixDirectory + path);
-          argv.push_back("@@");
-        } else if (start.argv[i] == "@@" || start.argv[i] == "@@u") {
-          start.refusal =
-              "Destination that flatpak takes for a marker cannot be sent "
-              "to " +
-              base + ": '" + path + "' not opened\n";
-          start.argv.clear();
-          return start;
-        } else {
-          argv.push_back(start.argv[i]);
-        }
-      }
-      start.argv = argv;
-      return start;
+      return ExpectedFlatpakStart(viewer, runner, request, path, setting);
     }
   }
-  if (page || !request.destination.empty()) {
+  if (request.pageNumber > 0 || !request.destination.empty()) {
     opening.notice = "Jump to page or destination not supported by " + name +
                      ": opening '" + path + "' only\n";
   }
@@ -609,16 +799,17 @@ void SetUp(fake::Platform& platform, const fuzz::Input& input) {
   }
   platform.workingDirectory = kPosixDirectory;
   if (setting.companions) {
-    platform.posix.executables.insert(std::begin(kCompanions),
-                                      std::end(kCompanions));
+    for (const Family& family : Families()) {
+      platform.posix.executables.insert(family.companion.paths.begin(),
+                                        family.companion.paths.end());
+    }
   }
   platform.posix.bus = setting.bus;
   if (!setting.zathuraShows.empty()) {
     fake::PosixPlatform::BusPeer zathura;
     zathura.process = 55;
-    zathura.properties["/org/pwmt/zathura org.pwmt.zathura filename"] =
-        setting.zathuraShows;
-    platform.posix.busPeers["org.pwmt.zathura.PID-55"] = zathura;
+    zathura.properties[kZathuraFilename] = setting.zathuraShows;
+    platform.posix.busPeers[kZathuraPeer] = zathura;
   }
 }
 
@@ -639,7 +830,7 @@ bool CheckDocument(Check& check, const std::string& path,
       const auto& sent = check.platform.posix.numberCalls;
       Require(check.pagesSent < sent.size() &&
                   sent[check.pagesSent++] ==
-                      "org.pwmt.zathura.PID-55 GotoPage " +
+                      std::string(kZathuraPeer) + " GotoPage " +
                           std::to_string(request.pageNumber - 1),
               "the page not sent to the running zathura", path);
     }
