@@ -12,6 +12,7 @@ enum ViewerFamily {
   ViewerMuPdf,
   ViewerXpdf,
   ViewerQpdfview,
+  ViewerPapers,   // GNOME Papers: a window per call, nothing on the bus
   ViewerBrowser,  // started with the document's file: URL
   ViewerOther,    // not driven: opened through its desktop entry
 };

@@ -308,6 +308,12 @@ TEST_F(ForwardSearchTest, ThePageWhereTheViewerCannotSearch) {
        "./main.tex",
        fake::PosixPlatform::BusNone,
        {"/usr/bin/evince", "-i", page, document_}},
+      // Papers has no forward search of its own, bus or none.
+      {"papers",
+       "papers %U",
+       "./main.tex",
+       fake::PosixPlatform::BusAnswers,
+       {"/usr/bin/papers", "-i", page, document_}},
       {"a bus that does not answer",
        "zathura %U",
        "./main.tex",

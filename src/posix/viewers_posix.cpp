@@ -63,6 +63,7 @@ constexpr ProgramRow kPrograms[] = {
     {"xpdf", ViewerXpdf, nullptr, nullptr, nullptr},
     {"xpdf.real", ViewerXpdf, nullptr, nullptr, nullptr},
     {"qpdfview", ViewerQpdfview, nullptr, "local.qpdfview", nullptr},
+    {"papers", ViewerPapers, "org.gnome.Papers", nullptr, nullptr},
     {"firefox", ViewerBrowser, nullptr, nullptr, nullptr},
     {"firefox-esr", ViewerBrowser, nullptr, nullptr, nullptr},
     {"chromium", ViewerBrowser, nullptr, nullptr, nullptr},
@@ -554,6 +555,23 @@ ForwardSearch QpdfviewForwardSearch(const std::string& documentPath,
   return search;
 }
 
+// ---- GNOME Papers.
+
+// Papers takes evince's switches and opens a window for every call: there
+// is no running one to reach, and no forward search of its own.
+ViewerArguments PapersStart(const Jump& jump) {
+  // -p would be a page label; -i is the index.
+  if (jump.page) {
+    return WithDocument(jump.viewerPath, {"-i", jump.number}, jump.documentPath,
+                        {});
+  }
+  if (jump.destination) {
+    return WithDocument(jump.viewerPath, {"-n", jump.request.destination},
+                        jump.documentPath, {});
+  }
+  return WithDocument(jump.viewerPath, {}, jump.documentPath, {});
+}
+
 // ---- The browsers.
 
 ViewerArguments BrowserStart(const Jump& jump) {
@@ -596,6 +614,7 @@ constexpr FamilyRow kFamilies[] = {
     {ViewerXpdf, true, XpdfStart, ThePage, NeverMarks, ReachesNone},
     {ViewerQpdfview, true, QpdfviewStart, QpdfviewForwardSearch, BusAnswers,
      ReachesNone},
+    {ViewerPapers, true, PapersStart, ThePage, NeverMarks, ReachesNone},
     {ViewerBrowser, false, BrowserStart, ThePage, NeverMarks, ReachesNone},
     {ViewerOther, false, OtherStart, ThePage, NeverMarks, ReachesNone},
 };

@@ -37,6 +37,7 @@ TEST(ClassifyViewer, GoesByTheBaseNameOnly) {
       {"/usr/bin/xpdf", ViewerXpdf, win32::ViewerAcrobat},
       {"/usr/bin/xpdf.real", ViewerXpdf, win32::ViewerAcrobat},
       {"/usr/bin/qpdfview", ViewerQpdfview, win32::ViewerAcrobat},
+      {"/usr/bin/papers", ViewerPapers, win32::ViewerAcrobat},
       {"evince", ViewerEvince, win32::ViewerAcrobat},
       {"/usr/bin/firefox", ViewerBrowser, win32::ViewerAcrobat},
       {"/usr/lib/firefox-esr/firefox-esr", ViewerBrowser, win32::ViewerAcrobat},
@@ -219,6 +220,25 @@ TEST(BuildViewerArguments, EachPosixFamilyGetsItsArgumentVector) {
        "05",
        "",
        {"/usr/bin/qpdfview", "a.pdf#5"}},
+      // -p would be a page label, as in evince.
+      {ViewerPapers,
+       "/usr/bin/papers",
+       5,
+       "05",
+       "",
+       {"/usr/bin/papers", "-i", "5", "a.pdf"}},
+      {ViewerPapers,
+       "/usr/bin/papers",
+       0,
+       "",
+       "Chapter 5",
+       {"/usr/bin/papers", "-n", "Chapter 5", "a.pdf"}},
+      {ViewerPapers,
+       "/usr/bin/papers",
+       0,
+       "",
+       "",
+       {"/usr/bin/papers", "a.pdf"}},
   };
   for (const StartCase& c : cases) {
     SCOPED_TRACE(std::string(c.viewerPath) + " page " + c.pageText + " dest " +
@@ -642,7 +662,23 @@ TEST_F(PosixRunTest, FlatpakGetsTheFamilysOptionsAroundTheForwardedFile) {
     argv.insert(argv.end(), tail.begin(), tail.end());
     return argv;
   };
+  // Flathub's entry for GNOME Papers.
+  const char* papers =
+      "/usr/bin/flatpak run --branch=stable --arch=x86_64 --command=papers "
+      "--file-forwarding org.gnome.Papers @@u %U @@";
+  const std::vector<std::string> inPapers = {
+      "/usr/bin/flatpak", "run",
+      "--branch=stable",  "--arch=x86_64",
+      "--command=papers", "--file-forwarding",
+      "org.gnome.Papers"};
+  auto papersWith = [&inPapers](std::vector<std::string> tail) {
+    std::vector<std::string> argv = inPapers;
+    argv.insert(argv.end(), tail.begin(), tail.end());
+    return argv;
+  };
   const FlatpakCase cases[] = {
+      {papers, 3, "", papersWith({"-i", "3", "@@u", at, "@@"}), ""},
+      {papers, 0, "intro", papersWith({"-n", "intro", "@@u", at, "@@"}), ""},
       {kFlatpakOkular, 3, "", inOkular({"-p", "3", "@@u", at, "@@"}), ""},
       {kFlatpakOkular, 0, "", inOkular({"@@u", at, "@@"}), ""},
       // okular takes a name only joined to the file, which forwarding

@@ -103,6 +103,8 @@ seeds = {
  "close_lookups": (ctl([0, 1, 0, 0, 0, 0, 0]), ["pdfjump", "-c", "r" * 256 + ".pdf", "-c", "missing.pdf", "-p", "2", "-c"]),
  "posix_bus_forms": (ctl([3, 10, 8, 9, 1, 2, 4, 3], posix=True, companions=True, bus=1), ["pdfjump", "-p", "3", "a.pdf", "b.pdf", "c.pdf", "-p", "0", "-d", "Chapter 5", "d.pdf", "e.pdf", "f.pdf", "x,y.pdf", "-d", "a)\nrun(x)", "g.pdf"]),
  "posix_xreader": (ctl([29, 29, 29, 29], posix=True), ["pdfjump", "-p", "05x", "a.pdf", "-p", "0", "-d", "Chapter 5", "b b.pdf", "-d", "", "c.pdf", "-d", "a)\nrun(x)", "d.pdf"]),
+ "posix_exec_papers": (ctl([30, 30, 30], posix=True, exec="papers %U"), ["pdfjump", "-p", "4", "a.pdf", "-d", "Chapter 5", "b b.pdf", "c.pdf"]),
+ "posix_exec_papers_flatpak": (ctl([30, 30], posix=True, bus=1, exec="/usr/bin/flatpak run --branch=stable --arch=x86_64 --command=papers --file-forwarding org.gnome.Papers @@u %U @@"), ["pdfjump", "-p", "2", "a.pdf", "-d", "@@", "b.pdf"]),
  "posix_xreader_bus": (ctl([29, 29, 29], posix=True, bus=1), ["pdfjump", "-p", "3", "a.pdf", "-p", "0", "-d", "intro", "b.pdf", "-d", "", "c.pdf"]),
  "posix_bus_silent": (ctl([3, 10, 8, 4], posix=True, bus=2), ["pdfjump", "-p", "2", "a.pdf", "b.pdf", "c.pdf", "d.pdf"]),
  "posix_bus_zathura_shows": (ctl([4, 4, 3, 4], posix=True, bus=3), ["pdfjump", "-p", "5", "a.pdf", "b.pdf", "a.pdf", "-p", "0", "a.pdf", "-d", "x", "a.pdf"]),

@@ -324,6 +324,13 @@ const std::vector<Family>& Families() {
        BusForm::Unique,
        {nullptr, D::Last, R::Page},
        {}},
+      // evince's switches; a window a call, nothing on the bus.
+      {{"papers"},
+       Kind::Viewer,
+       EvinceStart,
+       BusForm::None,
+       {"org.gnome.Papers", D::Last, R::Nothing},
+       {}},
       // Flatpak's fields are not read for the browsers: GIO opens them.
       {{"firefox", "firefox-esr", "chromium", "chromium-browser",
         "google-chrome", "google-chrome-stable", "microsoft-edge",

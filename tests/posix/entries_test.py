@@ -178,6 +178,9 @@ FLATPAK_EVINCE = ("{flatpak} run --branch=stable --arch=x86_64 "
 FLATPAK_OKULAR = ("{flatpak} run --branch=stable --arch=x86_64 "
                   "--command=okular --file-forwarding org.kde.okular "
                   "@@u %U @@")
+FLATPAK_PAPERS = ("{flatpak} run --branch=stable --arch=x86_64 "
+                  "--command=papers --file-forwarding org.gnome.Papers "
+                  "@@u %U @@")
 EXPORTED = ["run", "--branch=stable", "--arch=x86_64"]
 
 
@@ -187,6 +190,8 @@ class Flatpak(unittest.TestCase):
                              "org.gnome.Evince"]
         okular = EXPORTED + ["--command=okular", "--file-forwarding",
                              "org.kde.okular"]
+        papers = EXPORTED + ["--command=papers", "--file-forwarding",
+                             "org.gnome.Papers"]
         # Exec line, options, what flatpak is given after its name with
         # {doc} for the document's absolute path.
         cases = [
@@ -197,6 +202,11 @@ class Flatpak(unittest.TestCase):
             (FLATPAK_EVINCE, ["-p", "0"], evince + ["@@u", "{doc}", "@@"]),
             (FLATPAK_OKULAR, ["-p", "3"],
              okular + ["-p", "3", "@@u", "{doc}", "@@"]),
+            # GNOME Papers takes evince's switches.
+            (FLATPAK_PAPERS, ["-p", "3"],
+             papers + ["-i", "3", "@@u", "{doc}", "@@"]),
+            (FLATPAK_PAPERS, ["-d", "Chapter 5"],
+             papers + ["-n", "Chapter 5", "@@u", "{doc}", "@@"]),
             # Found on PATH, the app named by its id.
             ("flatpak run --file-forwarding org.pwmt.zathura @@ %f @@",
              ["-p", "4"],

@@ -38,7 +38,7 @@ VIEWERS = {
 }
 # Viewers that Debian 12 does not package, tested only with the stand-in at
 # their own program name and desktop entry: name -> desktop entry.
-STANDINS = {"xreader": "xreader.desktop"}
+STANDINS = {"xreader": "xreader.desktop", "papers": "org.gnome.Papers.desktop"}
 # Five jumps to the first document, pages and destinations alternating, and
 # one to a second document in between: (options, document, page shown).
 # Each window's name holds its document's name.
@@ -292,6 +292,11 @@ class Starts(unittest.TestCase):
             (["xreader"], ["-d", "intro"], None, ["-n", "intro", doc],
              ["-n", "intro", doc]),
             (["xreader"], [], None, [doc], [doc]),
+            # Papers has nothing on the bus: the same start either way.
+            (["papers"], ["-p", "3"], None, ["-i", "3", doc],
+             ["-i", "3", doc]),
+            (["papers"], ["-d", "intro"], None, ["-n", "intro", doc],
+             ["-n", "intro", doc]),
             (["mupdf"], ["-p", "2"], None, [doc, "2"], [doc, "2"]),
         ]
         for bus in ("none", "answers", "silent"):
@@ -327,8 +332,9 @@ class Starts(unittest.TestCase):
                                        for a in expected])
                         # The stand-in ends at once, and so does the wait;
                         # a bus that never answers is given 500 ms by the
-                        # viewers that ask it (not mupdf).
-                        if bus == "silent" and names[0] != "mupdf":
+                        # viewers that ask it (not mupdf, not papers).
+                        if bus == "silent" and names[0] not in ("mupdf",
+                                                                "papers"):
                             self.assertGreaterEqual(run.seconds, 0.5)
                         self.assertLess(run.seconds, 2.5)
                         TIMES.append((names[0], f"stand-in, bus {bus}",

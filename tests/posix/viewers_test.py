@@ -30,7 +30,7 @@ VIEWERS = {
 }
 # Viewers that Debian 12 does not package, tested only with the stand-in at
 # their own program name and desktop entry: name -> desktop entry.
-STANDINS = {"xreader": "xreader.desktop"}
+STANDINS = {"xreader": "xreader.desktop", "papers": "org.gnome.Papers.desktop"}
 # browser -> needs a session bus: Firefox hands a second request to the
 # running instance only over D-Bus
 BROWSERS = {"chromium": False, "firefox-esr": True}
@@ -289,6 +289,7 @@ class Launch(unittest.TestCase):
                 (["evince"], ["-d", value], None, ["-n", value, SAMPLE]),
                 (["atril"], ["-d", value], None, ["-n", value, SAMPLE]),
                 (["xreader"], ["-d", value], None, ["-n", value, SAMPLE]),
+                (["papers"], ["-d", value], None, ["-n", value, SAMPLE]),
                 (["xpdf", "xpdf.real"], ["-d", value], "xpdf.real",
                  [SAMPLE, "+" + value]),
                 (["mupdf", "mupdf-gl"], ["-d", value], "mupdf-gl",
@@ -303,6 +304,8 @@ class Launch(unittest.TestCase):
             (["okular"], ["-p", "4"], None, ["-p", "4", SAMPLE]),
             (["xreader"], ["-p", "0012x"], None, ["-i", "12", SAMPLE]),
             (["xreader"], [], None, [SAMPLE]),
+            (["papers"], ["-p", "0012x"], None, ["-i", "12", SAMPLE]),
+            (["papers"], [], None, [SAMPLE]),
             (["mupdf", "mupdf-gl"], ["-p", "2"], None, [SAMPLE, "2"]),
             (["xpdf", "xpdf.real"], ["-p", "2"], None, [SAMPLE, "2"]),
         ]
