@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "bus_posix.h"
 #include "fake_platform.h"
 #include "shell_words.h"
 
@@ -53,33 +54,15 @@ platform::BusValue Value(const std::string& type) {
   return value;
 }
 
-platform::BusValue Text(const std::string& type, const std::string& text) {
-  platform::BusValue value = Value(type);
-  value.text = text;
-  return value;
-}
-
-platform::BusValue Tuple(std::vector<platform::BusValue> items) {
-  platform::BusValue value;
-  value.type = "(";
-  for (const platform::BusValue& item : items) value.type += item.type;
-  value.type += ")";
-  value.items = std::move(items);
-  return value;
-}
-
+// A reply holding one array of texts ("s") or object paths ("o").
 platform::BusValue Texts(const std::string& element,
                          const std::vector<std::string>& texts) {
   platform::BusValue array = Value("a" + element);
-  for (const std::string& text : texts)
-    array.items.push_back(Text(element, text));
-  return Tuple({array});
-}
-
-platform::BusValue Flag(bool flag) {
-  platform::BusValue value = Value("b");
-  value.number = flag ? 1 : 0;
-  return value;
+  for (const std::string& text : texts) {
+    array.items.push_back(element == "o" ? posix::BusObjectPath(text)
+                                         : posix::BusText(text));
+  }
+  return posix::BusTuple({array});
 }
 
 // The signature of the call's arguments.
@@ -111,9 +94,7 @@ std::optional<platform::BusValue> DaemonAnswer(const platform::BusCall& call) {
     const std::map<std::string, PosixPlatform::BusPeer> peers = BusPeers();
     const auto found = peers.find(TextArgument(call, 0));
     if (found == peers.end()) return std::nullopt;
-    platform::BusValue process = Value("u");
-    process.number = found->second.process;
-    return Tuple({process});
+    return posix::BusTuple({posix::BusUint32(found->second.process)});
   }
   return std::nullopt;
 }
@@ -128,8 +109,8 @@ std::optional<platform::BusValue> PropertyAnswer(const platform::BusCall& call,
                             " " + TextArgument(call, 1));
   if (found == peer->properties.end()) return std::nullopt;
   platform::BusValue variant = Value("v");
-  variant.items.push_back(Text("s", found->second));
-  return Tuple({variant});
+  variant.items.push_back(posix::BusText(found->second));
+  return posix::BusTuple({variant});
 }
 
 // METHOD(u) -> (b): a page sent.
@@ -146,7 +127,8 @@ std::optional<platform::BusValue> NumberAnswer(const platform::BusCall& call,
       call.method + " " + std::to_string(call.arguments.at(0).number);
   Instance().posix.numberCalls.push_back(call.object.name + " " + sent);
   const auto found = peer->numberAnswers.find(sent);
-  return Tuple({Flag(found == peer->numberAnswers.end() || found->second)});
+  return posix::BusTuple(
+      {posix::BusFlag(found == peer->numberAnswers.end() || found->second)});
 }
 
 // METHOD(s, b) -> (s): the evince family's daemon's FindDocument.
@@ -161,15 +143,15 @@ std::optional<platform::BusValue> OwnerAnswer(const platform::BusCall& call,
       return std::nullopt;
     }
     Instance().startedAtMs = Instance().nowMs;
-    return Tuple({Text("s", started->second)});
+    return posix::BusTuple({posix::BusText(started->second)});
   }
   const auto found = posix.documentOwners.find(key);
   if (found != posix.documentOwners.end()) {
-    return Tuple({Text("s", found->second)});
+    return posix::BusTuple({posix::BusText(found->second)});
   }
   // A daemon that is not running is not started for this.
   if (BusPeers().count(call.object.name) == 0) return std::nullopt;
-  return Tuple({Text("s", "")});
+  return posix::BusTuple({posix::BusText("")});
 }
 
 }  // namespace
@@ -220,13 +202,13 @@ std::optional<platform::BusValue> Answer(const platform::BusCall& call,
   }
   if (signature == "(s(ii)u)") {
     if (!posix.textPointAnswered) return std::nullopt;
-    return Tuple({});
+    return posix::BusTuple({});
   }
   if (signature == "(suu)") {
     if (AnsweringPeer(call.object.name, timeoutMs) == nullptr) {
       return std::nullopt;
     }
-    return Tuple({Flag(posix.textAndNumbersAnswer)});
+    return posix::BusTuple({posix::BusFlag(posix.textAndNumbersAnswer)});
   }
   return std::nullopt;
 }
