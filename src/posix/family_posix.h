@@ -12,6 +12,7 @@ enum ViewerFamily {
   ViewerMuPdf,
   ViewerXpdf,
   ViewerQpdfview,
+  ViewerSioyek,
   ViewerBrowser,  // started with the document's file: URL
   ViewerOther,    // not driven: opened through its desktop entry
 };
