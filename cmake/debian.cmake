@@ -65,9 +65,9 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
   "viewer show a document at a page, a named destination or the page on\n"
   "which a line of a TeX source was typeset (read from the document's\n"
   "SyncTeX file). It drives evince, atril, xreader, okular, zathura, mupdf,\n"
-  "xpdf, qpdfview and the web browsers with their own switches, and opens\n"
-  "any other viewer as the desktop does. TeX editors call it for forward\n"
-  "search.")
+  "xpdf, qpdfview, sioyek and the web browsers with their own switches, and\n"
+  "opens any other viewer as the desktop does. TeX editors call it for\n"
+  "forward search.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${PDFJUMP_MAINTAINER}")
