@@ -65,7 +65,7 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
   "viewer show a document at a page, a named destination or the page on\n"
   "which a line of a TeX source was typeset (read from the document's\n"
   "SyncTeX file). It drives evince, atril, xreader, okular, zathura, mupdf,\n"
-  "xpdf, qpdfview, GNOME Papers and the web browsers with their own\n"
+  "xpdf, qpdfview, sioyek, GNOME Papers and the web browsers with their own\n"
   "switches, and opens any other viewer as the desktop does. TeX editors\n"
   "call it for forward search.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)

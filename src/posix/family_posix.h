@@ -12,7 +12,8 @@ enum ViewerFamily {
   ViewerMuPdf,
   ViewerXpdf,
   ViewerQpdfview,
-  ViewerPapers,   // GNOME Papers: a window per call, nothing on the bus
+  ViewerPapers,  // GNOME Papers: a window per call, nothing on the bus
+  ViewerSioyek,
   ViewerBrowser,  // started with the document's file: URL
   ViewerOther,    // not driven: opened through its desktop entry
 };

@@ -384,6 +384,57 @@ TEST_F(ForwardSearchTest, TheEvinceFamilyWithoutItsDaemonGetsThePage) {
                 {"/usr/bin/evince", "-i", "2", document_}}));
 }
 
+// sioyek takes the line on its command line and needs no bus for it; its
+// page is shown from its top by a second start, never after a found line.
+TEST_F(ForwardSearchTest, SioyekSearchesWithABusOrNone) {
+  const std::vector<std::string> page = {"/usr/bin/sioyek", "--execute-command",
+                                         "goto_page_with_page_number",
+                                         "--execute-command-data", "2"};
+  struct Case {
+    const char* name;
+    const char* input;
+    fake::PosixPlatform::BusState bus;
+    bool marked;
+    std::vector<std::vector<std::string>> started;
+  } cases[] = {
+      {"no bus",
+       "./main.tex",
+       fake::PosixPlatform::BusNone,
+       true,
+       {{"/usr/bin/sioyek", "--reuse-window", "--forward-search-file",
+         folder_ + "/./main.tex", "--forward-search-line", "5", document_}}},
+      {"a bus that does not answer",
+       "/abs/main.tex",
+       fake::PosixPlatform::BusSilent,
+       true,
+       {{"/usr/bin/sioyek", "--reuse-window", "--forward-search-file",
+         "/abs/main.tex", "--forward-search-line", "5", document_}}},
+      {"a bus",
+       "./main.tex",
+       fake::PosixPlatform::BusAnswers,
+       true,
+       {{"/usr/bin/sioyek", "--reuse-window", "--forward-search-file",
+         folder_ + "/./main.tex", "--forward-search-line", "5", document_}}},
+      {"a name that is not UTF-8: the page",
+       "\xff.tex",
+       fake::PosixPlatform::BusNone,
+       false,
+       {{"/usr/bin/sioyek", "--reuse-window", "--page", "2", document_}, page}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Arrange(c.input, "sioyek %f");
+    fake::State().posix.bus = c.bus;
+    fake::State().processLifeMs = 10;
+    const std::string asked =
+        std::string(c.input) == "./main.tex" ? "main.tex" : c.input;
+    const fake::RunResult result = Run(asked);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.output, Line(c.marked, asked));
+    EXPECT_EQ(fake::State().posix.startedArguments, c.started);
+  }
+}
+
 TEST_F(ForwardSearchTest, InFlatpakThePage) {
   Arrange("./main.tex",
           "/usr/bin/flatpak run --branch=stable --arch=x86_64 "
@@ -394,6 +445,22 @@ TEST_F(ForwardSearchTest, InFlatpakThePage) {
                 {"/usr/bin/flatpak", "run", "--branch=stable", "--arch=x86_64",
                  "--command=zathura", "--file-forwarding", "org.pwmt.zathura",
                  "-P", "2", "@@u", document_, "@@"}}));
+  const std::vector<std::string> sioyek = {
+      "/usr/bin/flatpak", "run", "--command=sioyek", "--file-forwarding",
+      "com.github.ahrm.sioyek"};
+  Arrange("./main.tex",
+          "flatpak run --command=sioyek --file-forwarding "
+          "com.github.ahrm.sioyek @@ %f @@");
+  fake::State().processLifeMs = 10;
+  EXPECT_EQ(Run().output, Line(false));
+  std::vector<std::string> first = sioyek;
+  first.insert(first.end(),
+               {"--reuse-window", "--page", "2", "@@", document_, "@@"});
+  std::vector<std::string> then = sioyek;
+  then.insert(then.end(), {"--execute-command", "goto_page_with_page_number",
+                           "--execute-command-data", "2"});
+  EXPECT_EQ(fake::State().posix.startedArguments,
+            (std::vector<std::vector<std::string>>{first, then}));
 }
 
 TEST(AbsoluteSource, RelativeNamesGoAgainstTheDocumentsFolder) {

@@ -55,6 +55,14 @@ PosixOpening FlatpakOpening(const EntryViewer& viewer,
     }
     opening.argv.push_back(argument);
   }
+  if (!start.afterReady.empty()) {
+    opening.afterReady.push_back(runner);
+    opening.afterReady.insert(opening.afterReady.end(),
+                              viewer.launcher.begin() + 1,
+                              viewer.launcher.end());
+    opening.afterReady.insert(opening.afterReady.end(),
+                              start.afterReady.begin(), start.afterReady.end());
+  }
   return opening;
 }
 
@@ -81,6 +89,11 @@ PosixOpening DirectOpening(const EntryViewer& viewer,
                         viewer.launcher.end());
   }
   opening.argv.push_back(start.program);
+  if (!start.afterReady.empty()) {
+    opening.afterReady = opening.argv;
+    opening.afterReady.insert(opening.afterReady.end(),
+                              start.afterReady.begin(), start.afterReady.end());
+  }
   if (!start.busArguments.empty()) {
     opening.busArgv = opening.argv;
     const ForwardSearch search =
@@ -106,14 +119,17 @@ bool OpenDocument(const std::string& documentPath, const std::string& desktopId,
     return false;
   }
   std::fputs(opening.notice.c_str(), out);
-  if (!opening.busArgv.empty()) {
-    ShowThroughSessionBus({opening.argv, opening.busArgv, opening.ready,
-                           RunningViewerReach(opening.family)},
-                          documentPath, request);
-    return true;
-  }
   if (!opening.argv.empty()) {
-    LaunchViewerWithArguments(opening.argv);
+    if (opening.busArgv.empty()) {
+      LaunchViewerWithArguments(opening.argv);
+    } else {
+      ShowThroughSessionBus({opening.argv, opening.busArgv, opening.ready,
+                             RunningViewerReach(opening.family)},
+                            documentPath, request);
+    }
+    if (!opening.afterReady.empty()) {
+      LaunchViewerWithArguments(opening.afterReady);
+    }
     return true;
   }
   const platform::ProcessHandle process =

@@ -31,6 +31,9 @@ struct PosixOpening {
   // Over the bus the viewer finds and marks request.foundLine itself: by
   // busArgv, or for the evince family through its daemon.
   bool marksLine = false;
+  // A second argument vector, started once the viewer is ready; empty:
+  // none.
+  std::vector<std::string> afterReady;
 };
 
 extern const Host kHost;

@@ -8,8 +8,10 @@
 #include <gio/gio.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -375,6 +377,28 @@ bool IsExecutableFile(const char* path) {
   struct stat status;
   return stat(path, &status) == 0 && S_ISREG(status.st_mode) &&
          access(path, X_OK) == 0;
+}
+
+bool LocalServerAnswers(const char* name) {
+  // Where Qt's QLocalServer puts its socket: QDir::tempPath().
+  const char* folder = std::getenv("TMPDIR");
+  const std::string path =
+      std::string(folder != nullptr && *folder != '\0' ? folder : "/tmp") +
+      "/" + name;
+  sockaddr_un address = {};
+  address.sun_family = AF_UNIX;
+  if (path.size() >= sizeof address.sun_path) return false;
+  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  // Never blocked by a server whose queue is full: that one is busy.
+  const int socket =
+      ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (socket < 0) return false;
+  // A file left by a server that ended refuses the connection.
+  const bool answers =
+      connect(socket, reinterpret_cast<const sockaddr*>(&address),
+              sizeof address) == 0;
+  close(socket);
+  return answers;
 }
 
 void WaitForProcess(ProcessHandle process, std::uint32_t timeoutMs) {

@@ -39,6 +39,10 @@ std::string FindProgram(const char* name);
 ProcessHandle StartViewerWithArguments(const char* const* argv);
 // True when `path` names a file that can be run.
 bool IsExecutableFile(const char* path);
+// Whether the local server `name` takes a connection: a socket of that name
+// in the temporary folder ($TMPDIR, else /tmp), as Qt's QLocalServer makes
+// one. The connection is closed at once, with nothing sent.
+bool LocalServerAnswers(const char* name);
 
 // A file named on a viewer's command line as GLib makes it whole, which is
 // how the viewers built on it record their documents: against the current

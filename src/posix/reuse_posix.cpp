@@ -37,8 +37,29 @@ bool IsReady(platform::BusConnection bus, platform::ProcessHandle process,
       return ReadBusTextProperty(bus, own, ready.property, timeoutMs)
           .has_value();
     }
+    case ReadyLocalServer:
+      return platform::LocalServerAnswers(ready.object.name.c_str());
   }
   return false;
+}
+
+// The sign to wait for once the process is started: a local server that
+// answers already is the running viewer, so ours only hands the document
+// over and ends.
+ReadySign SignForStart(const ReadySign& ready) {
+  if (ready.kind == ReadyLocalServer &&
+      platform::LocalServerAnswers(ready.object.name.c_str())) {
+    return ReadySign();
+  }
+  return ready;
+}
+
+// Started in the single-instance form and waited for.
+void StartUntilReady(platform::BusConnection bus, const BusStart& start,
+                     platform::BusSignalWatch watch) {
+  const ReadySign ready = SignForStart(start.ready);
+  const platform::ProcessHandle process = StartWithArguments(start.busArgv);
+  if (process != 0) WaitUntilReady(bus, process, ready, watch);
 }
 
 // Hands the jump to a running viewer that shows the document, where the
@@ -98,7 +119,11 @@ void ShowThroughSessionBus(const BusStart& start,
                            const OpenRequest& request) {
   const platform::BusConnection bus = platform::ConnectSessionBus(kBusAnswerMs);
   if (bus == 0) {
-    LaunchViewerWithArguments(start.argv);
+    if (start.ready.kind == ReadyLocalServer) {
+      StartUntilReady(0, start, 0);
+    } else {
+      LaunchViewerWithArguments(start.argv);
+    }
     return;
   }
   const std::optional<platform::CommandLineFile> file =
@@ -122,8 +147,7 @@ void ShowThroughSessionBus(const BusStart& start,
           ? platform::WatchBusSignal(bus, start.ready.object.interface.c_str(),
                                      start.ready.method, file->uri)
           : 0;
-  const platform::ProcessHandle process = StartWithArguments(start.busArgv);
-  if (process != 0) WaitUntilReady(bus, process, start.ready, watch);
+  StartUntilReady(bus, start, watch);
   if (watch != 0) platform::StopWatchingBusSignal(bus, watch);
   platform::CloseSessionBus(bus);
 }

@@ -33,6 +33,11 @@ enum BusReadiness {
   // the document is found by it before a start, and takes the page by
   // `method` (the page's index from 0).
   ReadyShowsDocument,
+  // The viewer's own local server, the socket `object.name` in the
+  // temporary folder, takes a connection (sioyek); no bus is needed for it.
+  // One that answers before the start is a running viewer, which the
+  // process started hands the document to and then ends.
+  ReadyLocalServer,
 };
 
 struct ReadySign {
@@ -51,8 +56,9 @@ using ReachRunningViewer = bool (*)(platform::BusConnection bus,
 
 // A viewer's start when a session bus may answer.
 struct BusStart {
-  std::vector<std::string> argv;     // without a bus
-  std::vector<std::string> busArgv;  // with one
+  std::vector<std::string> argv;  // without a bus
+  // With one; also without, for a sign that needs none.
+  std::vector<std::string> busArgv;
   ReadySign ready;
   ReachRunningViewer reachRunning = nullptr;
 };

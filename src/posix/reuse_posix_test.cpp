@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,7 @@ class ReuseTest : public testing::Test {
     Entry("m.pdf", "mupdf.desktop", "mupdf %f");
     Entry("f.pdf", "firefox.desktop", "firefox %u");
     Entry("k.pdf", "org.kde.okular.desktop", kFlatpakOkular);
+    Entry("s.pdf", "sioyek.desktop", "sioyek %f");
     fake::State().posix.executables = {"/usr/bin/xpdf.real"};
   }
   static void Entry(const std::string& document, const std::string& id,
@@ -124,6 +126,20 @@ TEST_F(ReuseTest, TheBusChoosesTheStart) {
       {answers,
        {"-p", "3", "z.pdf"},
        {{"/usr/bin/zathura", "-P", "3", "z.pdf"}}},
+      // sioyek hands over through its own server, bus or none; the page
+      // from its top is its own command, once it runs.
+      {none, {"s.pdf"}, {{"/usr/bin/sioyek", "--reuse-window", "s.pdf"}}},
+      {answers, {"s.pdf"}, {{"/usr/bin/sioyek", "--reuse-window", "s.pdf"}}},
+      {silent,
+       {"-p", "4", "s.pdf"},
+       {{"/usr/bin/sioyek", "--reuse-window", "--page", "4", "s.pdf"},
+        {"/usr/bin/sioyek", "--execute-command", "goto_page_with_page_number",
+         "--execute-command-data", "4"}}},
+      {answers,
+       {"-p", "4", "s.pdf"},
+       {{"/usr/bin/sioyek", "--reuse-window", "--page", "4", "s.pdf"},
+        {"/usr/bin/sioyek", "--execute-command", "goto_page_with_page_number",
+         "--execute-command-data", "4"}}},
   };
   for (const StartCase& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.arguments) + " bus " +
@@ -401,6 +417,89 @@ TEST_F(ReuseTest, TheWaitEndsWhenTheViewerStartedIsReady) {
     EXPECT_LT(taken, start);
     EXPECT_EQ(calls.back(), "CloseSessionBus 9");
   }
+}
+
+struct ServerCase {
+  const char* what;
+  fake::PosixPlatform::BusState bus;
+  std::set<std::string> running;  // servers that answer before the start
+  std::set<std::string> added;    // by the process started
+  std::uint64_t upAfterMs;
+  std::int64_t lifeMs;
+  std::uint64_t waitedMs;
+};
+
+// sioyek is ready once its local server answers, bus or none. A server that
+// answers before the start is the running sioyek: the one started hands its
+// document over and ends, and the wait is for that.
+TEST_F(ReuseTest, SioyekIsReadyWhenItsServerAnswers) {
+  const auto none = fake::PosixPlatform::BusNone;
+  const auto answers = fake::PosixPlatform::BusAnswers;
+  const ServerCase cases[] = {
+      {"its server comes up", none, {}, {"sioyek"}, 130, -1, 140},
+      {"its server comes up, with a bus",
+       answers,
+       {},
+       {"sioyek"},
+       130,
+       -1,
+       140},
+      {"it hands over to the running one and ends",
+       none,
+       {"sioyek"},
+       {},
+       0,
+       150,
+       150},
+      {"the running one's server is no sign of ours",
+       answers,
+       {"sioyek"},
+       {},
+       0,
+       -1,
+       3000},
+      {"another server's name is no sign", none, {}, {"other"}, 0, -1, 3000},
+      {"no server: the whole wait", none, {}, {}, 0, -1, 3000},
+      {"it ends before its server is up", none, {}, {"sioyek"}, 500, 60, 60},
+  };
+  for (const ServerCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    fake::Platform& state = fake::State();
+    state.posix.bus = c.bus;
+    state.posix.localServers = c.running;
+    state.posix.startedLocalServers = c.added;
+    state.posix.startedRegistersAfterMs = c.upAfterMs;
+    state.processLifeMs = c.lifeMs;
+    Run({"s.pdf"});
+    ASSERT_EQ(state.posix.startedArguments.size(), 1u);
+    EXPECT_EQ(state.nowMs - state.startedAtMs, c.waitedMs);
+    // Asked before the start, then polled.
+    const Argv calls = CallsFrom("LocalServerAnswers");
+    ASSERT_GE(calls.size(), 2u);
+    EXPECT_EQ(calls[0], "LocalServerAnswers sioyek");
+    EXPECT_EQ(calls[1], "StartViewerWithArguments /usr/bin/sioyek");
+    // With a bus, the start's turn is held through the wait.
+    const bool turn = std::find(state.calls.begin(), state.calls.end(),
+                                "TakeBusName org.pdfjump.Starting 500 4000") !=
+                      state.calls.end();
+    EXPECT_EQ(turn, c.bus == answers);
+  }
+}
+
+// The page's own command goes to the sioyek that is ready, after the start.
+TEST_F(ReuseTest, SioyekIsSentThePageOnceItsServerAnswers) {
+  fake::State().posix.startedLocalServers = {"sioyek"};
+  fake::State().posix.startedRegistersAfterMs = 40;
+  Run({"-p", "6", "s.pdf"});
+  const Argv calls = CallsFrom("StartViewerWithArguments");
+  EXPECT_EQ(calls, (Argv{"StartViewerWithArguments /usr/bin/sioyek",
+                         "IsProcessRunning 100", "LocalServerAnswers sioyek",
+                         "WaitForProcess 100 20", "IsProcessRunning 100",
+                         "LocalServerAnswers sioyek", "WaitForProcess 100 20",
+                         "IsProcessRunning 100", "LocalServerAnswers sioyek",
+                         "StartViewerWithArguments /usr/bin/sioyek",
+                         "WaitForProcess 100 3000"}));
 }
 
 // The signal is watched before the start, so that it cannot be missed, and

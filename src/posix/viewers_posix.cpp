@@ -64,6 +64,7 @@ constexpr ProgramRow kPrograms[] = {
     {"xpdf.real", ViewerXpdf, nullptr, nullptr, nullptr},
     {"qpdfview", ViewerQpdfview, nullptr, "local.qpdfview", nullptr},
     {"papers", ViewerPapers, "org.gnome.Papers", nullptr, nullptr},
+    {"sioyek", ViewerSioyek, "com.github.ahrm.sioyek", nullptr, nullptr},
     {"firefox", ViewerBrowser, nullptr, nullptr, nullptr},
     {"firefox-esr", ViewerBrowser, nullptr, nullptr, nullptr},
     {"chromium", ViewerBrowser, nullptr, nullptr, nullptr},
@@ -572,6 +573,55 @@ ViewerArguments PapersStart(const Jump& jump) {
   return WithDocument(jump.viewerPath, {}, jump.documentPath, {});
 }
 
+// ---- sioyek.
+
+// Its local server: the next sioyek started hands its arguments to the one
+// that listens there and ends.
+constexpr char kSioyekServer[] = "sioyek";
+
+ViewerArguments SioyekStart(const Jump& jump) {
+  if (jump.destination) return NoDestination(jump.viewerPath);
+  ReadySign ready;
+  ready.kind = ReadyLocalServer;
+  ready.object.name = kSioyekServer;
+  // --reuse-window: the one window takes every document, whatever the
+  // user's should_launch_new_window says. sioyek 2.0 rejects
+  // --reuse-instance.
+  if (!jump.page) {
+    return OverBus(WithDocument(jump.viewerPath, {"--reuse-window"},
+                                jump.documentPath, {}),
+                   {}, ready);
+  }
+  ViewerArguments start = OverBus(
+      WithDocument(jump.viewerPath, {"--reuse-window", "--page", jump.number},
+                   jump.documentPath, {}),
+      {}, ready);
+  // --page puts the page's top at the middle of the window; the running
+  // viewer's own command shows it from its top. A start with the command
+  // would crash, and a found line is placed by the viewer's search.
+  if (jump.request.foundLine.line <= 0) {
+    start.afterReady = {"--execute-command", "goto_page_with_page_number",
+                        "--execute-command-data", jump.number};
+  }
+  return start;
+}
+
+ForwardSearch SioyekForwardSearch(const std::string& documentPath,
+                                  const FoundLine& line) {
+  ForwardSearch search;
+  const std::optional<std::string> source =
+      SourceBesideDocument(documentPath, line.input);
+  if (!source) return search;
+  search.marks = true;
+  search.busArguments = {
+      "--reuse-window",        "--forward-search-file",   *source,
+      "--forward-search-line", std::to_string(line.line), documentPath};
+  return search;
+}
+
+// sioyek searches the line given on its command line, with a bus or none.
+bool MarksWhenStarted(const ReadySign&) { return true; }
+
 // ---- The browsers.
 
 ViewerArguments BrowserStart(const Jump& jump) {
@@ -615,6 +665,8 @@ constexpr FamilyRow kFamilies[] = {
     {ViewerQpdfview, true, QpdfviewStart, QpdfviewForwardSearch, BusAnswers,
      ReachesNone},
     {ViewerPapers, true, PapersStart, ThePage, NeverMarks, ReachesNone},
+    {ViewerSioyek, true, SioyekStart, SioyekForwardSearch, MarksWhenStarted,
+     ReachesNone},
     {ViewerBrowser, false, BrowserStart, ThePage, NeverMarks, ReachesNone},
     {ViewerOther, false, OtherStart, ThePage, NeverMarks, ReachesNone},
 };

@@ -37,6 +37,10 @@ struct ViewerArguments {
   // the bus is not asked, and the start is the same.
   std::vector<std::string> busArguments;
   ReadySign ready;
+  // The arguments after the program of a second start, made once the first
+  // is ready: what only a running viewer takes (sioyek's page from its top).
+  // Empty: none.
+  std::vector<std::string> afterReady;
 };
 
 ViewerFamily ClassifyViewer(const std::string& viewerPath);

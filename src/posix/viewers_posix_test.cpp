@@ -38,6 +38,9 @@ TEST(ClassifyViewer, GoesByTheBaseNameOnly) {
       {"/usr/bin/xpdf.real", ViewerXpdf, win32::ViewerAcrobat},
       {"/usr/bin/qpdfview", ViewerQpdfview, win32::ViewerAcrobat},
       {"/usr/bin/papers", ViewerPapers, win32::ViewerAcrobat},
+      {"/usr/bin/sioyek", ViewerSioyek, win32::ViewerAcrobat},
+      {"C:\\Program Files\\sioyek\\sioyek.exe", ViewerOther,
+       win32::ViewerSioyek},
       {"evince", ViewerEvince, win32::ViewerAcrobat},
       {"/usr/bin/firefox", ViewerBrowser, win32::ViewerAcrobat},
       {"/usr/lib/firefox-esr/firefox-esr", ViewerBrowser, win32::ViewerAcrobat},
@@ -195,6 +198,18 @@ TEST(BuildViewerArguments, EachPosixFamilyGetsItsArgumentVector) {
        "2",
        "intro",
        {"/usr/bin/zathura", "-P", "2", "a.pdf"}},
+      {ViewerSioyek,
+       "/usr/bin/sioyek",
+       0,
+       "",
+       "",
+       {"/usr/bin/sioyek", "--reuse-window", "a.pdf"}},
+      {ViewerSioyek,
+       "/usr/bin/sioyek",
+       9,
+       "09x",
+       "intro",
+       {"/usr/bin/sioyek", "--reuse-window", "--page", "9", "a.pdf"}},
       {ViewerMuPdf, "/usr/bin/mupdf", 0, "", "", {"/usr/bin/mupdf", "a.pdf"}},
       {ViewerMuPdf,
        "/opt/m/mupdf-gl",
@@ -282,6 +297,8 @@ TEST(BuildViewerArguments, RefusesWhatTheViewerWouldMisread) {
        "Jump to destination not supported by mupdf-x11\n"},
       {ViewerQpdfview, "/usr/bin/qpdfview", "intro",
        "Jump to destination not supported by qpdfview\n"},
+      {ViewerSioyek, "/usr/bin/sioyek", "intro",
+       "Jump to destination not supported by sioyek\n"},
   };
   for (const RefusalCase& c : cases) {
     SCOPED_TRACE(std::string(c.viewerPath) + " dest " + c.destination);
@@ -758,6 +775,58 @@ TEST_F(PosixRunTest, FlatpakGetsTheFamilysOptionsAroundTheForwardedFile) {
     EXPECT_EQ(opening.refusal, fake::Optional(c.refusal));
     EXPECT_EQ(opening.argv, c.started);
     EXPECT_EQ(opening.notice, "");
+  }
+}
+
+// sioyek's --page puts the page's top at the middle of its window: once it
+// runs, its own command shows the page from its top, in flatpak too.
+TEST_F(PosixRunTest, SioyekIsSentThePageOnceItRuns) {
+  auto join = [](std::vector<std::string> head,
+                 const std::vector<std::string>& tail) {
+    head.insert(head.end(), tail.begin(), tail.end());
+    return head;
+  };
+  const std::vector<std::string> command = {"--execute-command",
+                                            "goto_page_with_page_number",
+                                            "--execute-command-data", "7"};
+  const char* flatpak =
+      "flatpak run --command=sioyek --file-forwarding com.github.ahrm.sioyek "
+      "@@ %f @@";
+  const std::vector<std::string> runner = {
+      "/usr/bin/flatpak", "run", "--command=sioyek", "--file-forwarding",
+      "com.github.ahrm.sioyek"};
+  const std::vector<std::string> env = {"/usr/bin/env", "QT_SCALE_FACTOR=2",
+                                        "/usr/bin/sioyek"};
+  const std::vector<std::string> forwarded = {"@@", "/home/me/docs/a.pdf",
+                                              "@@"};
+  struct Case {
+    const char* exec;
+    std::int32_t page;
+    std::vector<std::string> argv;
+    std::vector<std::string> afterReady;
+  } cases[] = {
+      {"sioyek %f",
+       7,
+       {"/usr/bin/sioyek", "--reuse-window", "--page", "7", "a.pdf"},
+       join({"/usr/bin/sioyek"}, command)},
+      {"env QT_SCALE_FACTOR=2 sioyek %f", 7,
+       join(env, {"--reuse-window", "--page", "7", "a.pdf"}),
+       join(env, command)},
+      {"sioyek %f", 0, {"/usr/bin/sioyek", "--reuse-window", "a.pdf"}, {}},
+      {flatpak, 7,
+       join(join(runner, {"--reuse-window", "--page", "7"}), forwarded),
+       join(runner, command)},
+      {flatpak, 0, join(join(runner, {"--reuse-window"}), forwarded), {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.exec) + " page " + std::to_string(c.page));
+    fake::Reset();
+    const PosixOpening opening =
+        PlanOpening({"Sioyek", SplitShellWords(c.exec)}, "sioyek.desktop",
+                    Request(c.page, ""), "a.pdf");
+    EXPECT_EQ(opening.refusal, std::nullopt);
+    EXPECT_EQ(opening.argv, c.argv);
+    EXPECT_EQ(opening.afterReady, c.afterReady);
   }
 }
 

@@ -466,7 +466,7 @@ TEST_F(ForwardSearchRunTest, SumatraMarksTheFoundLineWhereBothWaysCarryIt) {
   }
 }
 
-TEST_F(ForwardSearchRunTest, OnlySumatraIsToldThatItMarksTheLine) {
+TEST_F(ForwardSearchRunTest, ViewersWithoutASearchAreNotToldThatTheyMark) {
   // The line keeps its place among the others: before Acrobat's commands.
   WriteSyncTex("C:\\docs\\./main.tex");
   const struct {

@@ -14,6 +14,7 @@ enum ViewerFamily {
   ViewerSumatra,
   ViewerFoxit,
   ViewerXChange,
+  ViewerSioyek,
   ViewerBrowser,  // started with the document's file: URL
 };
 

@@ -183,6 +183,58 @@ ViewerParameters XChangeParameters(const OpenRequest& request,
 
 constexpr Family kXChange = {XChangeParameters, Launch, nullptr, false};
 
+// sioyek: the switches of its Linux build. A second sioyek hands its
+// arguments to the running one, and --reuse-window keeps to its window.
+
+// Where sioyek's own search is given the found line: a source that the
+// command line can carry, by the rules of SumatraPDF's.
+std::optional<std::string> SioyekSource(const std::string& documentPath,
+                                        const OpenRequest& request) {
+  if (request.foundLine.line <= 0) return std::nullopt;
+  const std::optional<std::string> absolutePath =
+      platform::AbsolutePath(documentPath.c_str());
+  if (!absolutePath) return std::nullopt;
+  return SumatraSourcePath(*absolutePath, request.foundLine.input);
+}
+
+ViewerParameters SioyekParameters(const OpenRequest& request,
+                                  const std::string& documentPath) {
+  std::string text = "--reuse-window";
+  if (const std::optional<std::string> source =
+          SioyekSource(documentPath, request)) {
+    text += " --forward-search-file " + QuoteArgument(*source) +
+            " --forward-search-line " + std::to_string(request.foundLine.line);
+  } else if (request.pageNumber > 0) {
+    text += " --page " + std::to_string(request.pageNumber);
+  } else if (!request.destination.empty()) {
+    return Refusal(JumpNotSupported("destination", "sioyek"));
+  }
+  return Parameters(text + QuotedPath(documentPath));
+}
+
+void OpenInSioyek(const Opening& opening, std::FILE* out) {
+  Launch(opening, out);
+  // --page puts the page's top at the middle of the window; the running
+  // viewer's own command shows it from its top. A found line is placed by
+  // its search.
+  if (opening.request.pageNumber > 0 &&
+      !SioyekSource(opening.documentPath, opening.request)) {
+    const std::string command =
+        "--execute-command goto_page_with_page_number --execute-command-data " +
+        std::to_string(opening.request.pageNumber);
+    LaunchViewer(opening.viewerPath, command.c_str());
+  }
+}
+
+bool SioyekMarksFoundLine(const std::string& documentPath,
+                          const OpenRequest& request) {
+  return SioyekSource(documentPath, request).has_value() &&
+         !BuildViewerParameters(ViewerSioyek, request, documentPath).refusal;
+}
+
+constexpr Family kSioyek = {SioyekParameters, OpenInSioyek,
+                            SioyekMarksFoundLine, false};
+
 // The browsers: the document's file: URL, with the page or destination as
 // its fragment.
 
@@ -210,6 +262,8 @@ const Family& FamilyOf(ViewerFamily family) {
       return kFoxit;
     case ViewerXChange:
       return kXChange;
+    case ViewerSioyek:
+      return kSioyek;
     case ViewerBrowser:
       return kBrowser;
   }
@@ -250,6 +304,9 @@ constexpr ViewerRow kViewerTable[] = {
     // Not in the earlier release.
     {"Reader 11.0", nullptr, ViewerAcrobat, "acroviewR11", kAcrobatName,
      ClosingByDde, MatchAnywhere, false},
+    // By its file name, after the rows above, which keep winning their ties.
+    {"sioyek.exe", nullptr, ViewerSioyek, "acroview", "sioyek",
+     ClosingNotOffered, MatchFileName},
     {"msedge.exe", nullptr, ViewerBrowser, "acroview", "Microsoft Edge",
      ClosingNotOffered, MatchFileName},
     {"chrome.exe", nullptr, ViewerBrowser, "acroview", "Google Chrome",

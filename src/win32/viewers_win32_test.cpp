@@ -1,7 +1,9 @@
 #include "viewers_win32.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
@@ -76,6 +78,15 @@ TEST(ClassifyViewer, FirstMatchingRowOfEachRelease) {
       {"C:\\PDF-XChange\\Reader 11.0\\AcroRd32.exe", ViewerXChange, "acroview",
        ViewerXChange, "acroview"},
       {"C:\\SumatraPDF\\PDFXEdit.exe", ViewerSumatra, "acroview", ViewerSumatra,
+       "acroview"},
+      {"C:\\Program Files\\sioyek\\sioyek.exe", ViewerSioyek, "acroview",
+       ViewerSioyek, "acroview"},
+      {"D:\\Tools\\SIOYEK.EXE", ViewerSioyek, "acroview", ViewerSioyek,
+       "acroview"},
+      // By its file name only, and after the rows that match anywhere.
+      {"C:\\sioyek.exe\\viewer.exe", ViewerAcrobat, "acroview", ViewerAcrobat,
+       "acroview"},
+      {"C:\\Foxit\\sioyek.exe", ViewerFoxit, "acroview", ViewerFoxit,
        "acroview"},
       {"C:\\Tracker\\pdfxedit.exe", ViewerAcrobat, "acroview", ViewerAcrobat,
        "acroview"},
@@ -188,6 +199,12 @@ TEST(BuildViewerParameters, ComposesEachFamilyPieceByPiece) {
       {ViewerXChange, 12, "12", "", Started, " /A \"page=12\"  \"a.pdf\""},
       {ViewerXChange, 5, "05", "intro", Started, " /A \"page=05\"  \"a.pdf\""},
       {ViewerXChange, 0, "", "intro", Refused, xchangeRefusal},
+      {ViewerSioyek, 0, "", "", Started, "--reuse-window \"a.pdf\""},
+      // The page as its number, which sioyek reads.
+      {ViewerSioyek, 12, "012x", "intro", Started,
+       "--reuse-window --page 12 \"a.pdf\""},
+      {ViewerSioyek, 0, "", "intro", Refused,
+       "Jump to destination not supported by sioyek\n"},
       {ViewerAcrobat, 0, "", "", StartedBare, ""},
       {ViewerAcrobat, 12, "12", "intro", StartedBare, ""},
       {ViewerAcrobat, 0, "", "intro", StartedBare, ""},
@@ -563,6 +580,102 @@ TEST(LaunchViewer, PdfXChangeEditorGetsThePageSwitch) {
   EXPECT_EQ(fake::State().win32.launches[0].parameters,
             " /A \"page=12\"  \"a.pdf\"");
   EXPECT_TRUE(fake::State().win32.executed.empty());
+}
+
+// sioyek's --page puts the page's top at the middle of its window; a
+// second launch, once the first has settled, has the running viewer show
+// it from its top. -s goes to sioyek's own search, and says so.
+TEST(LaunchViewer, SioyekShowsThePageFromItsTopOrSearchesTheLine) {
+  char pattern[] = "/tmp/pdfjump-sioyek-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::string folder = pattern;
+  const std::string document = folder + "/thesis.pdf";
+  const std::string synctex = folder + "/thesis.synctex";
+  ASSERT_TRUE(fake::WriteFile(document, "%PDF-1.4\n"));
+  // Line 5 on page 2.
+  const auto writeSyncTex = [&synctex](const std::string& input) {
+    return fake::WriteFile(
+        synctex, "SyncTeX Version:1\nInput:1:" + input +
+                     "\nOutput:pdf\nMagnification:1000\nUnit:1\n"
+                     "X Offset:0\nY Offset:0\nContent:\n"
+                     "!100\n{1\n[1,1:0,0:10,10,0\nx1,1:0,0\n]\n}1\n"
+                     "{2\n[1,4:0,0:10,10,0\nx1,5:0,0\n]\n}2\n"
+                     "!12\nPostamble:\nCount:4\n!8\nPost scriptum:\n");
+  };
+  const std::string sioyek = "C:\\Program Files\\sioyek\\sioyek.exe";
+  const std::string doc = " \"" + document + "\"";
+  const std::string page2 =
+      "--execute-command goto_page_with_page_number --execute-command-data 2";
+  const struct {
+    const char* what;
+    std::vector<std::string> options;
+    const char* input;  // recorded in the SyncTeX file; null: none
+    std::string output;
+    int status;
+    std::vector<std::string> launched;
+  } cases[] = {
+      {"a page",
+       {"-p", "02x"},
+       nullptr,
+       "Page: 2\n",
+       0,
+       {"--reuse-window --page 2" + doc, page2}},
+      {"no page", {}, nullptr, "", 0, {"--reuse-window" + doc}},
+      {"a destination",
+       {"-d", "intro"},
+       nullptr,
+       "Dest: intro\nJump to destination not supported by sioyek\n",
+       1,
+       {}},
+      {"a line, its source made absolute",
+       {"-s", "5:main.tex"},
+       "main.tex",
+       "Source line: main.tex:5\nSyncTeX: main.tex:5 -> page 2, marked by the "
+       "viewer\n",
+       0,
+       {"--reuse-window --forward-search-file " + folder +
+        "\\main.tex --forward-search-line 5" + doc}},
+      {"a line, a blank in its source",
+       {"-s", "5:main.tex"},
+       "C:\\my docs\\./main.tex",
+       "Source line: main.tex:5\nSyncTeX: main.tex:5 -> page 2, marked by the "
+       "viewer\n",
+       0,
+       {"--reuse-window --forward-search-file \"C:\\my docs\\./main.tex\" "
+        "--forward-search-line 5" +
+        doc}},
+      {"a line recorded under WSL: the page",
+       {"-s", "5:main.tex"},
+       "/mnt/c/docs/./main.tex",
+       "Source line: main.tex:5\nSyncTeX: main.tex:5 -> page 2\n",
+       0,
+       {"--reuse-window --page 2" + doc, page2}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fake::Reset();
+    fake::State().associations[document] = sioyek;
+    if (c.input != nullptr) {
+      ASSERT_TRUE(writeSyncTex(c.input));
+    }
+    std::vector<std::string> arguments{"pdfjump"};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    arguments.push_back(document);
+    const fake::RunResult result = fake::Run(kHost, arguments);
+    EXPECT_EQ(result.output, c.output);
+    EXPECT_EQ(result.status, c.status);
+    std::vector<std::string> launched;
+    for (const fake::Win32State::Launch& launch :
+         fake::State().win32.launches) {
+      EXPECT_EQ(launch.executable, sioyek);
+      launched.push_back(launch.parameters);
+    }
+    EXPECT_EQ(launched, c.launched);
+    EXPECT_TRUE(fake::State().win32.executed.empty());
+    std::remove(synctex.c_str());
+  }
+  std::remove(document.c_str());
+  rmdir(folder.c_str());
 }
 
 TEST(LaunchViewer, WaitsOnAStartedViewerOnly) {

@@ -6,15 +6,16 @@ import os
 import unittest
 import urllib.parse
 
+import sample_synctex
 from standins import StandIn
-from texts import (ACROBAT_DC, FOXIT, NO_DESTINATION, SUMATRA, XCHANGE,
-                   echoed, goto_cmd, open_cmd)
+from texts import (ACROBAT_DC, FOXIT, NO_DESTINATION, SIOYEK, SUMATRA,
+                   XCHANGE, echoed, goto_cmd, open_cmd)
 from winebed import open_bed
 
 VIEWERS = {"sumatra": SUMATRA, "foxit": FOXIT, "xchange": XCHANGE,
            "xchange editor":
                "Program Files/Tracker Software/PDF Editor/PDFXEdit.exe",
-           "acrobat": ACROBAT_DC,
+           "acrobat": ACROBAT_DC, "sioyek": SIOYEK,
            "edge": "Program Files (x86)/Microsoft/Edge/Application/msedge.exe",
            "chrome": "Program Files/Google/Chrome/Application/chrome.exe",
            "firefox": "Program Files/Mozilla Firefox/firefox.exe",
@@ -136,6 +137,47 @@ class Parameters(unittest.TestCase):
                 starts = viewer.starts()
                 self.assertEqual(len(starts), 1)
                 self.assertIn(b"a.pdf", starts[0]["cmdline"])
+
+    def test_sioyek_is_started_then_sent_the_page_from_its_top(self):
+        # Its --page puts the page's top at the middle of its window: once
+        # the first start has settled, a second has the running sioyek show
+        # the page from its top. Its own search takes the line.
+        sample_synctex.write(bed.host("docs/synced.synctex"),
+                             "C:\\docs\\./main.tex")
+        bed.write("docs/synced.pdf")
+        goto = ["--execute-command", "goto_page_with_page_number",
+                "--execute-command-data"]
+        # (arguments, the output, each start's arguments as split)
+        cases = [
+            (["-p", "05", "a.pdf"], "Page: 5\n",
+             [["--reuse-window", "--page", "5", "a.pdf"], goto + ["5"]]),
+            (["my docs\\a b.pdf"], "",
+             [["--reuse-window", "my docs\\a b.pdf"]]),
+            (["-s", "32:main.tex", "synced.pdf"],
+             "Source line: main.tex:32\nSyncTeX: main.tex:32 -> page 3, "
+             "marked by the viewer\n",
+             [["--reuse-window", "--forward-search-file",
+               "C:\\docs\\./main.tex", "--forward-search-line", "32",
+               "synced.pdf"]]),
+        ]
+        for arguments, output, split in cases:
+            with self.subTest(arguments=arguments):
+                viewer = use_viewer("sioyek")
+                result = bed.run(pdfjump, arguments)
+                self.assertEqual(result.status, 0)
+                self.assertEqual(result.lines, output)
+                viewer.wait_until_ended()
+                starts = viewer.starts()
+                self.assertEqual([[a.decode() for a in s["argw"]]
+                                  for s in starts], split)
+                self.assertTrue(all(s["cmdline"].decode().startswith(
+                    f'"{viewer.windows_path}" ') for s in starts))
+        viewer = use_viewer("sioyek")
+        result = bed.run(pdfjump, ["-d", "intro", "a.pdf", "b.pdf"])
+        self.assertEqual(result.lines, "Dest: intro\n" +
+                         NO_DESTINATION.format("sioyek"))
+        self.assertEqual(result.status, 1)
+        self.assertEqual(viewer.starts(), [])
 
     def test_over_519_characters_nothing_starts(self):
         viewer = use_viewer("sumatra")

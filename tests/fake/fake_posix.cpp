@@ -227,6 +227,16 @@ ProcessHandle StartViewerWithArguments(const char* const* argv) {
   return fake::Started();
 }
 
+bool LocalServerAnswers(const char* name) {
+  fake::Note(std::string("LocalServerAnswers ") + name);
+  const fake::Platform& platform = fake::Instance();
+  if (platform.posix.localServers.count(name) != 0) return true;
+  return platform.posix.startedLocalServers.count(name) != 0 &&
+         platform.startedAtMs != 0 && fake::LatestProcessRuns() &&
+         platform.nowMs - platform.startedAtMs >=
+             platform.posix.startedRegistersAfterMs;
+}
+
 DesktopEntry ReadDesktopEntry(const char* desktopId) {
   fake::Note(std::string("ReadDesktopEntry ") + desktopId);
   DesktopEntry entry;

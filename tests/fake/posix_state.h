@@ -53,6 +53,11 @@ struct PosixPlatform {
   // properties, and its signals) once it has run this long, while it runs.
   std::map<std::string, BusPeer> startedBusPeers;
   std::uint64_t startedRegistersAfterMs = 0;
+  // Local servers that take a connection, by name: from the start, and
+  // what the latest process started brings up once it has run
+  // startedRegistersAfterMs, while it runs.
+  std::set<std::string> localServers;
+  std::set<std::string> startedLocalServers;
   // Another run holds the start turn until then.
   std::uint64_t turnHeldUntilMs = 0;
   // Every METHOD(u) call: the name, the method and the number.

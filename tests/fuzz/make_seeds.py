@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes the fuzz seeds: python3 make_seeds.py DIR (the seeds folder)."""
 import sys
-# argv[i] takes choice i-1, cycling. choices: 0 none, 1 Sumatra, 2 SUMATRA, 3 Foxit, 4 XChange, 5 Reader 10, 6 Reader 11, 7 Acrobat DC, 8 other, 9 long Foxit, 10 Edge, 11 FIREFOX.EXE, 12 Sumatra\chrome.exe, 13 Vivaldi, 14 PDFXEdit, 15 PDF-XChange folder, 16 Chrome, 17 Brave
+# argv[i] takes choice i-1, cycling. choices: 0 none, 1 Sumatra, 2 SUMATRA, 3 Foxit, 4 XChange, 5 Reader 10, 6 Reader 11, 7 Acrobat DC, 8 other, 9 long Foxit, 10 Edge, 11 FIREFOX.EXE, 12 Sumatra\chrome.exe, 13 Vivaldi, 14 PDFXEdit, 15 PDF-XChange folder, 16 Chrome, 17 Brave, 18 sioyek
 # outcomes, per launch, DDE start, connect and execute in turn: bit 0 a process, bit 1 DDE starts, bit 2 a server answers or accepts
 # life: how long started viewers run, 0 for good, 1 not at all, 2 3.1 s, 3 8 s
 # POSIX desktop entries: 0 none, 1 evince, 2 atril, 3 okular, 4 zathura, 5 mupdf, 6 mupdf-gl, 7 mupdf-x11, 8 xpdf, 9 xpdf.real, 10 qpdfview, 11 other, 12 acroread, 13 long okular,
@@ -103,6 +103,10 @@ seeds = {
  "close_lookups": (ctl([0, 1, 0, 0, 0, 0, 0]), ["pdfjump", "-c", "r" * 256 + ".pdf", "-c", "missing.pdf", "-p", "2", "-c"]),
  "posix_bus_forms": (ctl([3, 10, 8, 9, 1, 2, 4, 3], posix=True, companions=True, bus=1), ["pdfjump", "-p", "3", "a.pdf", "b.pdf", "c.pdf", "-p", "0", "-d", "Chapter 5", "d.pdf", "e.pdf", "f.pdf", "x,y.pdf", "-d", "a)\nrun(x)", "g.pdf"]),
  "posix_xreader": (ctl([29, 29, 29, 29], posix=True), ["pdfjump", "-p", "05x", "a.pdf", "-p", "0", "-d", "Chapter 5", "b b.pdf", "-d", "", "c.pdf", "-d", "a)\nrun(x)", "d.pdf"]),
+ "sioyek_page_dest": (ctl([18, 18, 18]), ["pdfjump", "-p", "3", "a.pdf", "-p", "0", "-d", "intro", "b.pdf", "c b.pdf"]),
+ "posix_exec_sioyek": (ctl([30, 30, 30], posix=True, exec="sioyek %f"), ["pdfjump", "-p", "3", "a.pdf", "-d", "intro", "b.pdf", "c.pdf"]),
+ "posix_exec_sioyek_env_bus": (ctl([30, 30], posix=True, bus=1, exec="env QT=1 sioyek %f"), ["pdfjump", "-p", "12", "a b.pdf", "b.pdf"]),
+ "posix_exec_sioyek_flatpak": (ctl([30, 30], posix=True, exec="/usr/bin/flatpak run --branch=stable --arch=x86_64 --command=sioyek --file-forwarding com.github.ahrm.sioyek @@ %f @@"), ["pdfjump", "-p", "2", "a.pdf", "b.pdf"]),
  "posix_exec_papers": (ctl([30, 30, 30], posix=True, exec="papers %U"), ["pdfjump", "-p", "4", "a.pdf", "-d", "Chapter 5", "b b.pdf", "c.pdf"]),
  "posix_exec_papers_flatpak": (ctl([30, 30], posix=True, bus=1, exec="/usr/bin/flatpak run --branch=stable --arch=x86_64 --command=papers --file-forwarding org.gnome.Papers @@u %U @@"), ["pdfjump", "-p", "2", "a.pdf", "-d", "@@", "b.pdf"]),
  "posix_xreader_bus": (ctl([29, 29, 29], posix=True, bus=1), ["pdfjump", "-p", "3", "a.pdf", "-p", "0", "-d", "intro", "b.pdf", "-d", "", "c.pdf"]),

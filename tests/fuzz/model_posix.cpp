@@ -87,6 +87,9 @@ struct PosixStart {
   std::string refusal;
   bool overBus = false;  // the session bus is asked first
   bool reused = false;   // a running zathura takes it: nothing is started
+  // Started once the first is ready (sioyek's page from its top); the
+  // program first, as in argv.
+  std::vector<std::string> then;
 };
 
 PosixStart Start(std::vector<std::string> argv) {
@@ -109,6 +112,7 @@ enum class BusForm {
                  // server's commands carry whole only
   ZathuraShown,  // nothing started when one already shows the document
   Daemon,        // the evince family's daemon is asked; the start is as ever
+  LocalServer,   // the start as ever, waited for by its own server
 };
 
 // Where flatpak's forwarded document goes among the family's arguments.
@@ -280,6 +284,18 @@ PosixStart BrowserStart(const Jump& jump) {
   return Start({jump.viewer, ExpectedUrl(jump.path, jump.request)});
 }
 
+PosixStart SioyekStart(const Jump& jump) {
+  if (jump.named) {
+    return Refuse("Jump to destination not supported by " + jump.base + "\n");
+  }
+  if (!jump.page) return Start({jump.viewer, "--reuse-window", jump.path});
+  PosixStart start =
+      Start({jump.viewer, "--reuse-window", "--page", jump.number, jump.path});
+  start.then = {jump.viewer, "--execute-command", "goto_page_with_page_number",
+                "--execute-command-data", jump.number};
+  return start;
+}
+
 // The families, one row each: only a family's own start names it, the rest
 // of the model reads its row. A new family adds its row here and, to be
 // chosen by a seed, its desktop entry in Entries() before the last one
@@ -323,6 +339,12 @@ const std::vector<Family>& Families() {
        QpdfviewStart,
        BusForm::Unique,
        {nullptr, D::Last, R::Page},
+       {}},
+      {{"sioyek"},
+       Kind::Viewer,
+       SioyekStart,
+       BusForm::LocalServer,
+       {"com.github.ahrm.sioyek", D::Last, R::Nothing},
        {}},
       // evince's switches; a window a call, nothing on the bus.
       {{"papers"},
@@ -666,6 +688,7 @@ void ModelBusForm(PosixStart& start, const Family& family,
   switch (family.bus) {
     case BusForm::None:
     case BusForm::Daemon:
+    case BusForm::LocalServer:
       break;
     case BusForm::Unique:
       start.argv.insert(start.argv.begin() + 1, "--unique");
@@ -694,10 +717,12 @@ PosixStart ExpectedDirectStart(const ModelViewer& viewer,
   PosixStart start = ExpectedFamilyStart(program, request, path, setting);
   ModelBusForm(start, *FamilyOf(BaseName(program)), request, path, setting);
   if (!viewer.runner.empty() && start.refusal.empty()) {
-    std::vector<std::string> argv = {runner};
-    argv.insert(argv.end(), viewer.runner.begin() + 1, viewer.runner.end());
-    argv.insert(argv.end(), start.argv.begin(), start.argv.end());
-    start.argv = argv;
+    std::vector<std::string> prefix = {runner};
+    prefix.insert(prefix.end(), viewer.runner.begin() + 1, viewer.runner.end());
+    for (std::vector<std::string>* argv : {&start.argv, &start.then}) {
+      if (!argv->empty())
+        argv->insert(argv->begin(), prefix.begin(), prefix.end());
+    }
   }
   return start;
 }
@@ -744,6 +769,13 @@ PosixStart ExpectedFlatpakStart(const ModelViewer& viewer,
     }
   }
   start.argv = argv;
+  if (!start.then.empty()) {
+    // flatpak's --command= names the program.
+    std::vector<std::string> then = {runner};
+    then.insert(then.end(), viewer.runner.begin() + 1, viewer.runner.end());
+    then.insert(then.end(), start.then.begin() + 1, start.then.end());
+    start.then = then;
+  }
   return start;
 }
 
@@ -857,6 +889,11 @@ bool CheckDocument(Check& check, const std::string& path,
   Require(check.launches < started.size(), "document not started", path);
   Require(started[check.launches++] == start.argv,
           "started with other arguments", path);
+  if (!start.then.empty()) {
+    Require(check.launches < started.size() &&
+                started[check.launches++] == start.then,
+            "not started again once ready, or with other arguments", path);
+  }
   return true;
 }
 

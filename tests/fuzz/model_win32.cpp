@@ -96,6 +96,7 @@ const std::vector<Viewer>& Viewers() {
       {"C:\\Program Files\\BraveSoftware\\Brave-Browser\\Application\\"
        "brave.exe",
        ViewerBrowser, "", "", "Brave"},
+      {"C:\\Program Files\\sioyek\\sioyek.exe", ViewerSioyek, "", "", "sioyek"},
   };
   return viewers;
 }
@@ -127,6 +128,12 @@ std::vector<std::string> ExpectedArguments(ViewerFamily family,
     case ViewerXChange:
       if (page) return {"/A", "page=" + request.pageText, path};
       return {path};
+    case ViewerSioyek:
+      if (page) {
+        return {"--reuse-window", "--page", std::to_string(request.pageNumber),
+                path};
+      }
+      return {"--reuse-window", path};
     case ViewerAcrobat:
     case ViewerBrowser:
       break;
@@ -154,6 +161,11 @@ std::string ExpectedRefusal(ViewerFamily family, const OpenRequest& request,
     case ViewerXChange:
       if (wantsDestination) {
         return "Jump to destination not supported by XChangeViewer\n";
+      }
+      break;
+    case ViewerSioyek:
+      if (wantsDestination) {
+        return "Jump to destination not supported by sioyek\n";
       }
       break;
     case ViewerAcrobat:
@@ -545,6 +557,18 @@ bool CheckDocument(Check& check, const std::string& path,
   Require(SplitLikeWindows(launch.parameters) == arguments,
           "parameters do not read back as the composed arguments",
           launch.parameters);
+  if (viewer->family == ViewerSioyek && request.pageNumber > 0) {
+    // The running sioyek's own command shows the page from its top.
+    const fake::Win32State::Launch& again =
+        NextLaunch(check, viewerPath, "sioyek not sent its page", path);
+    if (check.Take(0)) ++check.closes;
+    Require(again.hasParameters &&
+                again.parameters ==
+                    "--execute-command goto_page_with_page_number "
+                    "--execute-command-data " +
+                        std::to_string(request.pageNumber),
+            "sioyek sent another command", again.parameters);
+  }
   return true;
 }
 

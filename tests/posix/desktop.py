@@ -142,6 +142,14 @@ class Desktop:
         self.env["DBUS_SESSION_BUS_ADDRESS"] = (
             self.bus.stdout.readline().decode().strip())
 
+    def use_own_temporary_folder(self):
+        """A TMPDIR of the desktop's own: sioyek's instances find each
+        other by a socket in the temporary folder, so desktops side by side
+        would otherwise share one sioyek."""
+        folder = os.path.join(self.root, "tmp")
+        os.makedirs(folder, exist_ok=True)
+        self.env["TMPDIR"] = folder
+
     def freeze_session_bus(self, frozen):
         """Stops the private bus (SIGSTOP), so that it accepts connections
         and never answers, or lets it go on again."""
@@ -350,8 +358,28 @@ class Desktop:
             except ChildProcessError:
                 pass  # not ours to reap: its own parent does that
 
+    def _remove_qt_ipc(self):
+        """The System V shared memory and semaphore that Qt keys by files in
+        the desktop's temporary folder (ftok(file, 'Q')), which sioyek makes
+        and a signal leaves behind: a later desktop whose file got the same
+        inode would find them and take its sioyek for a second instance."""
+        folder = os.path.join(self.root, "tmp")
+        if self.env.get("TMPDIR") != folder:
+            return
+        kinds = {"qipc_sharedmemory_": "-M", "qipc_systemsem_": "-S"}
+        for name in os.listdir(folder):
+            for prefix, kind in kinds.items():
+                if name.startswith(prefix):
+                    status = os.stat(os.path.join(folder, name))
+                    key = (ord("Q") << 24 | (status.st_dev & 0xff) << 16 |
+                           status.st_ino & 0xffff)
+                    subprocess.run(["ipcrm", kind, hex(key)],
+                                   stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.DEVNULL, check=False)
+
     def close(self):
         self.end_processes()
+        self._remove_qt_ipc()
         if self.bus is not None:
             self.bus.stdout.close()
             if self.bus.poll() is None:

@@ -62,6 +62,7 @@ SEARCHING = {
     "okular": "org.kde.okular.desktop",
     "evince": "org.gnome.Evince.desktop",
     "atril": "atril.desktop",
+    "sioyek": "sioyek.desktop",
 }
 # The mark's colour where the test's settings can choose it; evince and
 # atril draw theirs in a colour of their own. Far from every page colour.
@@ -75,6 +76,8 @@ SETTINGS = {
     "qpdfview": ("qpdfview/qpdfview.conf",
                  "[documentView]\nhighlightDuration=60000\n"
                  "[pageItem]\nhighlightColor=#ff8000\n"),
+    "sioyek": ("sioyek/prefs_user.config",
+               "synctex_highlight_color 1.0 0.502 0.0\n"),
 }
 # Below the page's label (36 pt type from 22 pt to 56 pt down the page)
 # nothing but the mark differs from the page's colour.
@@ -275,9 +278,13 @@ class TheViewersOwnSearch(unittest.TestCase):
                 return None
         return wrong
 
-    def desktop(self, viewer):
+    def desktop(self, viewer, bus=True):
         desk = Desktop(PDFJUMP)
-        desk.start_session_bus()
+        if bus:
+            desk.start_session_bus()
+        if viewer == "sioyek":
+            # Its instances meet by a socket in the temporary folder.
+            desk.use_own_temporary_folder()
         desk.set_default(SEARCHING[viewer])
         if viewer in SETTINGS:
             name, text = SETTINGS[viewer]
@@ -301,6 +308,23 @@ class TheViewersOwnSearch(unittest.TestCase):
                     self.search(desk, viewer, 33)
                     # Still the one viewer, searching again.
                     self.assertEqual(len(viewer_processes(desk, viewer)), 1)
+
+    def test_sioyek_marks_the_line_with_a_bus_or_none(self):
+        # It takes the line on its command line; a second document shown
+        # in its window in between.
+        for bus in (True, False):
+            with self.subTest(bus=bus), self.desktop("sioyek", bus) as desk:
+                desk.write_sample("other.pdf")
+                self.search(desk, "sioyek", 44)
+                run = desk.run(["-p", "2", "other.pdf"])
+                self.assertEqual(run.text, "Page: 2\n")
+                seen, shown = desk.wait_for_page_in("other", 2)
+                self.assertIsNotNone(seen, f"other.pdf shows page {shown}")
+                self.search(desk, "sioyek", 33)
+                self.assertEqual(len(viewer_processes(desk, "sioyek")), 1)
+                documents = [name for name, *_ in desk.windows()
+                             if ".pdf" in name]
+                self.assertEqual(len(documents), 1, documents)
 
     def test_okular_is_given_the_page_for_a_name_it_would_misread(self):
         with self.desktop("okular") as desk:

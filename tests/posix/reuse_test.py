@@ -35,7 +35,12 @@ VIEWERS = {
     "xpdf": ("xpdf.desktop", "xpdf.real", True, True),
     "evince": ("org.gnome.Evince.desktop", "evince", True, False),
     "atril": ("atril.desktop", "atril", True, False),
+    "sioyek": ("sioyek.desktop", "sioyek", False, True),
 }
+# Viewers that hand a jump to the running one by a local server of their
+# own, which needs no bus; its socket in the temporary folder shows the one
+# started ready.
+OWN_SERVER = {"sioyek"}
 # Viewers that Debian 12 does not package, tested only with the stand-in at
 # their own program name and desktop entry: name -> desktop entry.
 STANDINS = {"xreader": "xreader.desktop", "papers": "org.gnome.Papers.desktop"}
@@ -101,6 +106,8 @@ def desktop_for(viewer, bus=True):
     try:
         if bus:
             desk.start_session_bus()
+        if viewer in OWN_SERVER:
+            desk.use_own_temporary_folder()
         desk.set_default(VIEWERS[viewer][0])
         for name in ("alpha", "beta"):
             desk.write_sample(name + ".pdf")
@@ -110,12 +117,12 @@ def desktop_for(viewer, bus=True):
     return desk
 
 
-def five_jumps(viewer):
+def five_jumps(viewer, bus=True):
     """Each jump of JUMPS in turn: its run, the page that its document's
     window showed, and the viewer's processes and windows after it."""
     program = VIEWERS[viewer][1]
     steps = []
-    with desktop_for(viewer) as desk:
+    with desktop_for(viewer, bus) as desk:
         for options, document, page in JUMPS:
             options = as_taken(viewer, options, page)
             started = time.monotonic()
@@ -184,8 +191,9 @@ def two_jumps_without_bus(viewer):
 
 
 class WithSessionBus(unittest.TestCase):
-    def test_five_jumps_reach_the_viewer_that_shows_the_document(self):
-        results = in_parallel(five_jumps, list(VIEWERS))
+    def check_jumps(self, results):
+        """Each jump of five_jumps shown, by the viewer that showed the
+        document already where there is one."""
         for viewer, steps in results.items():
             one_window = VIEWERS[viewer][3]
             known = set()  # the viewer's processes after the jump before
@@ -224,6 +232,9 @@ class WithSessionBus(unittest.TestCase):
                                  steps[-1]["windows"])
                 self.assertEqual(len(steps[-1]["pids"]), documents)
 
+    def test_five_jumps_reach_the_viewer_that_shows_the_document(self):
+        self.check_jumps(in_parallel(five_jumps, list(VIEWERS)))
+
     def test_a_jump_while_the_viewer_starts_reaches_the_same_window(self):
         results = in_parallel(two_jumps_apart, list(VIEWERS))
         for viewer, result in results.items():
@@ -241,9 +252,16 @@ class WithSessionBus(unittest.TestCase):
 
 
 class WithoutSessionBus(unittest.TestCase):
+    check_jumps = WithSessionBus.check_jumps
+
+    def test_a_viewer_with_a_server_of_its_own_takes_every_jump(self):
+        self.check_jumps(in_parallel(lambda name: five_jumps(name, False),
+                                     sorted(OWN_SERVER)))
+
     def test_each_jump_starts_the_viewer_as_before(self):
         # atril shows nothing without a bus.
-        names = [name for name in VIEWERS if name != "atril"]
+        names = [name for name in VIEWERS
+                 if name != "atril" and name not in OWN_SERVER]
         results = in_parallel(two_jumps_without_bus, names)
         for viewer, result in results.items():
             with self.subTest(viewer=viewer):

@@ -12,6 +12,8 @@ import unittest
 import urllib.parse
 
 import procs
+import sample_pdf
+import screen
 from desktop import BROWSER_STARTS, Desktop, set_up_module
 from texts import NO_DESTINATION, NOT_FOUND_POSIX
 
@@ -27,7 +29,11 @@ VIEWERS = {
     "mupdf": ("mupdf.desktop", False),
     "xpdf": ("xpdf.desktop", False),
     "qpdfview": ("qpdfview.desktop", False),
+    "sioyek": ("sioyek.desktop", False),
 }
+# Viewers whose own local server shows them ready, with a bus or none: the
+# run ends then, not after the whole launch wait.
+OWN_SERVER = {"sioyek"}
 # Viewers that Debian 12 does not package, tested only with the stand-in at
 # their own program name and desktop entry: name -> desktop entry.
 STANDINS = {"xreader": "xreader.desktop", "papers": "org.gnome.Papers.desktop"}
@@ -71,6 +77,8 @@ class RealViewers(unittest.TestCase):
         with Desktop(PDFJUMP) as desk:
             if bus:
                 desk.start_session_bus()
+            if viewer in OWN_SERVER:
+                desk.use_own_temporary_folder()
             desk.set_default(entry)
             desk.write_sample(SAMPLE, FIRST_LABEL)
             started = time.monotonic()
@@ -83,9 +91,9 @@ class RealViewers(unittest.TestCase):
             self.assertIsNotNone(
                 seen, f"{viewer} shows page {shown}, not page {page}")
             TIMES.append((viewer, options, seen - started))
-            if bus:
-                # With a session bus the wait ends once the viewer has
-                # loaded the document (reuse_test.py).
+            if bus or viewer in OWN_SERVER:
+                # With a session bus, or its own server, the wait ends once
+                # the viewer is ready (reuse_test.py).
                 self.assertLess(run.seconds, seen - started + 0.5)
             else:
                 # The viewer stayed, so the run waited its full 3000 ms.
@@ -110,8 +118,34 @@ class RealViewers(unittest.TestCase):
                     self.assertIn(program,
                                   self.show(viewer, ["-d", name], page))
 
+    def test_sioyek_shows_the_page_from_its_top(self):
+        # Its own --page puts the page's top at the middle of the window.
+        # The label's type starts 22 pt down the page.
+        for bus in (False, True):
+            with self.subTest(bus=bus), Desktop(PDFJUMP) as desk:
+                if bus:
+                    desk.start_session_bus()
+                desk.use_own_temporary_folder()
+                desk.set_default(VIEWERS["sioyek"][0])
+                desk.write_sample(SAMPLE, FIRST_LABEL)
+                for page in (3, 5):
+                    run = desk.run(["-p", str(page), SAMPLE])
+                    self.assertEqual(run.text, f"Page: {page}\n")
+                    seen, shown = desk.wait_for_page(page)
+                    self.assertIsNotNone(seen, f"sioyek shows page {shown}")
+                    deadline = time.monotonic() + 10
+                    while True:
+                        top = page_top_in_window(desk, page)
+                        if (top is not None and abs(top) <= 4) or \
+                                time.monotonic() > deadline:
+                            break
+                        time.sleep(0.2)
+                    self.assertIsNotNone(top, "no label on the page shown")
+                    self.assertLessEqual(abs(top), 4, f"page {page}'s top "
+                                         f"is {top:.0f} px down the window")
+
     def test_viewers_without_destinations_refuse_and_start_nothing(self):
-        for viewer in ("zathura", "qpdfview"):
+        for viewer in ("zathura", "qpdfview", "sioyek"):
             with self.subTest(viewer=viewer), Desktop(PDFJUMP) as desk:
                 desk.set_default(VIEWERS[viewer][0])
                 desk.write_sample(SAMPLE)
@@ -123,6 +157,27 @@ class RealViewers(unittest.TestCase):
                 time.sleep(0.5)
                 self.assertEqual(desk.processes(), [])
                 self.assertEqual(desk.windows(), [])
+
+
+def page_top_in_window(desk, page):
+    """How far down its window the top of `page` stands, in pixels, by its
+    label (white type from 22 pt down the page, in a column the width of the
+    page); None when no window shows the page with its label."""
+    image = screen.grab(desk.display)
+    colour = sample_pdf.PAGE_COLOURS[page]
+    for _, x, y, width, height in desk.windows():
+        row = y + height // 2
+        xs = [i for i in range(x, x + width)
+              if screen.nearest(image.at(i, row), {0: colour}) == 0]
+        if not xs:
+            continue
+        scale = (xs[-1] - xs[0] + 1) / sample_pdf.PAGE_WIDTH
+        label = [j for j in range(max(y, 0), min(y + height, image.height))
+                 if any(min(image.at(i, j)) > 200
+                        for i in range(xs[0], xs[-1], 2))]
+        if label:
+            return label[0] - y - 22 * scale
+    return None
 
 
 def read_file_url(test, url):

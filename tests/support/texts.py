@@ -25,6 +25,8 @@ XCHANGE = "Program Files/Tracker Software/Viewer/PDFXCview.exe"
 ACROBAT_DC = "Program Files/Adobe/Acrobat DC/Acrobat/Acrobat.exe"
 READER_10 = "Program Files/Adobe/Reader 10.0/Reader/AcroRd32.exe"
 READER_11 = "Program Files/Adobe/Reader 11.0/Reader/AcroRd32.exe"
+# Picked by its file name, as the browsers are.
+SIOYEK = "Program Files/sioyek/sioyek.exe"
 
 
 # Acrobat's DDE commands; `index` counts pages from 0.
