@@ -5,7 +5,8 @@
 //                                             stdin
 // Each answer is one line: "Page:N", or the outcome's name and its detail.
 // -w compares names by the Windows rules; -r adds to a page the record
-// that gave it: "Page:N<TAB>Line:L<TAB>Input:NAME".
+// that gave it and where synctex view puts its box (h, v, H, in points):
+// "Page:N<TAB>Line:L<TAB>Box:H,V,HEIGHT<TAB>Input:NAME" ("Box:none").
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -52,7 +53,16 @@ void Print(const SyncTexAnswer& answer, bool record) {
   if (answer.outcome == SyncTexFound) {
     std::cout << "Page:" << answer.page;
     if (record) {
-      std::cout << "\tLine:" << answer.line << "\tInput:" << answer.input;
+      std::cout << "\tLine:" << answer.line << "\tBox:";
+      if (answer.placed) {
+        char box[128];
+        std::snprintf(box, sizeof box, "%.6f,%.6f,%.6f", answer.h, answer.v,
+                      answer.height);
+        std::cout << box;
+      } else {
+        std::cout << "none";
+      }
+      std::cout << "\tInput:" << answer.input;
     }
     std::cout << '\n';
   } else {
