@@ -39,6 +39,11 @@ struct ViewerArguments {
   ReadySign ready;
 };
 
+// Readies `place` for the browser `programPath` with a line's place;
+// false when that browser cannot be given it.
+bool PlaceLineInBrowser(const std::string& programPath,
+                        const std::string& documentPath, LinePlace& place);
+
 ViewerFamily ClassifyViewer(const std::string& viewerPath);
 // Every program base name of the table, in its order: what the guide's
 // check looks for in the model, the tests and the documents.
