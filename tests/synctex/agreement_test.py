@@ -151,6 +151,28 @@ def check_records_find_their_page(pool, doc, records):
             for (name, line, page), got in zip(asked, pages) if got != page], len(asked)
 
 
+def check_page_top(probe, doc):
+    """The reader's top of the pages (pdfTeX keeps them in object streams)
+    is the upper edge of every page's MediaBox as Ghostscript reads it."""
+    if shutil.which("gs") is None:
+        print("page top not checked: no Ghostscript")
+        return []
+    boxes = subprocess.run(
+        ["gs", "-q", "-dNODISPLAY", "-dNOSAFER", "-dBATCH", "-dNOPAUSE", "-c",
+         "(main.pdf) (r) file runpdfbegin 1 1 pdfpagecount "
+         "{ pdfgetpage /MediaBox pget pop == } for quit"],
+        cwd=doc, stdout=subprocess.PIPE, check=True, timeout=60).stdout.decode()
+    tops = {max(float(n) for n in box.split()[1::2])
+            for box in re.findall(r"\[([^\]]*)\]", boxes)}
+    out = subprocess.run([probe, "-t", os.path.join(doc, "main.pdf")],
+                         stdout=subprocess.PIPE, check=True).stdout.decode()
+    print("page top: %s, Ghostscript's %s" % (out.strip(), sorted(tops)))
+    m = re.fullmatch(r"Top:([-\d.]+)\n", out)
+    if len(tops) != 1 or not m or abs(float(m.group(1)) - tops.pop()) > 0.001:
+        return ["the reader's page top %r is not Ghostscript's" % out]
+    return []
+
+
 def check_fixture_still_covers(doc, tool_at):
     """The layout the table is meant to cover, read from the tool itself."""
     problems = []
@@ -227,6 +249,7 @@ def main():
 
     tool_at = lambda cwd, source, line: tool_pages(cwd, "main.pdf", source, line)
     failures += check_fixture_still_covers(doc, tool_at)
+    failures += check_page_top(probe, doc)
     if found < compared // 2:
         failures.append("fewer than half of the queries found a page")
     for failure in failures:

@@ -3,6 +3,8 @@
 //   synctex_probe [-w] [-r] PDF LINE SOURCE   one query
 //   synctex_probe [-w] [-r] PDF -             queries "LINE<TAB>SOURCE" on
 //                                             stdin
+//   synctex_probe -t PDF                      the top of its pages,
+//                                             "Top:N" or "Top:none"
 // Each answer is one line: "Page:N", or the outcome's name and its detail.
 // -w compares names by the Windows rules; -r adds to a page the record
 // that gave it and where synctex view puts its box (h, v, H, in points):
@@ -13,8 +15,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <optional>
 #include <string>
 
+#include "pdf_page_top.h"
 #include "synctex.h"
 
 namespace {
@@ -73,6 +77,15 @@ void Print(const SyncTexAnswer& answer, bool record) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 3 && std::strcmp(argv[1], "-t") == 0) {
+    const std::optional<double> top = PdfPageTop(argv[2]);
+    if (top) {
+      std::printf("Top:%.6f\n", *top);
+    } else {
+      std::printf("Top:none\n");
+    }
+    return 0;
+  }
   SyncTexNameRules rules = SyncTexNamesPosix;
   bool record = false;
   int first = 1;
