@@ -690,7 +690,7 @@ TEST_F(BrowserLineTest, TheBrowsersAreStartedAtTheLine) {
        {"/usr/bin/chromium", "#page=2&zoom=0,96,518"}},
       // Every other viewer as before.
       {"mupdf %f", "", found + "\n", {"/usr/bin/mupdf", "", "2"}},
-      {"zathura %U", "", found + "\n", {"/usr/bin/zathura", "--page=2", ""}},
+      {"zathura %U", "", found + "\n", {"/usr/bin/zathura", "-P", "2", ""}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.exec);
