@@ -3,7 +3,6 @@
 #include <zlib.h>
 
 #include <cctype>
-#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -24,34 +23,34 @@ void SkipSpace(std::string_view text, std::size_t& at) {
   while (at < text.size() && IsPdfSpace(text[at])) ++at;
 }
 
-// A PDF number: a sign, digits and at most one point.
+// A PDF number: a sign, digits and at most one point; read by hand, as the
+// C library's reading follows the locale's decimal point.
 bool ReadPdfNumber(std::string_view text, std::size_t& at, double& value) {
   SkipSpace(text, at);
-  char digits[40];
-  std::size_t length = 0;
-  bool point = false;
+  const bool negative = at < text.size() && text[at] == '-';
+  if (at < text.size() && (text[at] == '-' || text[at] == '+')) ++at;
+  double whole = 0;
+  double scale = 0;  // 0 before the point, then the place of each digit
   bool digit = false;
-  if (at < text.size() && (text[at] == '-' || text[at] == '+')) {
-    digits[length++] = text[at++];
-  }
-  while (at < text.size() && length + 1 < sizeof digits) {
+  for (; at < text.size(); ++at) {
     const char c = text[at];
     if (c >= '0' && c <= '9') {
       digit = true;
-    } else if (c == '.' && !point) {
-      point = true;
+      if (scale == 0) {
+        whole = whole * 10 + (c - '0');
+      } else {
+        scale /= 10;
+        whole += (c - '0') * scale;
+      }
+      if (whole >= kMaxCoordinate) return false;
+    } else if (c == '.' && scale == 0) {
+      scale = 1;
     } else {
       break;
     }
-    digits[length++] = c;
-    ++at;
   }
-  if (!digit || (at < text.size() && text[at] >= '0' && text[at] <= '9')) {
-    return false;
-  }
-  digits[length] = '\0';
-  value = std::strtod(digits, nullptr);
-  return value > -kMaxCoordinate && value < kMaxCoordinate;
+  value = negative ? -whole : whole;
+  return digit;
 }
 
 struct Tops {
