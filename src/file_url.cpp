@@ -1,5 +1,7 @@
 #include "file_url.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -28,6 +30,27 @@ std::string Encode(const std::string& text, const char* keptPunctuation) {
   return encoded;
 }
 
+std::string Whole(double value) {
+  return std::to_string(static_cast<long long>(value));
+}
+
+// SCALE,LEFT,TOP with the browser's own fit kept: PDF.js takes "auto", and
+// Chromium's viewer leaves the zoom alone for 0. PDF.js places by points
+// from the page's bottom and reads whole numbers only; Chromium's viewer by
+// CSS pixels at 100 % from the page's top. Rounded so that the line's top
+// stays in view.
+std::string ZoomAt(const LinePlace& place) {
+  const double left = std::max(place.left, 0.0);
+  const double top = std::max(place.top, 0.0);
+  if (place.fromBottom) {
+    return "auto," + Whole(std::floor(left)) + "," +
+           Whole(std::ceil(std::max(place.pageTop - top, 0.0)));
+  }
+  constexpr double kPixelsPerPoint = 96.0 / 72.0;
+  return "0," + Whole(std::floor(left * kPixelsPerPoint)) + "," +
+         Whole(std::floor(top * kPixelsPerPoint));
+}
+
 }  // namespace
 
 std::string EncodeUrlPath(const std::string& path) {
@@ -44,6 +67,7 @@ std::string FileUrl(const std::string& host, const std::string& path,
   // Given both, Chromium takes the page and Firefox the name: send one.
   if (request.pageNumber > 0) {
     url += "#page=" + std::to_string(request.pageNumber);
+    if (request.linePlace.known) url += "&zoom=" + ZoomAt(request.linePlace);
   } else if (!request.destination.empty()) {
     url += "#nameddest=" + EncodeUrlValue(request.destination);
   }

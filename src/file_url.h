@@ -20,8 +20,10 @@ std::string EncodeUrlPath(const std::string& path);
 std::string EncodeUrlValue(const std::string& value);
 
 // "file://" HOST PATH, then "#page=N" when the request asks for a page, else
-// "#nameddest=NAME" when it asks for a destination, never both. `path`
-// begins with '/'; HOST is empty for this machine.
+// "#nameddest=NAME" when it asks for a destination, never both. With a
+// line's place, the page is followed by "&zoom=SCALE,LEFT,TOP" that puts
+// the line at the top of the view. `path` begins with '/'; HOST is empty
+// for this machine.
 std::string FileUrl(const std::string& host, const std::string& path,
                     const OpenRequest& request);
 

@@ -113,4 +113,55 @@ TEST(FileUrl, AsksForThePageOrElseTheDestinationNeverBoth) {
   }
 }
 
+struct PlaceCase {
+  const char* what;
+  LinePlace place;
+  const char* fragment;
+};
+
+TEST(FileUrl, PutsTheLinesPlaceAtTheTopOfTheView) {
+  const PlaceCase cases[] = {
+      // Chromium's viewer: CSS pixels at 100 %, 96 to 72 points, from the
+      // top; down to a whole pixel, so that the line's top stays in view.
+      {"from the top", {true, 72, 300, false, 0}, "#page=2&zoom=0,96,400"},
+      {"parts of a pixel",
+       {true, 125.798, 616.761, false, 0},
+       "#page=2&zoom=0,167,822"},
+      // PDF.js: points from the page's bottom, up to a whole point.
+      {"from the bottom",
+       {true, 72, 300, true, 792},
+       "#page=2&zoom=auto,72,492"},
+      {"parts of a point",
+       {true, 125.798, 616.761, true, 792},
+       "#page=2&zoom=auto,125,176"},
+      {"a page whose box is not at 0",
+       {true, 0, 10, true, 400.5},
+       "#page=2&zoom=auto,0,391"},
+      // A box that reaches past the page's edges: the page's edge.
+      {"above and left of the page",
+       {true, -3, -2.5, false, 0},
+       "#page=2&zoom=0,0,0"},
+      {"above the page from the bottom",
+       {true, -3, -2.5, true, 400},
+       "#page=2&zoom=auto,0,400"},
+      {"below the page from the bottom",
+       {true, 0, 500, true, 400},
+       "#page=2&zoom=auto,0,0"},
+  };
+  for (const PlaceCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    OpenRequest request = Request(2, "");
+    request.linePlace = c.place;
+    EXPECT_EQ(FileUrl("", "/d/a.pdf", request),
+              std::string("file:///d/a.pdf") + c.fragment);
+  }
+  // Without a page, or without a place, the URL is as before.
+  OpenRequest request = Request(0, "sec2");
+  request.linePlace = LinePlace{true, 72, 300, false, 0};
+  EXPECT_EQ(FileUrl("", "/d/a.pdf", request), "file:///d/a.pdf#nameddest=sec2");
+  request = Request(2, "");
+  request.linePlace = LinePlace{false, 72, 300, false, 0};
+  EXPECT_EQ(FileUrl("", "/d/a.pdf", request), "file:///d/a.pdf#page=2");
+}
+
 }  // namespace

@@ -17,7 +17,8 @@ struct Host {
   SyncTexNameRules sourceNames;
   // Opens a document that the association gave `viewerPath` for (the
   // platform's answer: a program, or a desktop entry). `request.foundLine`
-  // is set only where marksFoundLine said so. False when the document is
+  // is set only where marksFoundLine said so, `request.linePlace` only
+  // where placesFoundLine did. False when the document is
   // refused and the run must end.
   bool (*openDocument)(const std::string& documentPath,
                        const std::string& viewerPath,
@@ -33,6 +34,12 @@ struct Host {
   bool (*marksFoundLine)(const std::string& documentPath,
                          const std::string& viewerPath,
                          const OpenRequest& request);
+  // For a viewer that does not mark it: whether the viewer will show the
+  // line at `request.linePlace` at the top of its view. It may complete the
+  // place (the page's top, for a viewer that measures from the bottom).
+  // Null when no viewer of the platform does.
+  bool (*placesFoundLine)(const std::string& documentPath,
+                          const std::string& viewerPath, OpenRequest& request);
 };
 
 #endif

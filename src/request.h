@@ -18,6 +18,19 @@ struct FoundLine {
   std::string input;      // its Input: name exactly as the file records it
 };
 
+// Where on its page the line found for -s stands, for a viewer that is put
+// at the line rather than finding it: the top left corner of the line's
+// box, in PDF points from the page's top left corner.
+struct LinePlace {
+  bool known = false;
+  double left = 0;
+  double top = 0;
+  // For a viewer that measures from the page's bottom: the page's top in
+  // the document's own space.
+  bool fromBottom = false;
+  double pageTop = 0;
+};
+
 struct OpenRequest {
   std::string destination;      // empty: none asked for
   std::int32_t pageNumber = 0;  // > 0: a page is asked for
@@ -25,6 +38,8 @@ struct OpenRequest {
   SourceLine sourceLine;        // the page from SyncTeX, instead of -p
   // Set with the page found, and only when the viewer searches itself.
   FoundLine foundLine;
+  // Set with the page found, and only when the viewer is put at the line.
+  LinePlace linePlace;
 };
 
 #endif

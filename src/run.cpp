@@ -28,8 +28,22 @@ const char* SyncTexFailure(SyncTexOutcome outcome) {
   return "";
 }
 
+// The top left corner of the answer's box, when it lies within the
+// largest page that PDF allows.
+bool PlaceOfLine(const SyncTexAnswer& answer, LinePlace& place) {
+  constexpr double kLargestPage = 14400;
+  const double top = answer.v - answer.height;
+  if (!answer.placed || answer.h < -kLargestPage || answer.h > kLargestPage ||
+      top < -kLargestPage || top > kLargestPage) {
+    return false;
+  }
+  place = LinePlace{true, answer.h, top, false, 0};
+  return true;
+}
+
 // The request for one document: a -s line becomes the page SyncTeX gives
-// for it, and the line found for a viewer that marks it itself. Without
+// for it, and the line found for a viewer that marks it itself, or its
+// place for one that can be put there. Without
 // one, the document opens without a page.
 OpenRequest PageFromSyncTex(const std::string& documentPath,
                             const std::string& viewerPath,
@@ -48,9 +62,15 @@ OpenRequest PageFromSyncTex(const std::string& documentPath,
     const bool marked = host.marksFoundLine != nullptr &&
                         host.marksFoundLine(documentPath, viewerPath, found);
     if (!marked) found.foundLine = FoundLine{};
+    const bool placed = !marked && PlaceOfLine(answer, found.linePlace) &&
+                        host.placesFoundLine != nullptr &&
+                        host.placesFoundLine(documentPath, viewerPath, found);
+    if (!placed) found.linePlace = LinePlace{};
     std::fprintf(out, "SyncTeX: %s:%ld -> page %ld%s\n", asked.source.c_str(),
                  static_cast<long>(asked.line), static_cast<long>(answer.page),
-                 marked ? ", marked by the viewer" : "");
+                 marked   ? ", marked by the viewer"
+                 : placed ? ", at the line"
+                          : "");
     return found;
   }
   found.sourceLine = SourceLine{};

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,12 @@ bool RecordOpen(const std::string& documentPath, const std::string& viewerPath,
     opened += " line " + std::to_string(request.foundLine.line) + " '" +
               request.foundLine.input + "'";
   }
+  if (request.linePlace.known) {
+    char place[96];
+    std::snprintf(place, sizeof place, " at %.3f,%.3f", request.linePlace.left,
+                  request.linePlace.top);
+    opened += place;
+  }
   Recorded().push_back(opened);
   if (viewerPath != kRefusing) return true;
   std::fprintf(out, "refused: '%s'\n", documentPath.c_str());
@@ -68,8 +75,8 @@ bool RecordClose(const std::string& documentPath, const std::string& viewerPath,
 
 // A host of the loop's own, so that its tests do not depend on how any
 // platform opens a document. None of its viewers marks a found line.
-const Host kRecordingHost = {kNoViewer, SyncTexNamesPosix, RecordOpen,
-                             RecordClose, nullptr};
+const Host kRecordingHost = {kNoViewer,   SyncTexNamesPosix, RecordOpen,
+                             RecordClose, nullptr,           nullptr};
 
 // The viewer of the marking host that marks a found line itself.
 const char kMarking[] = "marking viewer";
@@ -79,8 +86,20 @@ bool MarksWhenItsViewerDoes(const std::string&, const std::string& viewerPath,
   return viewerPath == kMarking;
 }
 
-const Host kMarkingHost = {kNoViewer, SyncTexNamesPosix, RecordOpen,
-                           RecordClose, MarksWhenItsViewerDoes};
+// The viewer of the marking host that is put at the found line.
+const char kPlacing[] = "placing viewer";
+
+bool PlacesWhenItsViewerDoes(const std::string&, const std::string& viewerPath,
+                             OpenRequest& request) {
+  Recorded().push_back("asked to place " +
+                       std::string(request.linePlace.known ? "a" : "no") +
+                       " line");
+  return viewerPath == kPlacing || viewerPath == kMarking;
+}
+
+const Host kMarkingHost = {
+    kNoViewer,   SyncTexNamesPosix,      RecordOpen,
+    RecordClose, MarksWhenItsViewerDoes, PlacesWhenItsViewerDoes};
 
 class RunLoopTest : public ::testing::Test {
  protected:
@@ -345,7 +364,7 @@ class SourceLineRunTest : public ::testing::Test {
             "/./main.tex\nOutput:pdf\nMagnification:1000\nUnit:1\n"
             "X Offset:0\nY Offset:0\nContent:\n"
             "!100\n{1\n[1,1:0,0:10,10,0\nx1,1:0,0\n]\n}1\n"
-            "{2\n[1,4:0,0:10,10,0\nx1,5:0,0\n]\n}2\n"
+            "{2\n[1,4:65536,655360:10,65536,0\nx1,5:0,0\n]\n}2\n"
             "{3\n[1,8:0,0:10,10,0\nx1,9:0,0\n]\n}3\n"
             "!12\nPostamble:\nCount:6\n!8\nPost scriptum:\n"));
     Arrange();
@@ -382,21 +401,37 @@ TEST_F(SourceLineRunTest, TheLineSaysWhenTheViewerMarksIt) {
   const std::string found =
       "Source line: main.tex:6\nSyncTeX: main.tex:6 -> "
       "page 2";
+  const std::string asked = "asked to place a line";
   const struct {
     const char* what;
     const Host* host;
     const char* viewer;
     std::string output;
-    std::string opened;
+    std::vector<std::string> recorded;
   } cases[] = {
-      {"a viewer that marks it", &kMarkingHost, kMarking,
+      // Not asked to place what it marks.
+      {"a viewer that marks it",
+       &kMarkingHost,
+       kMarking,
        found + ", marked by the viewer\n",
-       page2 + " line 5 '" + folder_ + "/./main.tex'"},
+       {page2 + " line 5 '" + folder_ + "/./main.tex'"}},
+      // The top left corner of the box that holds the record, in points.
+      {"a viewer put at it",
+       &kMarkingHost,
+       kPlacing,
+       found + ", at the line\n",
+       {asked, page2 + " at 0.996,8.966"}},
       // The others get the page alone.
-      {"a viewer that does not", &kMarkingHost, kSumatraPath, found + "\n",
-       page2},
-      {"a host whose viewers never do", &kRecordingHost, kMarking, found + "\n",
-       page2},
+      {"a viewer that does neither",
+       &kMarkingHost,
+       kSumatraPath,
+       found + "\n",
+       {asked, page2}},
+      {"a host whose viewers never do",
+       &kRecordingHost,
+       kMarking,
+       found + "\n",
+       {page2}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -407,7 +442,44 @@ TEST_F(SourceLineRunTest, TheLineSaysWhenTheViewerMarksIt) {
         fake::Run(*c.host, {"pdfjump", "-s", "6:main.tex", document_});
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.output, c.output);
-    EXPECT_EQ(Recorded(), std::vector<std::string>{c.opened});
+    EXPECT_EQ(Recorded(), c.recorded);
+  }
+}
+
+TEST_F(SourceLineRunTest, ALineWithoutAPlaceInThePageIsNotPlaced) {
+  // Without its units the file places no box; a box past the largest page
+  // that PDF allows is not put in a URL.
+  const std::string line5 = "x1,5:0,0";
+  const struct {
+    const char* what;
+    const char* from;
+    const char* to;
+  } cases[] = {
+      {"no unit", "Unit:1\n", ""},
+      {"past the largest page", "[1,4:65536,655360:10,65536,0",
+       "[1,4:65536,1000000000:10,65536,0"},
+  };
+  std::string original;
+  {
+    std::FILE* f = std::fopen((folder_ + "/thesis.synctex").c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    char buffer[4096];
+    original.assign(buffer, std::fread(buffer, 1, sizeof buffer, f));
+    std::fclose(f);
+  }
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string text = original;
+    text.replace(text.find(c.from), std::strlen(c.from), c.to);
+    ASSERT_TRUE(fake::WriteFile(folder_ + "/thesis.synctex", text));
+    Arrange();
+    Recorded().clear();
+    fake::State().associations[document_] = kPlacing;
+    const fake::RunResult result =
+        fake::Run(kMarkingHost, {"pdfjump", "-s", "5:main.tex", document_});
+    EXPECT_EQ(result.output,
+              "Source line: main.tex:5\nSyncTeX: main.tex:5 -> page 2\n");
+    EXPECT_EQ(Recorded(), std::vector<std::string>{Opened(document_, 2, "2")});
   }
 }
 

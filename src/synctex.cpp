@@ -33,23 +33,41 @@ std::int64_t WindowLow(std::int64_t asked) {
   return asked - kBelow > 1 ? asked - kBelow : 1;
 }
 
+// The box that holds an answering record, in the file's units, as
+// recorded; `known` false when the record stands in no box or its numbers
+// cannot be read.
+struct BoxPlace {
+  bool known = false;
+  std::int64_t h = 0;
+  std::int64_t v = 0;  // the baseline
+  std::int64_t height = 0;
+  std::int64_t depth = 0;
+};
+
+// A page and the box of its first answering record there.
+struct PlacedPage {
+  std::int32_t page = 0;  // 0: none
+  BoxPlace place;
+};
+
 // The lowest page of the answers for one line. An empty vbox is a weak
 // answer: it counts only where the line has no other.
 struct LinePages {
-  std::int32_t strong = 0;  // 0: none
-  std::int32_t weak = 0;
+  PlacedPage strong;
+  PlacedPage weak;
 };
 
-void KeepLowest(std::int32_t& slot, std::int32_t page) {
-  if (slot == 0 || page < slot) slot = page;
+void KeepLowest(PlacedPage& slot, std::int32_t page, const BoxPlace& place) {
+  if (slot.page == 0 || page < slot.page) slot = PlacedPage{page, place};
 }
 
-void KeepLowest(LinePages& pages, std::int32_t page, bool weak) {
-  KeepLowest(weak ? pages.weak : pages.strong, page);
+void KeepLowest(LinePages& pages, std::int32_t page, bool weak,
+                const BoxPlace& place) {
+  KeepLowest(weak ? pages.weak : pages.strong, page, place);
 }
 
-std::int32_t PageOf(const LinePages& pages) {
-  return pages.strong != 0 ? pages.strong : pages.weak;
+const PlacedPage& PageOf(const LinePages& pages) {
+  return pages.strong.page != 0 ? pages.strong : pages.weak;
 }
 
 // What one tag's records say: the pages of each line tried for the asked
@@ -70,16 +88,17 @@ void NoteExtent(TagLines& lines, std::int64_t line) {
 }
 
 void NoteAnswer(TagLines& lines, std::int64_t low, std::int64_t line,
-                std::int32_t page, bool weak) {
+                std::int32_t page, bool weak, const BoxPlace& place) {
   if (line >= low && line - low < std::int64_t{kNearSize}) {
-    KeepLowest(lines.near[static_cast<std::size_t>(line - low)], page, weak);
+    KeepLowest(lines.near[static_cast<std::size_t>(line - low)], page, weak,
+               place);
   }
-  if (line == lines.lastLine) KeepLowest(lines.atLast, page, weak);
+  if (line == lines.lastLine) KeepLowest(lines.atLast, page, weak, place);
 }
 
 // A line that answers and its page; page 0: none.
 struct NearAnswer {
-  std::int32_t page = 0;
+  PlacedPage page;
   std::int64_t line = 0;
 };
 
@@ -95,9 +114,9 @@ NearAnswer PageNear(const TagLines& lines, std::int64_t asked) {
     if (line > lines.lastLine) return NearAnswer();
     if (line < 1) continue;
     ++tries;
-    const std::int32_t page =
+    const PlacedPage& page =
         PageOf(lines.near[static_cast<std::size_t>(line - low)]);
-    if (page != 0) return {page, line};
+    if (page.page != 0) return {page, line};
   }
   return NearAnswer();
 }
@@ -201,6 +220,41 @@ bool ReadNumber(const char*& p, const char* end, std::int64_t max,
   return true;
 }
 
+// An integer as the synctex tool reads one: blanks, a sign, digits, and
+// whatever follows them left alone.
+bool ReadSigned(const char*& p, const char* end, std::int64_t& value) {
+  while (p != end && *p == ' ') ++p;
+  const bool negative = p != end && *p == '-';
+  if (p != end && (*p == '-' || *p == '+')) ++p;
+  if (!ReadNumber(p, end, INT32_MAX, value)) return false;
+  if (negative) value = -value;
+  return true;
+}
+
+bool Skip(const char*& p, const char* end, char expected) {
+  if (p == end || *p != expected) return false;
+  ++p;
+  return true;
+}
+
+// A box record's place after its link, ":h,v:W,H,D" (a column may come
+// before it). Numbers it cannot read leave the place unknown and the page
+// as it is.
+BoxPlace ReadBoxPlace(const char* p, const char* end) {
+  BoxPlace place;
+  std::int64_t ignored = 0;
+  if (p != end && *p == ',' && !ReadNumber(++p, end, INT32_MAX, ignored)) {
+    return place;
+  }
+  std::int64_t width = 0;
+  place.known = Skip(p, end, ':') && ReadSigned(p, end, place.h) &&
+                Skip(p, end, ',') && ReadSigned(p, end, place.v) &&
+                Skip(p, end, ':') && ReadSigned(p, end, width) &&
+                Skip(p, end, ',') && ReadSigned(p, end, place.height) &&
+                Skip(p, end, ',') && ReadSigned(p, end, place.depth);
+  return place;
+}
+
 constexpr std::int64_t kNoLine = -1;
 
 // Leading current records of one tag in an hbox: they answer only if
@@ -225,6 +279,7 @@ struct OpenBox {
   bool promoted = false;  // answers whatever it holds
   std::int64_t line = 0;
   TagLines* lines = nullptr;  // null: no tag the search keeps
+  BoxPlace place;             // what its children's answers are placed by
   // hboxes: what decides their children's answers and their own.
   bool sawOther = false;  // a child other than a current record
   std::int64_t firstCurrentLine = kNoLine;
@@ -234,8 +289,19 @@ struct OpenBox {
   HeldRecord glue;  // the last of that glue
 };
 
+// The preamble's numbers that turn the file's units into points; each
+// read once, before the first sheet.
+struct Units {
+  int known = 0;  // of the four, as bits
+  std::int64_t unit = 0;
+  std::int64_t magnification = 0;
+  std::int64_t xOffset = 0;
+  std::int64_t yOffset = 0;
+};
+
 struct Reader {
   Search search;
+  Units units;
   std::int64_t windowLow = 1;
   std::uint64_t lineNumber = 0;
   bool sawHeader = false;
@@ -264,8 +330,9 @@ TagLines* KeptLines(Search& search, std::int32_t tag) {
   return search.cachedLines;
 }
 
+// Reads a record's tag and line; `rest` is left after them.
 bool ReadLink(Reader& reader, const char* s, std::size_t n, std::int32_t& tag,
-              std::int64_t& line) {
+              std::int64_t& line, const char*& rest) {
   const char* p = s + 1;
   const char* end = s + n;
   std::int64_t tag64 = 0;
@@ -276,13 +343,18 @@ bool ReadLink(Reader& reader, const char* s, std::size_t n, std::int32_t& tag,
     return false;
   }
   tag = static_cast<std::int32_t>(tag64);
+  rest = p;
   return true;
 }
 
+// A record answers from within its innermost open box, which synctex view
+// gives as the place of the answer; a box closing answers from itself.
 void Answer(Reader& reader, TagLines* lines, std::int64_t line,
             bool weak = false) {
   if (lines != nullptr) {
-    NoteAnswer(*lines, reader.windowLow, line, reader.page, weak);
+    const BoxPlace place =
+        reader.boxes.empty() ? BoxPlace() : reader.boxes.back().place;
+    NoteAnswer(*lines, reader.windowLow, line, reader.page, weak, place);
   }
 }
 
@@ -415,7 +487,8 @@ void ReadRecord(Reader& reader, const char* s, std::size_t n) {
   if (kind == 'f') return;
   std::int32_t tag = 0;
   std::int64_t line = 0;
-  if (!ReadLink(reader, s, n, tag, line)) return;
+  const char* rest = nullptr;
+  if (!ReadLink(reader, s, n, tag, line, rest)) return;
   TagLines* lines = KeptLines(reader.search, tag);
   if (lines != nullptr) NoteExtent(*lines, line);
   bool promoted = false;
@@ -430,12 +503,18 @@ void ReadRecord(Reader& reader, const char* s, std::size_t n) {
            "boxes nested deeper than " + std::to_string(kSyncTexMaxBoxDepth));
     return;
   }
+  // What is typeset in an hbox inside another is placed by the outer one,
+  // the typeset line, as synctex view places it.
+  const BoxPlace place = kind == '(' && parent != nullptr && parent->horizontal
+                             ? parent->place
+                             : ReadBoxPlace(rest, s + n);
   reader.boxes.emplace_back();
   OpenBox& box = reader.boxes.back();
   box.horizontal = kind == '(';
   box.promoted = promoted;
   box.line = line;
   box.lines = lines;
+  box.place = place;
 }
 
 void ReadInput(Reader& reader, const char* s, std::size_t n) {
@@ -458,6 +537,23 @@ void ReadInput(Reader& reader, const char* s, std::size_t n) {
   }
   MatchInput(reader.search, static_cast<std::int32_t>(tag),
              std::string_view(p, static_cast<std::size_t>(end - p)));
+}
+
+// "Unit:", "Magnification:", "X Offset:" or "Y Offset:" before the first
+// sheet.
+void ReadUnits(Units& units, const char* s, std::size_t n) {
+  static const char* const kNames[] = {
+      "Unit:", "Magnification:", "X Offset:", "Y Offset:"};
+  std::int64_t* const values[] = {&units.unit, &units.magnification,
+                                  &units.xOffset, &units.yOffset};
+  const std::string_view text(s, n);
+  for (int i = 0; i < 4; ++i) {
+    if ((units.known & (1 << i)) != 0 || !StartsWith(text, kNames[i])) {
+      continue;
+    }
+    const char* p = s + std::strlen(kNames[i]);
+    if (ReadSigned(p, s + n, *values[i])) units.known |= 1 << i;
+  }
 }
 
 void ReadLine(Reader& reader, const char* s, std::size_t n) {
@@ -518,6 +614,12 @@ void ReadLine(Reader& reader, const char* s, std::size_t n) {
           StartsWith(std::string_view(s, n), "Input:")) {
         ReadInput(reader, s, n);
       }
+      return;
+    case 'U':
+    case 'M':
+    case 'X':
+    case 'Y':
+      if (reader.page == 0 && !reader.inSheet) ReadUnits(reader.units, s, n);
       return;
     case 'P':
       if (StartsWith(std::string_view(s, n), "Postamble:")) {
@@ -647,8 +749,33 @@ void CheckWhole(Reader& reader, std::uint64_t total) {
   }
 }
 
+// The box in points from the page's top left corner, as synctex view
+// gives it: Unit and Magnification scale a TeX point, the offsets only by
+// the unit; a unit or magnification that is not positive is the tool's
+// default.
+void PlaceAnswer(const Units& units, const BoxPlace& box,
+                 SyncTexAnswer& answer) {
+  if (units.known != 15 || !box.known) return;
+  const double unit = static_cast<double>(units.unit > 0 ? units.unit : 8192);
+  const double magnification =
+      static_cast<double>(units.magnification > 0 ? units.magnification
+                                                  : 1000) /
+      1000;
+  const double toPoints = unit / 65536 * 72 / 72.27;
+  const auto at = [&](std::int64_t value, std::int64_t offset) {
+    return (static_cast<double>(value) * magnification +
+            static_cast<double>(offset)) *
+           toPoints;
+  };
+  answer.placed = true;
+  answer.h = at(box.h, units.xOffset);
+  answer.v = at(box.v + box.depth, units.yOffset);
+  answer.height = at(box.height + box.depth, 0);
+}
+
 // The page of the chosen tag's lines for `line`, or why there is none.
-SyncTexAnswer AnswerFor(const Search& search, std::int32_t line) {
+SyncTexAnswer AnswerFor(const Search& search, const Units& units,
+                        std::int32_t line) {
   SyncTexAnswer answer;
   const Candidate* chosen = Choose(search, answer);
   if (chosen == nullptr) return answer;
@@ -660,13 +787,14 @@ SyncTexAnswer AnswerFor(const Search& search, std::int32_t line) {
     return answer;
   }
   const NearAnswer near = PageNear(it->second, line);
-  if (near.page == 0) {
+  if (near.page.page == 0) {
     answer.outcome = SyncTexNoRecord;
     answer.detail = "no record of line " + std::to_string(line) + " of " +
                     which + " nor of the lines near it";
     return answer;
   }
-  answer.page = near.page;
+  answer.page = near.page.page;
+  PlaceAnswer(units, near.page.place, answer);
   // Records hold lines of at most INT32_MAX (ReadLink).
   answer.line = static_cast<std::int32_t>(near.line);
   answer.input = chosen->input;
@@ -698,7 +826,7 @@ SyncTexAnswer FindSyncTexPage(const SyncTexByteSource& bytes,
     answer.detail = reader.damage;
     return answer;
   }
-  return AnswerFor(reader.search, line);
+  return AnswerFor(reader.search, reader.units, line);
 }
 
 namespace {

@@ -27,6 +27,13 @@ struct SyncTexAnswer {
   std::int32_t page = 0;
   std::string input;
   std::int32_t line = 0;
+  // With the page, where synctex view puts the box of that record, in PDF
+  // points from the page's top left corner: its left (h:), its bottom
+  // (v:) and its height (H:); not `placed` when the file does not say.
+  bool placed = false;
+  double h = 0;
+  double v = 0;
+  double height = 0;
   std::string detail;  // otherwise: one short line saying which and why
 };
 

@@ -4,10 +4,12 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -359,6 +361,130 @@ TEST(SyncTexLines, TheLowestPageOfALineIsTheAnswer) {
       PageFor(Text({"[1,5:0,0:1,1,1 ]", "[1,5:0,0:1,1,1 ]"}), "main.tex", 5),
       1);
   EXPECT_EQ(PageFor(Text({"(1,5:0,0:1,1,1 )", "x1,5:0,0"}), "main.tex", 5), 1);
+}
+
+// The preamble's units, and where synctex view 1.21 then puts the box of
+// "(1,5:65536,3932160:9830400,655360,0": its h:, v: and H: output.
+struct UnitCase {
+  const char* unit;
+  const char* magnification;
+  const char* xOffset;
+  const char* yOffset;
+  double h;
+  double v;
+  double height;
+};
+
+// Within the tool's single precision.
+void ExpectPlace(const SyncTexAnswer& answer, double h, double v,
+                 double height) {
+  ASSERT_EQ(answer.outcome, SyncTexFound) << answer.detail;
+  ASSERT_TRUE(answer.placed);
+  for (const auto& [got, want] :
+       {std::pair{answer.h, h}, {answer.v, v}, {answer.height, height}}) {
+    EXPECT_NEAR(got, want, 1e-4 + std::abs(want) * 1e-6);
+  }
+}
+
+TEST(SyncTexPlaces, TheBoxInPointsAsTheSynctexToolGivesIt) {
+  const UnitCase cases[] = {
+      {"1", "1000", "0", "0", 0.996264, 59.775841, 9.962640},
+      {"2", "1000", "0", "0", 1.992528, 119.551682, 19.925280},
+      {"1", "2000", "0", "0", 1.992528, 119.551682, 19.925280},
+      // The offsets scale by the unit only.
+      {"1", "1000", "65536", "0", 1.992528, 59.775841, 9.962640},
+      {"1", "1000", "0", "65536", 0.996264, 60.772106, 9.962640},
+      {"1", "500", "65536", "65536", 1.494396, 30.884184, 4.981320},
+      {"2", "500", "65536", "131072", 2.988792, 63.760895, 9.962640},
+      {"1", "1000", "-65536", "0", 0, 59.775841, 9.962640},
+      // What is not positive is the tool's default, 8192 or 1000.
+      {"0", "1000", "0", "0", 8161.394531, 489683.6875, 81613.945312},
+      {"-1", "1000", "0", "0", 8161.394531, 489683.6875, 81613.945312},
+      {"1", "0", "0", "0", 0.996264, 59.775841, 9.962640},
+      // Integers as the tool reads them: blanks and a sign before, the
+      // rest ignored.
+      {"+2", "1000", "0", "0", 1.992528, 119.551682, 19.925280},
+      {" 2", "1000", "0", "0", 1.992528, 119.551682, 19.925280},
+      {"1.5", "999.5", "1e5", "0", 0.995283, 59.716061, 9.952677},
+  };
+  for (const UnitCase& c : cases) {
+    SCOPED_TRACE(std::string(c.unit) + " " + c.magnification + " " + c.xOffset +
+                 " " + c.yOffset);
+    const std::string header =
+        "SyncTeX Version:1\nInput:1:/home/ann/thesis/./main.tex\n"
+        "Output:pdf\nMagnification:" +
+        std::string(c.magnification) + "\nUnit:" + c.unit +
+        "\nX Offset:" + c.xOffset + "\nY Offset:" + c.yOffset + "\nContent:\n";
+    const std::string text = Text(
+        {"(1,5:65536,3932160:9830400,655360,0 g1,5:65536,3932160 )"}, header);
+    ExpectPlace(Ask(text, "main.tex", 5), c.h, c.v, c.height);
+  }
+  // The box's depth is below its baseline: pdfTeX's line 30 of the
+  // agreement fixture.
+  ExpectPlace(Ask(Text({"(1,5:8275230,41069997:23592960,498346,139537 "
+                        "x1,5:10101175,41069997 k1,5:10352477,41069997:1 )"}),
+                  "main.tex", 5),
+              125.798241, 626.458313, 9.696959);
+}
+
+TEST(SyncTexPlaces, TheTypesetLineThatHoldsTheFirstRecordOnTheLowestPage) {
+  // What an hbox inside a line holds is placed by the line.
+  ExpectPlace(
+      Ask(Text({"(1,4:65536,655360:10,655360,0 (1,5:131072,655360:10,1,0 "
+                "g1,5:0,0 ) )"}),
+          "main.tex", 5),
+      0.996264, 9.962640, 9.962640);
+  // A source line typeset over two lines: the first of them.
+  const std::string twoLines =
+      "(1,4:0,655360:10,655360,0 g1,5:0,0 ) "
+      "(1,5:0,1310720:10,655360,0 g1,5:0,0 )";
+  ExpectPlace(Ask(Text({twoLines}), "main.tex", 5), 0, 9.962640, 9.962640);
+  // On the lowest page, wherever it comes in the file.
+  std::string text = Text({"x1,7:0,0", twoLines, "(1,5:0,0:10,10,0 )"});
+  text.replace(text.find("{2\n"), 3, "{9\n");
+  const SyncTexAnswer answer = Ask(text, "main.tex", 5);
+  EXPECT_EQ(answer.page, 3);
+  ExpectPlace(answer, 0, 0, 0.000152);
+  // Records in a vbox are placed by it.
+  ExpectPlace(
+      Ask(Text({"[1,4:0,655360:10,655360,0 g1,5:0,0 ]"}), "main.tex", 5), 0,
+      9.962640, 9.962640);
+}
+
+TEST(SyncTexPlaces, WithoutTheUnitsOrTheBoxsNumbersThePageAlone) {
+  const std::string line = "(1,5:65536,3932160:9830400,655360,0 g1,5:0,0 )";
+  const std::string without[] = {"Unit:1\n", "Magnification:1000\n",
+                                 "X Offset:0\n", "Y Offset:0\n"};
+  for (const std::string& part : without) {
+    SCOPED_TRACE(part);
+    std::string header = kHeader;
+    header.erase(header.find(part), part.size());
+    const SyncTexAnswer answer = Ask(Text({line}, header), "main.tex", 5);
+    EXPECT_EQ(answer.page, 1);
+    EXPECT_FALSE(answer.placed);
+    header = kHeader;
+    header.replace(header.find(part) + part.find(':') + 1, 1, "abc");
+    EXPECT_FALSE(Ask(Text({line}, header), "main.tex", 5).placed);
+  }
+  const char* const boxes[] = {
+      "(1,5:65536,x:9830400,655360,0 g1,5:0,0 )",
+      "(1,5:65536,3932160:9830400,655360 g1,5:0,0 )",
+      "(1,5:65536,3932160:9830400,655360,99999999999 g1,5:0,0 )",
+      "(1,5:65536;3932160:9830400,655360,0 g1,5:0,0 )",
+  };
+  for (const char* box : boxes) {
+    SCOPED_TRACE(box);
+    const SyncTexAnswer answer = Ask(Text({box}), "main.tex", 5);
+    EXPECT_EQ(answer.page, 1);
+    EXPECT_FALSE(answer.placed);
+  }
+  // A record outside every box has no box to be placed by.
+  std::string bare = Text({"g1,5:0,0"});
+  bare.erase(bare.find("[99,1:0,0:10,10,0\n"), 18);
+  bare.erase(bare.find("]\n"), 2);
+  const SyncTexAnswer answer = Ask(bare, "main.tex", 5);
+  EXPECT_EQ(answer.page, 1);
+  EXPECT_FALSE(answer.placed);
 }
 
 struct RecordCase {

@@ -161,10 +161,27 @@ bool MarksFoundLine(const std::string& documentPath,
          ForwardSearchReachable(opening.family, opening.ready);
 }
 
+// Only a browser that is started with its URL is put at the line.
+bool PlacesFoundLine(const std::string& documentPath,
+                     const std::string& desktopId, OpenRequest& request) {
+  const platform::DesktopEntry entry =
+      platform::ReadDesktopEntry(desktopId.c_str());
+  const PosixOpening opening =
+      PlanOpening(entry, desktopId, request, documentPath);
+  return !opening.refusal && opening.family == ViewerBrowser &&
+         !opening.argv.empty() &&
+         PlaceLineInBrowser(ReadEntryCommand(entry.command).program,
+                            documentPath, request.linePlace);
+}
+
 }  // namespace
 
-const Host kHost = {"no PDF viewer installed.", SyncTexNamesPosix, OpenDocument,
-                    CloseDocument, MarksFoundLine};
+const Host kHost = {"no PDF viewer installed.",
+                    SyncTexNamesPosix,
+                    OpenDocument,
+                    CloseDocument,
+                    MarksFoundLine,
+                    PlacesFoundLine};
 
 PosixOpening PlanOpening(const platform::DesktopEntry& entry,
                          const std::string& desktopId,

@@ -7,6 +7,7 @@
 #include "bus_posix.h"
 #include "file_url.h"
 #include "messages.h"
+#include "pdf_page_top.h"
 #include "text.h"
 
 namespace posix {
@@ -633,6 +634,11 @@ ViewerArguments BrowserStart(const Jump& jump) {
   return Joined(jump.viewerPath, FileUrl("", *absolute, jump.request));
 }
 
+// The browsers that show PDF files in PDF.js, which measures from the
+// page's bottom; the others have Chromium's viewer, which needs nothing
+// more.
+constexpr const char* kPdfJsBrowsers[] = {"firefox", "firefox-esr"};
+
 // ---- Any other viewer: opened through its desktop entry, never started
 // from here.
 
@@ -693,6 +699,15 @@ const FamilyRow& RowOf(ViewerFamily family) {
 }
 
 }  // namespace
+
+bool PlaceLineInBrowser(const std::string& programPath,
+                        const std::string& documentPath, LinePlace& place) {
+  const std::string_view name = BaseName(programPath, "/");
+  for (const char* pdfJs : kPdfJsBrowsers) {
+    if (name == pdfJs) return MeasureFromPageBottom(documentPath, place);
+  }
+  return true;
+}
 
 ViewerFamily ClassifyViewer(const std::string& viewerPath) {
   const std::string_view name = BaseName(viewerPath, "/");

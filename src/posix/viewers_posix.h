@@ -43,6 +43,11 @@ struct ViewerArguments {
   std::vector<std::string> afterReady;
 };
 
+// Readies `place` for the browser `programPath` with a line's place;
+// false when that browser cannot be given it.
+bool PlaceLineInBrowser(const std::string& programPath,
+                        const std::string& documentPath, LinePlace& place);
+
 ViewerFamily ClassifyViewer(const std::string& viewerPath);
 // Every program base name of the table, in its order: what the guide's
 // check looks for in the model, the tests and the documents.

@@ -1,7 +1,9 @@
 #include "viewers_posix.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <set>
 #include <string>
 #include <vector>
@@ -646,6 +648,105 @@ TEST_F(PosixRunTest, OneRunOnAPosixDesktop) {
       EXPECT_NE(call.rfind("Dde", 0), 0u) << call;
       EXPECT_NE(call.rfind("StartViewer ", 0), 0u) << call;
     }
+  }
+}
+
+// -s with a browser as the viewer: the page found and the line's place in
+// the URL, on a document whose line 5 stands 72 points from the left and
+// 388.54 points from the top of page 2 (390 TeX points).
+class BrowserLineTest : public ::testing::Test {
+ protected:
+  static constexpr const char* kPdf =
+      "%PDF-1.4\n<< /Type /Page /MediaBox [0 0 612 792] >>\n";
+  void SetUp() override {
+    char pattern[] = "/tmp/pdfjump-bl-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    folder_ = pattern;
+    document_ = folder_ + "/thesis.pdf";
+    Write(document_, kPdf);
+    Write(folder_ + "/thesis.synctex",
+          "SyncTeX Version:1\nInput:1:" + folder_ +
+              "/./main.tex\nOutput:pdf\nMagnification:1000\nUnit:1\n"
+              "X Offset:0\nY Offset:0\nContent:\n"
+              "!100\n{1\n[1,1:0,0:10,10,0\nx1,2:0,0\n]\n}1\n"
+              "{2\n(1,5:4736287,26214400:10,655360,0\ng1,5:0,0\n)\n}2\n"
+              "!12\nPostamble:\nCount:4\n!8\nPost scriptum:\n");
+  }
+  void TearDown() override {
+    std::remove((folder_ + "/thesis.synctex").c_str());
+    std::remove(document_.c_str());
+    rmdir(folder_.c_str());
+  }
+  static void Write(const std::string& path, const std::string& text) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fwrite(text.data(), 1, text.size(), file);
+    std::fclose(file);
+  }
+  std::string folder_;
+  std::string document_;
+};
+
+TEST_F(BrowserLineTest, TheBrowsersAreStartedAtTheLine) {
+  const std::string found =
+      "Source line: main.tex:5\nSyncTeX: main.tex:5 -> page 2";
+  const struct {
+    const char* exec;
+    const char* pdf;  // empty: the fixture's
+    std::string output;
+    std::vector<std::string> started;  // the URL's fragment last
+  } cases[] = {
+      // Chromium's viewer: CSS pixels from the page's top.
+      {"chromium %U",
+       "",
+       found + ", at the line\n",
+       {"/usr/bin/chromium", "#page=2&zoom=0,96,518"}},
+      {"/opt/brave.com/brave/brave-browser %U",
+       "",
+       found + ", at the line\n",
+       {"/opt/brave.com/brave/brave-browser", "#page=2&zoom=0,96,518"}},
+      // PDF.js: points from the page's bottom, the page's top read from
+      // the document.
+      {"firefox-esr %u",
+       "",
+       found + ", at the line\n",
+       {"/usr/bin/firefox-esr", "#page=2&zoom=auto,72,404"}},
+      {"env MOZ_X11=1 firefox %u",
+       "",
+       found + ", at the line\n",
+       {"/usr/bin/env", "MOZ_X11=1", "/usr/bin/firefox",
+        "#page=2&zoom=auto,72,404"}},
+      // Pages of two sizes: Firefox gets the page alone, Chromium the line.
+      {"firefox %u",
+       "<< /MediaBox [0 0 612 792] >> << /MediaBox [0 0 792 612] >>",
+       found + "\n",
+       {"/usr/bin/firefox", "#page=2"}},
+      {"chromium %U",
+       "<< /MediaBox [0 0 612 792] >> << /MediaBox [0 0 792 612] >>",
+       found + ", at the line\n",
+       {"/usr/bin/chromium", "#page=2&zoom=0,96,518"}},
+      // Every other viewer as before.
+      {"mupdf %f", "", found + "\n", {"/usr/bin/mupdf", "", "2"}},
+      {"zathura %U", "", found + "\n", {"/usr/bin/zathura", "-P", "2", ""}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.exec);
+    fake::Reset();
+    if (*c.pdf != '\0') Write(document_, c.pdf);
+    fake::State().associations[document_] = "viewer.desktop";
+    fake::State().posix.entries["viewer.desktop"] = {"Viewer", c.exec};
+    const fake::RunResult result =
+        fake::Run(kHost, {"pdfjump", "-s", "5:main.tex", document_});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.output, c.output);
+    std::vector<std::string> expected = c.started;
+    for (std::string& argument : expected) {
+      if (argument.empty()) argument = document_;
+      if (argument[0] == '#') argument = "file://" + document_ + argument;
+    }
+    ASSERT_EQ(fake::State().posix.startedArguments.size(), 1u);
+    EXPECT_EQ(fake::State().posix.startedArguments[0], expected);
+    Write(document_, kPdf);
   }
 }
 

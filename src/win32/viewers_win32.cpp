@@ -6,6 +6,7 @@
 #include "file_url_win32.h"
 #include "launch_win32.h"
 #include "messages.h"
+#include "pdf_page_top.h"
 #include "platform_win32.h"
 #include "sumatra_dde_win32.h"
 #include "text.h"
@@ -251,6 +252,19 @@ ViewerParameters BrowserParameters(const OpenRequest& request,
 
 constexpr Family kBrowser = {BrowserParameters, Launch, nullptr, false};
 
+// Firefox shows PDF files in PDF.js, which measures from the page's bottom;
+// the others in Chromium's viewer, which needs nothing more.
+bool BrowserPlacesFoundLine(const std::string& documentPath,
+                            const std::string& viewerPath,
+                            OpenRequest& request) {
+  if (EqualsAsciiCase(BaseName(viewerPath, "\\/"), "firefox.exe") &&
+      !MeasureFromPageBottom(documentPath, request.linePlace)) {
+    return false;
+  }
+  // The place must not be what makes the parameters too long.
+  return !BuildViewerParameters(ViewerBrowser, request, documentPath).refusal;
+}
+
 // Every family has its case: the compiler names one that is missing.
 const Family& FamilyOf(ViewerFamily family) {
   switch (family) {
@@ -351,6 +365,23 @@ bool MarksEarlier(const std::string& documentPath,
   return MarksFoundLine(documentPath, viewerPath, request, ReleaseEarlier);
 }
 
+bool PlacesFoundLine(const std::string& documentPath,
+                     const std::string& viewerPath, OpenRequest& request,
+                     ViewerRelease release) {
+  return ClassifyViewer(viewerPath, release).family == ViewerBrowser &&
+         BrowserPlacesFoundLine(documentPath, viewerPath, request);
+}
+
+bool PlacesCurrent(const std::string& documentPath,
+                   const std::string& viewerPath, OpenRequest& request) {
+  return PlacesFoundLine(documentPath, viewerPath, request, ReleaseCurrent);
+}
+
+bool PlacesEarlier(const std::string& documentPath,
+                   const std::string& viewerPath, OpenRequest& request) {
+  return PlacesFoundLine(documentPath, viewerPath, request, ReleaseEarlier);
+}
+
 bool OpenDocument(const std::string& documentPath,
                   const std::string& viewerPath, const OpenRequest& request,
                   ViewerRelease release, std::FILE* out) {
@@ -435,9 +466,10 @@ constexpr const char* kNoWindowsViewer =
 }  // namespace
 
 const Host kHost = {kNoWindowsViewer, SyncTexNamesWindows, OpenCurrent,
-                    CloseCurrent, MarksCurrent};
-const Host kEarlierHost = {kNoWindowsViewer, SyncTexNamesWindows, OpenEarlier,
-                           CloseEarlier, MarksEarlier};
+                    CloseCurrent,     MarksCurrent,        PlacesCurrent};
+const Host kEarlierHost = {kNoWindowsViewer, SyncTexNamesWindows,
+                           OpenEarlier,      CloseEarlier,
+                           MarksEarlier,     PlacesEarlier};
 
 std::vector<TableRowNames> TableRows() {
   std::vector<TableRowNames> rows;

@@ -386,6 +386,92 @@ TEST(BuildViewerParameters, BrowserGetsTheAbsoluteFileUrlAsOneArgument) {
   }
 }
 
+// -s with a browser as the viewer, through the whole run: the document and
+// its SyncTeX file in the current folder, line 5 standing 72 points from
+// the left and 388.54 points from the top of page 2.
+class BrowserLineRunTest : public ::testing::Test {
+ protected:
+  static constexpr const char* kPdf =
+      "%PDF-1.4\n<< /Type /Page /MediaBox [0 0 612 792] >>\n";
+  void SetUp() override {
+    char pattern[] = "/tmp/pdfjump-wbl-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    folder_ = pattern;
+    ASSERT_NE(getcwd(previous_, sizeof previous_), nullptr);
+    ASSERT_EQ(chdir(folder_.c_str()), 0);
+    ASSERT_TRUE(fake::WriteFile("thesis.pdf", kPdf));
+    ASSERT_TRUE(fake::WriteFile(
+        "thesis.synctex",
+        "SyncTeX Version:1\nInput:1:C:\\docs\\./main.tex\nOutput:pdf\n"
+        "Magnification:1000\nUnit:1\nX Offset:0\nY Offset:0\nContent:\n"
+        "!100\n{1\n[1,1:0,0:10,10,0\nx1,2:0,0\n]\n}1\n"
+        "{2\n(1,5:4736287,26214400:10,655360,0\ng1,5:0,0\n)\n}2\n"
+        "!12\nPostamble:\nCount:4\n!8\nPost scriptum:\n"));
+  }
+  void TearDown() override {
+    std::remove("thesis.synctex");
+    std::remove("thesis.pdf");
+    EXPECT_EQ(chdir(previous_), 0);
+    rmdir(folder_.c_str());
+  }
+  std::string folder_;
+  char previous_[4096] = {};
+};
+
+TEST_F(BrowserLineRunTest, TheBrowsersAreStartedAtTheLine) {
+  const std::string found =
+      "Source line: main.tex:5\nSyncTeX: main.tex:5 -> page 2";
+  const std::string twoSizes =
+      "<< /MediaBox [0 0 612 792] >> << /MediaBox [0 0 792 612] >>";
+  const std::string wide = "C:\\" + std::string(490, 'w') + "\\";
+  const std::string wideUrl =
+      "file:///C:/" + std::string(490, 'w') + "/thesis.pdf#page=2";
+  const struct {
+    const char* what;
+    const char* viewer;
+    std::string pdf;  // empty: the fixture's
+    std::string folder;
+    std::string output;
+    std::string parameters;
+  } cases[] = {
+      // Chromium's viewer: CSS pixels from the page's top.
+      {"Edge", "C:\\Program Files (x86)\\Microsoft\\Edge\\msedge.exe", "",
+       "C:\\docs\\", found + ", at the line\n",
+       "file:///C:/docs/thesis.pdf#page=2&zoom=0,96,518"},
+      // PDF.js: points from the page's bottom.
+      {"Firefox", "C:\\Program Files\\Mozilla Firefox\\FIREFOX.EXE", "",
+       "C:\\docs\\", found + ", at the line\n",
+       "file:///C:/docs/thesis.pdf#page=2&zoom=auto,72,404"},
+      {"Firefox, pages of two sizes",
+       "C:\\Program Files\\Mozilla Firefox\\firefox.exe", twoSizes,
+       "C:\\docs\\", found + "\n", "file:///C:/docs/thesis.pdf#page=2"},
+      {"Chrome, pages of two sizes", "C:\\Google\\Chrome\\chrome.exe", twoSizes,
+       "C:\\docs\\", found + ", at the line\n",
+       "file:///C:/docs/thesis.pdf#page=2&zoom=0,96,518"},
+      // The page fits in the parameters, the place does not.
+      {"Brave, a long folder", "C:\\Brave\\brave.exe", "", wide, found + "\n",
+       wideUrl},
+      // Every other viewer as before.
+      {"Foxit", "C:\\Foxit\\Foxit Reader.exe", "", "C:\\docs\\", found + "\n",
+       " \"thesis.pdf\" -n 2"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const Host* host : {&kHost, &kEarlierHost}) {
+      fake::Reset();
+      ASSERT_TRUE(fake::WriteFile("thesis.pdf", c.pdf.empty() ? kPdf : c.pdf));
+      fake::State().workingDirectory = c.folder;
+      fake::State().associations["thesis.pdf"] = c.viewer;
+      const fake::RunResult result =
+          fake::Run(*host, {"pdfjump", "-s", "5:main.tex", "thesis.pdf"});
+      EXPECT_EQ(result.status, 0);
+      EXPECT_EQ(result.output, c.output);
+      ASSERT_EQ(fake::State().win32.launches.size(), 1u);
+      EXPECT_EQ(fake::State().win32.launches[0].parameters, c.parameters);
+    }
+  }
+}
+
 TEST(BuildViewerParameters, BrowserRefusesWhatHasNoUrlOrDoesNotFit) {
   fake::Reset();
   fake::State().absolutePathSucceeds = false;

@@ -2,11 +2,14 @@
 """The viewer launch under Wine: what each family's viewer receives on its
 command line, the refusals, and the wait after each start."""
 
+import math
 import os
 import unittest
 import urllib.parse
 
+import sample_pdf
 import sample_synctex
+
 from standins import StandIn
 from texts import (ACROBAT_DC, FOXIT, NO_DESTINATION, SIOYEK, SUMATRA,
                    XCHANGE, echoed, goto_cmd, open_cmd)
@@ -258,6 +261,58 @@ class Browsers(unittest.TestCase):
         finally:
             bed.env.clear()
             bed.env.update(saved)
+
+
+class BrowsersAtTheLine(unittest.TestCase):
+    # As pdflatex on Windows records a run in C:\docs; lines 65 points
+    # apart, so that line 34 is in the lower half of page 3.
+    RECORDED = "C:\\docs\\./main.tex"
+
+    def test_the_url_puts_the_line_at_the_top_of_the_view(self):
+        bed.write("docs/placed.pdf", sample_pdf.build())
+        sample_synctex.write(bed.host("docs/placed.synctex.gz"), self.RECORDED,
+                             row_step=65)
+        # Where the line is, as synctex view gives it.
+        page, left, top, _, _ = sample_synctex.view_box(
+            bed.host("docs"), "placed.pdf", self.RECORDED, 34)
+        self.assertEqual(page, 3)
+        chromium = "0,%d,%d" % (math.floor(left * 96 / 72),
+                                math.floor(top * 96 / 72))
+        # Points from the bottom of the sample's pages, whole.
+        pdf_js = "auto,%d,%d" % (math.floor(left),
+                                 math.ceil(sample_pdf.PAGE_HEIGHT - top))
+        found = "Source line: main.tex:34\nSyncTeX: main.tex:34 -> page 3"
+        cases = [
+            ("edge", os.environ["PDFJUMP_EXE"], chromium),
+            ("chrome", os.environ["PDFJUMP_EARLIER_EXE"], chromium),
+            ("brave", os.environ["PDFJUMP_EXE"], chromium),
+            ("firefox", os.environ["PDFJUMP_EXE"], pdf_js),
+        ]
+        for family, program, zoom in cases:
+            with self.subTest(family=family, program=program):
+                viewer = use_viewer(family)
+                exe = bed.install(program, "bin/browser-test.exe")
+                result = bed.run(exe, ["-s", "34:main.tex", "placed.pdf"],
+                                 cwd="docs")
+                self.assertEqual(result.status, 0)
+                self.assertEqual(result.lines, found + ", at the line\n")
+                viewer.wait_until_ended()
+                [start] = viewer.starts()
+                self.assertEqual(len(start["args"]), 1, start["args"])
+                self.assertEqual(
+                    windows_path_of(start["args"][0].decode("ascii")),
+                    ("C:\\docs\\placed.pdf", [("page", "3"), ("zoom", zoom)]))
+        # Pages of two sizes: Firefox gets the page alone.
+        bed.write("docs/placed.pdf", sample_pdf.build().replace(
+            b"/MediaBox [0 0 300 400]", b"/MediaBox [0 0 400 300]", 1))
+        viewer = use_viewer("firefox")
+        result = bed.run(pdfjump, ["-s", "34:main.tex", "placed.pdf"],
+                         cwd="docs")
+        self.assertEqual(result.lines, found + "\n")
+        viewer.wait_until_ended()
+        [start] = viewer.starts()
+        self.assertEqual(windows_path_of(start["args"][0].decode("ascii")),
+                         ("C:\\docs\\placed.pdf", [("page", "3")]))
 
 
 class Waiting(unittest.TestCase):

@@ -3,6 +3,7 @@
 // the PDF's folder; the rest is the SyncTeX text. Whatever the text, the
 // reader must give an outcome without a crash, read it once from start to
 // end, and give the same answer however its bytes arrive.
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -91,8 +92,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   const SyncTexAnswer pieces = Read(text, query, 1 + size % 97);
   if (whole.outcome != pieces.outcome || whole.page != pieces.page ||
       whole.detail != pieces.detail || whole.input != pieces.input ||
-      whole.line != pieces.line) {
+      whole.line != pieces.line || whole.placed != pieces.placed ||
+      whole.h != pieces.h || whole.v != pieces.v ||
+      whole.height != pieces.height) {
     Fail("the answer depends on how the bytes arrive", pieces);
+  }
+  if (whole.placed &&
+      (whole.outcome != SyncTexFound || !std::isfinite(whole.h) ||
+       !std::isfinite(whole.v) || !std::isfinite(whole.height))) {
+    Fail("a place that is no number, or without a page", whole);
   }
   if (whole.outcome < SyncTexFound || whole.outcome > SyncTexDamaged) {
     Fail("no such outcome", whole);

@@ -8,7 +8,12 @@ each case expects.
 With a session bus, zathura, qpdfview, okular, evince and atril search for
 the line themselves: the page that `synctex view` gives is on screen with
 the line's box in view, and all but okular mark it within that box. Without
-a bus each is given the page, as for -p."""
+a bus each is given the page, as for -p.
+
+Chromium and Firefox are put at the line by their URL: a line in the lower
+half of its page, drawn as a black band where `synctex view` puts its box,
+shows in the top third of the window, from a start and in the running
+browser."""
 
 import os
 import sys
@@ -18,7 +23,7 @@ import unittest
 import sample_pdf
 import sample_synctex
 import screen
-from desktop import Desktop, set_up_module
+from desktop import BROWSER_STARTS, Desktop, set_up_module
 
 PDFJUMP = os.environ["PDFJUMP_EXE"]
 
@@ -352,6 +357,88 @@ class TheViewersOwnSearch(unittest.TestCase):
                 seen, shown = desk.wait_for_page(4)
                 self.assertIsNotNone(seen,
                                      f"{viewer} shows page {shown}, not 4")
+
+
+# Firefox hands a second request to the running browser over the bus.
+BROWSERS = {"chromium": False, "firefox-esr": True}
+# Lines in the lower half of pages 3 and 4, with lines 65 points apart.
+BROWSER_LINES = (34, 43)
+ROW_STEP = 65
+
+
+def band_rows(image, box, page):
+    """The rows of the window `box` where the page's own columns show the
+    black band, above the page's last row in view (the next page has a
+    band too); [] when the page is not in view."""
+    area = page_area(image, box, sample_pdf.PAGE_COLOURS[page])
+    if area is None:
+        return []
+    left, _, right, bottom = area
+    _, y0, _, height = box
+    rows = []
+    for y in range(max(y0, 0), min(bottom, y0 + height, image.height)):
+        dark = sum(1 for x in range(left, right, 3)
+                   if max(image.at(x, y)) < 40)
+        if dark > (right - left) // 12:
+            rows.append(y)
+    return rows
+
+
+class TheBrowsersAtTheLine(unittest.TestCase):
+    def at_the_line(self, desk, page, line):
+        """Runs -s LINE:main.tex; the band of the line shows in the top
+        third of the browser's window, or the test fails saying where."""
+        docs = os.path.realpath(desk.docs)
+        box = sample_synctex.view_box(docs, SAMPLE, "main.tex", line)
+        self.assertEqual(box[0], page, "synctex view disagrees with the case")
+        self.assertGreater(box[2], sample_pdf.PAGE_HEIGHT / 2,
+                           "the line is not in the page's lower half")
+        started = time.monotonic()
+        run = desk.run(["-s", f"{line}:main.tex", SAMPLE])
+        self.assertEqual(run.status, 0)
+        self.assertEqual(run.text, f"Source line: main.tex:{line}\n"
+                         f"SyncTeX: main.tex:{line} -> page {page}, at the "
+                         "line\n")
+        deadline = time.monotonic() + 30
+        where = "no window"
+        while time.monotonic() < deadline:
+            image = screen.grab(desk.display)
+            windows = desk.windows()
+            if windows:
+                _, x, y, width, height = max(windows,
+                                             key=lambda w: w[3] * w[4])
+                rows = band_rows(image, (x, y, width, height), page)
+                where = (f"band on rows {rows[0]}-{rows[-1]} of the window "
+                         f"{y}-{y + height}" if rows else
+                         f"no band of page {page} in the window")
+                if rows and rows[0] >= y and rows[-1] < y + height / 3:
+                    TIMES.append((desk.browser, [f"{line}:main.tex"],
+                                  time.monotonic() - started))
+                    return
+            time.sleep(0.25)
+        self.fail(f"{desk.browser}: {where}")
+
+    def test_a_line_low_on_its_page_shows_at_the_top(self):
+        for browser, bus in BROWSERS.items():
+            if not os.path.exists(BROWSER_STARTS[browser][0]):
+                self.skipTest(f"{browser} not installed")
+            with self.subTest(browser=browser), Desktop(PDFJUMP) as desk:
+                if bus:
+                    desk.start_session_bus()
+                desk.install_browser(browser)
+                desk.browser = browser
+                docs = os.path.realpath(desk.docs)
+                sample_synctex.write(os.path.join(docs, BASE + ".synctex.gz"),
+                                     docs + "/./main.tex", ROW_STEP)
+                bands = {}
+                for line in BROWSER_LINES:
+                    page, *band = sample_synctex.view_box(docs, SAMPLE,
+                                                          "main.tex", line)
+                    bands[page] = [tuple(band)]
+                desk.write(SAMPLE, sample_pdf.build(bands=bands))
+                # A start, then the running browser.
+                for line in BROWSER_LINES:
+                    self.at_the_line(desk, line // 10, line)
 
 
 if __name__ == "__main__":

@@ -32,10 +32,12 @@ def _pdf_string(text):
     return f"({escaped})"
 
 
-def build(first_label=None):
+def build(first_label=None, bands=None):
     """The document's bytes. With `first_label`, the pages are labelled
     with numbers from that one on, so that a page's label is not its
-    number."""
+    number. `bands` maps a page to black boxes drawn on it, each (left,
+    top, width, height) in points from the page's top left corner, such
+    as the box of a line that a viewer is to show."""
     count = len(PAGE_COLOURS)
     # Objects: 1 catalog, 2 page tree, 3 font, 4 name tree of destinations,
     # then a page and its content stream for each page.
@@ -60,6 +62,9 @@ def build(first_label=None):
                    f"0 0 {PAGE_WIDTH} {PAGE_HEIGHT} re f\n"
                    f"1 1 1 rg BT /F1 36 Tf 16 {PAGE_HEIGHT - 48} Td "
                    f"(page {n}) Tj ET\n")
+        for left, top, width, height in (bands or {}).get(n, []):
+            content += (f"0 0 0 rg {left} {PAGE_HEIGHT - top - height} "
+                        f"{width} {height} re f\n")
         objects[page_obj[n]] = (
             f"<< /Type /Page /Parent 2 0 R "
             f"/MediaBox [0 0 {PAGE_WIDTH} {PAGE_HEIGHT}] "

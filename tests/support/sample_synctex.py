@@ -25,9 +25,11 @@ def lines_on(page):
     return range(first, first + LINES_PER_PAGE)
 
 
-def build(input_name):
+def build(input_name, row_step=20):
     """The text, `input_name` being the source's name as TeX records it
-    (the run folder, "/./", the name as typed: "/home/ann/./main.tex")."""
+    (the run folder, "/./", the name as typed: "/home/ann/./main.tex"). A
+    page's lines stand `row_step` TeX points apart, the first that far down;
+    at 65 its last two are in the page's lower half."""
     width, height = sample_pdf.PAGE_WIDTH * 65536, sample_pdf.PAGE_HEIGHT * 65536
     out = ["SyncTeX Version:1", f"Input:1:{input_name}", "Output:pdf",
            "Magnification:1000", "Unit:1", "X Offset:0", "Y Offset:0",
@@ -38,7 +40,7 @@ def build(input_name):
         out += ["!100", f"{{{page}", f"[1,{lines[0]}:0,0:{width},{height},0"]
         for row, line in enumerate(lines, 1):
             # One typeset line: an hbox with a glue and a current record.
-            y = row * 20 * 65536
+            y = row * row_step * 65536
             out += [f"(1,{line}:65536,{y}:{width // 2},655360,0",
                     f"g1,{line}:65536,{y}", f"x1,{line}:131072,{y}", ")"]
             records += 3
@@ -48,10 +50,10 @@ def build(input_name):
     return "\n".join(out) + "\n"
 
 
-def write(path, input_name):
+def write(path, input_name, row_step=20):
     """Writes the text to `path`, compressed when it ends in ".gz" (as
     `pdflatex -synctex=1` writes it)."""
-    data = build(input_name).encode("utf-8")
+    data = build(input_name, row_step).encode("utf-8")
     if str(path).endswith(".gz"):
         data = gzip.compress(data)
     with open(path, "wb") as f:

@@ -2,7 +2,9 @@
 """Forward search by the reader against `synctex view`, on the fixture
 document compiled afresh: for every line of every source file (and a few
 past the end), by every form of the file's name, the reader's page must be
-the first page that `synctex view` gives, or both must give none.
+the first page that `synctex view` gives, or both must give none, and
+the box the reader places the line by must be one that it gives on that
+page.
 
     agreement_test.py PROBE WORKDIR
 
@@ -21,6 +23,8 @@ import pdflatex
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 PAST_END = 3  # lines asked for after each file's last line
+# The tool keeps its numbers in single precision.
+BOX_SLACK = 0.01  # points
 
 
 def compile_fixture(work):
@@ -79,12 +83,23 @@ def name_forms(work, doc, path, recorded):
     return unique
 
 
-def tool_page(cwd, pdf, source, line):
+def tool_answer(cwd, pdf, source, line):
+    """The first page that `synctex view` gives and the boxes (h, v, H) it
+    gives on that page, or (None, [])."""
     out = subprocess.run(
         ["synctex", "view", "-i", "%d:0:%s" % (line, source), "-o", pdf],
         cwd=cwd, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL).stdout
-    m = re.search(rb"^Page:(-?\d+)$", out, re.M)
-    return int(m.group(1)) if m else None
+    results = re.findall(rb"^Page:(-?\d+)$.*?^h:([-\d.]+)$\s*^v:([-\d.]+)$"
+                         rb"\s*^W:[-\d.]+$\s*^H:([-\d.]+)$", out, re.M | re.S)
+    if not results:
+        return None, []
+    page = int(results[0][0])
+    return page, [tuple(float(x) for x in r[1:]) for r in results
+                  if int(r[0]) == page]
+
+
+def tool_page(cwd, pdf, source, line):
+    return tool_answer(cwd, pdf, source, line)[0]
 
 
 def tool_pages(cwd, pdf, source, line):
@@ -109,16 +124,20 @@ def probe_pages(probe, cwd, pdf, source, lines):
 
 
 def probe_records(probe, cwd, pdf, source, lines):
-    """(line asked, page, recorded Input name, line of the record) for each
-    page that the reader finds."""
+    """(line asked, page, recorded Input name, line of the record, its box
+    or None) for each page that the reader finds."""
     queries = "".join("%d\t%s\n" % (line, source) for line in lines)
     out = subprocess.run([probe, "-r", pdf, "-"], cwd=cwd, input=queries.encode(),
                          stdout=subprocess.PIPE, check=True).stdout
     records = []
     for line, answer in zip(lines, out.decode().splitlines()):
-        m = re.fullmatch(r"Page:(\d+)\tLine:(\d+)\tInput:(.*)", answer)
+        m = re.fullmatch(r"Page:(\d+)\tLine:(\d+)\tBox:(none|[-\d.,]+)"
+                         r"\tInput:(.*)", answer)
         if m:
-            records.append((line, int(m.group(1)), m.group(3), int(m.group(2))))
+            box = (None if m.group(3) == "none"
+                   else tuple(float(x) for x in m.group(3).split(",")))
+            records.append((line, int(m.group(1)), m.group(4), int(m.group(2)),
+                            box))
     return records
 
 
@@ -130,6 +149,28 @@ def check_records_find_their_page(pool, doc, records):
                      asked)
     return ["record %s:%d: synctex view %s, reader page %d" % (name, line, got, page)
             for (name, line, page), got in zip(asked, pages) if got != page], len(asked)
+
+
+def check_page_top(probe, doc):
+    """The reader's top of the pages (pdfTeX keeps them in object streams)
+    is the upper edge of every page's MediaBox as Ghostscript reads it."""
+    if shutil.which("gs") is None:
+        print("page top not checked: no Ghostscript")
+        return []
+    boxes = subprocess.run(
+        ["gs", "-q", "-dNODISPLAY", "-dNOSAFER", "-dBATCH", "-dNOPAUSE", "-c",
+         "(main.pdf) (r) file runpdfbegin 1 1 pdfpagecount "
+         "{ pdfgetpage /MediaBox pget pop == } for quit"],
+        cwd=doc, stdout=subprocess.PIPE, check=True, timeout=60).stdout.decode()
+    tops = {max(float(n) for n in box.split()[1::2])
+            for box in re.findall(r"\[([^\]]*)\]", boxes)}
+    out = subprocess.run([probe, "-t", os.path.join(doc, "main.pdf")],
+                         stdout=subprocess.PIPE, check=True).stdout.decode()
+    print("page top: %s, Ghostscript's %s" % (out.strip(), sorted(tops)))
+    m = re.fullmatch(r"Top:([-\d.]+)\n", out)
+    if len(tops) != 1 or not m or abs(float(m.group(1)) - tops.pop()) > 0.001:
+        return ["the reader's page top %r is not Ghostscript's" % out]
+    return []
 
 
 def check_fixture_still_covers(doc, tool_at):
@@ -172,9 +213,12 @@ def main():
     records = []
     compared = 0
     found = 0
+    placed = 0
     print("%-28s %-22s %6s %6s %6s" % ("file", "name form", "lines", "pages", "agree"))
     for name, (form, cwd, pdf, source), lines in jobs:
-        expected = list(pool.map(lambda l: tool_page(cwd, pdf, source, l), lines))
+        answers_tool = list(pool.map(lambda l: tool_answer(cwd, pdf, source, l),
+                                     lines))
+        expected = [page for page, _ in answers_tool]
         got, answers = probe_pages(probe, cwd, pdf, source, lines)
         agree = sum(1 for e, g in zip(expected, got) if e == g)
         compared += len(lines)
@@ -185,17 +229,27 @@ def main():
             if e != g:
                 failures.append("%s line %d as %r (cwd %s, -o %s): synctex view %s, reader %s"
                                 % (name, line, source, cwd, pdf, e, a))
-        for line, page, recorded, record_line in probe_records(probe, cwd, pdf, source, lines):
-            if page != got[lines.index(line)]:
+        for line, page, recorded, record_line, box in probe_records(
+                probe, cwd, pdf, source, lines):
+            index = lines.index(line)
+            if page != got[index]:
                 failures.append("%s line %d as %r: -r gave page %d" % (name, line, source, page))
+            tool_boxes = answers_tool[index][1]
+            if box is None or not any(
+                    all(abs(a - b) <= BOX_SLACK for a, b in zip(box, tool_box))
+                    for tool_box in tool_boxes):
+                failures.append("%s line %d as %r: synctex view's boxes %s, reader's %s"
+                                % (name, line, source, tool_boxes, box))
+            placed += 1
             records.append((recorded, record_line, page))
-    print("%d queries compared, %d of them with a page" % (compared, found))
+    print("%d queries compared, %d of them with a page, %d boxes" % (compared, found, placed))
     wrong, asked = check_records_find_their_page(pool, doc, records)
     failures += wrong
     print("%d records asked again by their Input name and line" % asked)
 
     tool_at = lambda cwd, source, line: tool_pages(cwd, "main.pdf", source, line)
     failures += check_fixture_still_covers(doc, tool_at)
+    failures += check_page_top(probe, doc)
     if found < compared // 2:
         failures.append("fewer than half of the queries found a page")
     for failure in failures:

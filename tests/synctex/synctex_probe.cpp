@@ -3,17 +3,22 @@
 //   synctex_probe [-w] [-r] PDF LINE SOURCE   one query
 //   synctex_probe [-w] [-r] PDF -             queries "LINE<TAB>SOURCE" on
 //                                             stdin
+//   synctex_probe -t PDF                      the top of its pages,
+//                                             "Top:N" or "Top:none"
 // Each answer is one line: "Page:N", or the outcome's name and its detail.
 // -w compares names by the Windows rules; -r adds to a page the record
-// that gave it: "Page:N<TAB>Line:L<TAB>Input:NAME".
+// that gave it and where synctex view puts its box (h, v, H, in points):
+// "Page:N<TAB>Line:L<TAB>Box:H,V,HEIGHT<TAB>Input:NAME" ("Box:none").
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <optional>
 #include <string>
 
+#include "pdf_page_top.h"
 #include "synctex.h"
 
 namespace {
@@ -52,7 +57,16 @@ void Print(const SyncTexAnswer& answer, bool record) {
   if (answer.outcome == SyncTexFound) {
     std::cout << "Page:" << answer.page;
     if (record) {
-      std::cout << "\tLine:" << answer.line << "\tInput:" << answer.input;
+      std::cout << "\tLine:" << answer.line << "\tBox:";
+      if (answer.placed) {
+        char box[128];
+        std::snprintf(box, sizeof box, "%.6f,%.6f,%.6f", answer.h, answer.v,
+                      answer.height);
+        std::cout << box;
+      } else {
+        std::cout << "none";
+      }
+      std::cout << "\tInput:" << answer.input;
     }
     std::cout << '\n';
   } else {
@@ -63,6 +77,15 @@ void Print(const SyncTexAnswer& answer, bool record) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 3 && std::strcmp(argv[1], "-t") == 0) {
+    const std::optional<double> top = PdfPageTop(argv[2]);
+    if (top) {
+      std::printf("Top:%.6f\n", *top);
+    } else {
+      std::printf("Top:none\n");
+    }
+    return 0;
+  }
   SyncTexNameRules rules = SyncTexNamesPosix;
   bool record = false;
   int first = 1;
