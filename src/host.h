@@ -5,6 +5,7 @@
 #define PDFJUMP_HOST_H
 
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "request.h"
@@ -33,6 +34,15 @@ struct Host {
   bool (*marksFoundLine)(const std::string& documentPath,
                          const std::string& viewerPath,
                          const OpenRequest& request);
+  // How a -e value is split into words.
+  EditorSyntax editorSyntax;
+  // Why the viewer is not handed `request.editor`: the line to print (it
+  // takes none from pdfjump, or cannot carry this one unchanged); none when
+  // it takes it. The document opens all the same, without it. Null when
+  // every viewer takes it.
+  std::optional<std::string> (*declinesEditor)(const std::string& documentPath,
+                                               const std::string& viewerPath,
+                                               const OpenRequest& request);
 };
 
 #endif

@@ -31,6 +31,11 @@ struct PosixOpening {
   // Over the bus the viewer finds and marks request.foundLine itself: by
   // busArgv, or for the evince family through its daemon.
   bool marksLine = false;
+  // With request.editor: why the viewer is not handed it (none: argv and
+  // busArgv carry it), and the bus form for a viewer running already.
+  std::optional<std::string> editorLine;
+  std::vector<std::string> busArgvRunning;
+  std::string viewerName;  // as the lines name it
 };
 
 extern const Host kHost;

@@ -93,20 +93,20 @@ void WaitUntilReady(platform::BusConnection bus,
   }
 }
 
-void ShowThroughSessionBus(const BusStart& start,
-                           const std::string& documentPath,
-                           const OpenRequest& request) {
+BusOutcome ShowThroughSessionBus(const BusStart& start,
+                                 const std::string& documentPath,
+                                 const OpenRequest& request) {
   const platform::BusConnection bus = platform::ConnectSessionBus(kBusAnswerMs);
   if (bus == 0) {
     LaunchViewerWithArguments(start.argv);
-    return;
+    return ShownByStart;
   }
   const std::optional<platform::CommandLineFile> file =
       platform::ResolveCommandLineFile(documentPath.c_str());
   // A jump to a viewer that shows the document waits for no other run.
   if (ReachRunning(bus, start, file, request)) {
     platform::CloseSessionBus(bus);
-    return;
+    return ShownByRunning;
   }
   // Held until the viewer started is ready; without it in time, the run
   // goes on all the same. The run that held it may have started the viewer
@@ -114,18 +114,24 @@ void ShowThroughSessionBus(const BusStart& start,
   platform::TakeBusName(bus, kStartTurnName, kBusAnswerMs, kStartTurnWaitMs);
   if (ReachRunning(bus, start, file, request)) {
     platform::CloseSessionBus(bus);
-    return;
+    return ShownByRunning;
   }
+  const bool running =
+      !start.busArgvRunning.empty() && start.ready.kind == ReadyOwnsName &&
+      BusNameOwnerProcess(bus, start.ready.object.name, kBusAnswerMs)
+          .has_value();
   // Watched before the start, so that the signal is not missed.
   const platform::BusSignalWatch watch =
       start.ready.kind == ReadyDocumentLoaded && file
           ? platform::WatchBusSignal(bus, start.ready.object.interface.c_str(),
                                      start.ready.method, file->uri)
           : 0;
-  const platform::ProcessHandle process = StartWithArguments(start.busArgv);
+  const platform::ProcessHandle process =
+      StartWithArguments(running ? start.busArgvRunning : start.busArgv);
   if (process != 0) WaitUntilReady(bus, process, start.ready, watch);
   if (watch != 0) platform::StopWatchingBusSignal(bus, watch);
   platform::CloseSessionBus(bus);
+  return running ? ShownByRunning : ShownByStart;
 }
 
 }  // namespace posix
