@@ -157,14 +157,11 @@ std::string SumatraArgument(const EditorWord& word) {
 
 // SumatraPDF puts the path for %f and the line for %l into the command as
 // they are, and %% as a %, then starts the result as a Windows command
-// line: each word goes quoted, the program's by its own rule (backslashes
-// as they are, no quote inside).
+// line: each word goes quoted, the program's name by its own rule
+// (backslashes as they are; the -e rules leave no quote in it).
 EditorParameters SumatraEditor(const EditorCommand& command) {
   std::string line = "\"";
   for (const EditorPiece& piece : command.words[0]) {
-    if (piece.text.find('"') != std::string::npos) {
-      return {"a quote in the program's name", ""};
-    }
     line += piece.kind == EditorText ? DoublePercent(piece.text)
                                      : Placeholder(piece);
   }
