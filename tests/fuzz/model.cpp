@@ -126,6 +126,9 @@ void Usage(Check& check, const std::string& name) {
   check.Line(
       "\t-s line:source (go to the page typeset from that line, by SyncTeX)\n");
   check.Line(
+      "\t-e command (the editor for inverse search: %f the source, %l its "
+      "line, %% a %)\n");
+  check.Line(
       "\t-c pdfpath (close the document in Acrobat or Reader, to rebuild "
       "it)\n");
 }
