@@ -3,6 +3,7 @@
 #ifndef PDFJUMP_FUZZ_MODEL_POSIX_H
 #define PDFJUMP_FUZZ_MODEL_POSIX_H
 
+#include <optional>
 #include <string>
 
 #include "fake_platform.h"
@@ -26,6 +27,13 @@ bool CheckDocument(fuzz::Check& check, const std::string& path,
                    const std::string& desktopId, const OpenRequest& request,
                    const fuzz::Setting& setting);
 // A -c value that has its entry and is a PDF: no POSIX viewer locks it.
+// The line that says why the viewer is not handed request.editor; none
+// when it takes it.
+std::optional<std::string> EditorLine(fuzz::Check& check,
+                                      const std::string& path,
+                                      const std::string& desktopId,
+                                      const OpenRequest& request,
+                                      const fuzz::Setting& setting);
 bool CheckClose(fuzz::Check& check, const std::string& path,
                 const std::string& desktopId, const fuzz::Setting& setting);
 
