@@ -11,6 +11,14 @@
 #include "request.h"
 #include "synctex_name_rules.h"
 
+// Why a viewer is not handed the -e command: the line to print, and
+// whether the viewer takes none at all, which a run says once; a command
+// it cannot carry is said for each document.
+struct EditorDecline {
+  std::string line;
+  bool takesNone = false;
+};
+
 struct Host {
   // Follows "'PATH' not found or " when a document has no viewer.
   const char* noViewer;
@@ -36,13 +44,12 @@ struct Host {
                          const OpenRequest& request);
   // How a -e value is split into words.
   EditorSyntax editorSyntax;
-  // Why the viewer is not handed `request.editor`: the line to print (it
-  // takes none from pdfjump, or cannot carry this one unchanged); none when
-  // it takes it. The document opens all the same, without it. Null when
-  // every viewer takes it.
-  std::optional<std::string> (*declinesEditor)(const std::string& documentPath,
-                                               const std::string& viewerPath,
-                                               const OpenRequest& request);
+  // Why the viewer is not handed `request.editor`; none when it takes it.
+  // The document opens all the same, without it. Null when every viewer
+  // takes it.
+  std::optional<EditorDecline> (*declinesEditor)(
+      const std::string& documentPath, const std::string& viewerPath,
+      const OpenRequest& request);
 };
 
 #endif

@@ -91,11 +91,12 @@ Lookup LookUpPathArgument(const char* pathArgument, const Host& host,
   return LookupFound;
 }
 
-// The lines already said about the editor command in this run: each once.
+// The viewers' lines already said in this run that they take no editor
+// command: each once.
 using SaidLines = std::vector<std::string>;
 
 // The request without its editor command when the viewer does not take it,
-// saying why once a run.
+// saying why.
 OpenRequest EditorForViewer(const std::string& documentPath,
                             const std::string& viewerPath,
                             const OpenRequest& request, const Host& host,
@@ -103,12 +104,14 @@ OpenRequest EditorForViewer(const std::string& documentPath,
   if (request.editor.words.empty() || host.declinesEditor == nullptr) {
     return request;
   }
-  const std::optional<std::string> line =
+  const std::optional<EditorDecline> decline =
       host.declinesEditor(documentPath, viewerPath, request);
-  if (!line) return request;
-  if (std::find(said.begin(), said.end(), *line) == said.end()) {
-    std::fputs(line->c_str(), out);
-    said.push_back(*line);
+  if (!decline) return request;
+  if (!decline->takesNone) {
+    std::fputs(decline->line.c_str(), out);
+  } else if (std::find(said.begin(), said.end(), decline->line) == said.end()) {
+    std::fputs(decline->line.c_str(), out);
+    said.push_back(decline->line);
   }
   OpenRequest without = request;
   without.editor = EditorCommand{};

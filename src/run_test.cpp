@@ -96,13 +96,13 @@ const Host kMarkingHost = {
 const char kTakesNone[] = "viewer without inverse search";
 const char kNoBang[] = "viewer without '!'";
 
-std::optional<std::string> DeclinesByViewer(const std::string&,
-                                            const std::string& viewerPath,
-                                            const OpenRequest& request) {
-  if (viewerPath == kTakesNone) return std::string("takes none\n");
+std::optional<EditorDecline> DeclinesByViewer(const std::string&,
+                                              const std::string& viewerPath,
+                                              const OpenRequest& request) {
+  if (viewerPath == kTakesNone) return EditorDecline{"takes none\n", true};
   if (viewerPath == kNoBang &&
       request.editor.text.find('!') != std::string::npos) {
-    return std::string("no '!'\n");
+    return EditorDecline{"no '!'\n", false};
   }
   return std::nullopt;
 }
@@ -206,8 +206,9 @@ TEST_F(RunLoopTest, OptionsAndTheirValues) {
 }
 
 // -e as the other options: for the documents after it, an invalid value
-// leaving the one before; what a viewer does not take is said once a run
-// and its documents open without it. The host's syntax splits the value.
+// leaving the one before; a viewer that takes none says so once a run, a
+// command it cannot carry for each document, and its documents open
+// without it. The host's syntax splits the value.
 TEST_F(RunLoopTest, EditorCommandForTheDocumentsAfterIt) {
   auto& associations = fake::State().associations;
   const struct {
@@ -236,7 +237,7 @@ TEST_F(RunLoopTest, EditorCommandForTheDocumentsAfterIt) {
        {Opened("n1.pdf"), Opened("n2.pdf"), Opened("a.pdf") + " editor 'ed %f'",
         Opened("x1.pdf") + " editor 'ed %f'"}},
       {{"-e", "ed! %f", "x1.pdf", "n1.pdf", "x2.pdf", "a.pdf"},
-       "Editor: ed! %f\nno '!'\ntakes none\n",
+       "Editor: ed! %f\nno '!'\ntakes none\nno '!'\n",
        {Opened("x1.pdf"), Opened("n1.pdf"), Opened("x2.pdf"),
         Opened("a.pdf") + " editor 'ed! %f'"}},
   };

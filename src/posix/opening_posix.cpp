@@ -41,7 +41,8 @@ PosixOpening FlatpakOpening(const EntryViewer& viewer,
   }
   PosixOpening opening;
   if (!request.editor.words.empty()) {
-    opening.editorLine = TakesNoEditor(name + " in flatpak");
+    opening.editorLine =
+        EditorDecline{TakesNoEditor(name + " in flatpak"), true};
   }
   opening.argv.push_back(runner);
   opening.argv.insert(opening.argv.end(), viewer.launcher.begin() + 1,
@@ -91,9 +92,10 @@ PosixOpening DirectOpening(const EntryViewer& viewer,
   const EditorArguments editor =
       BuildEditorArguments(viewer.family, request.editor);
   if (!request.editor.words.empty() && !TakesEditorCommand(viewer.family)) {
-    opening.editorLine = TakesNoEditor(name);
+    opening.editorLine = EditorDecline{TakesNoEditor(name), true};
   } else if (editor.refusal) {
-    opening.editorLine = EditorNotCarried(name, *editor.refusal);
+    opening.editorLine =
+        EditorDecline{EditorNotCarried(name, *editor.refusal), false};
   }
   opening.argv.insert(opening.argv.end(), editor.arguments.begin(),
                       editor.arguments.end());
@@ -172,9 +174,9 @@ bool MarksFoundLine(const std::string& documentPath,
          ForwardSearchReachable(opening.family, opening.ready);
 }
 
-std::optional<std::string> DeclinesEditor(const std::string& documentPath,
-                                          const std::string& desktopId,
-                                          const OpenRequest& request) {
+std::optional<EditorDecline> DeclinesEditor(const std::string& documentPath,
+                                            const std::string& desktopId,
+                                            const OpenRequest& request) {
   return PlanOpening(platform::ReadDesktopEntry(desktopId.c_str()), desktopId,
                      request, documentPath)
       .editorLine;
@@ -212,7 +214,7 @@ PosixOpening PlanOpening(const platform::DesktopEntry& entry,
   // where its field code stands, one argument, never the program.
   PosixOpening opening;
   if (!request.editor.words.empty())
-    opening.editorLine = TakesNoEditor(entryName);
+    opening.editorLine = EditorDecline{TakesNoEditor(entryName), true};
   if (request.pageNumber > 0 || !request.destination.empty()) {
     opening.notice = "Jump to page or destination not supported by " +
                      entryName + ": opening '" + documentPath + "' only\n";

@@ -33,7 +33,7 @@ struct PosixOpening {
   bool marksLine = false;
   // With request.editor: why the viewer is not handed it (none: argv and
   // busArgv carry it), and the bus form for a viewer running already.
-  std::optional<std::string> editorLine;
+  std::optional<EditorDecline> editorLine;
   std::vector<std::string> busArgvRunning;
   std::string viewerName;  // as the lines name it
 };

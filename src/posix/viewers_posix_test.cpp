@@ -980,6 +980,10 @@ TEST_F(PosixRunTest, EditorCommandInEachViewersForm) {
   Entry("o2.pdf", "okular.desktop", "Okular", "okular %U");
   const std::string none =
       " takes no editor command from pdfjump; set it in the viewer\n";
+  // Said for each document, unlike a viewer that takes none.
+  const std::string notCarried =
+      "Inverse search: editor command not handed to zathura (text holding "
+      "'%{line}', which zathura replaces); opening without it\n";
   const PosixRunCase cases[] = {
       {{"-e", "ed %f %l", "-p", "3", "b.pdf", "o.pdf"},
        "Editor: ed %f %l\nPage: 3\n",
@@ -1000,9 +1004,7 @@ TEST_F(PosixRunTest, EditorCommandInEachViewersForm) {
         {"/usr/bin/zathura", "-x", "'ed' %{input}", "b.pdf"}},
        {{"gimp.desktop", "c.pdf"}}},
       {{"-e", "ed %%{line} %f", "-p", "2", "b.pdf", "o.pdf", "b.pdf"},
-       "Editor: ed %%{line} %f\nPage: 2\nInverse search: editor command not "
-       "handed to zathura (text holding '%{line}', which zathura replaces); "
-       "opening without it\n",
+       "Editor: ed %%{line} %f\nPage: 2\n" + notCarried + notCarried,
        0,
        {{"/usr/bin/zathura", "-P", "2", "b.pdf"},
         {"/usr/bin/okular", "--editor-cmd", "'ed' '%%{line}' %f", "-p", "2",

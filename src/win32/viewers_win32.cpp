@@ -440,36 +440,42 @@ bool CloseEarlier(const std::string& documentPath,
   return CloseDocument(documentPath, viewerPath, ReleaseEarlier, out);
 }
 
-std::optional<std::string> DeclinesEditor(const std::string& documentPath,
-                                          const std::string& viewerPath,
-                                          const OpenRequest& request,
-                                          ViewerRelease release) {
+std::optional<EditorDecline> DeclinesEditor(const std::string& documentPath,
+                                            const std::string& viewerPath,
+                                            const OpenRequest& request,
+                                            ViewerRelease release) {
   const ViewerClass viewer = ClassifyViewer(viewerPath, release);
   const Family& family = FamilyOf(viewer.family);
-  if (family.editor == nullptr) return TakesNoEditor(viewer.name);
+  if (family.editor == nullptr) {
+    return EditorDecline{TakesNoEditor(viewer.name), true};
+  }
   const EditorParameters editor = family.editor(request.editor);
-  if (editor.refusal) return EditorNotCarried(viewer.name, *editor.refusal);
+  if (editor.refusal) {
+    return EditorDecline{EditorNotCarried(viewer.name, *editor.refusal), false};
+  }
   // A start that only the command makes too long opens without it.
   OpenRequest without = request;
   without.editor = EditorCommand{};
   if (BuildViewerParameters(viewer.family, request, documentPath).refusal &&
       !BuildViewerParameters(viewer.family, without, documentPath).refusal) {
-    return EditorNotCarried(viewer.name, "the start would be longer than " +
-                                             std::to_string(kMaxCommandLength) +
-                                             " characters");
+    return EditorDecline{
+        EditorNotCarried(viewer.name, "the start would be longer than " +
+                                          std::to_string(kMaxCommandLength) +
+                                          " characters"),
+        false};
   }
   return std::nullopt;
 }
 
-std::optional<std::string> DeclinesCurrent(const std::string& documentPath,
-                                           const std::string& viewerPath,
-                                           const OpenRequest& request) {
+std::optional<EditorDecline> DeclinesCurrent(const std::string& documentPath,
+                                             const std::string& viewerPath,
+                                             const OpenRequest& request) {
   return DeclinesEditor(documentPath, viewerPath, request, ReleaseCurrent);
 }
 
-std::optional<std::string> DeclinesEarlier(const std::string& documentPath,
-                                           const std::string& viewerPath,
-                                           const OpenRequest& request) {
+std::optional<EditorDecline> DeclinesEarlier(const std::string& documentPath,
+                                             const std::string& viewerPath,
+                                             const OpenRequest& request) {
   return DeclinesEditor(documentPath, viewerPath, request, ReleaseEarlier);
 }
 

@@ -294,15 +294,17 @@ bool CheckDocument(Check& check, const std::string& path,
   // What the viewer does not take is said first, and it opens without it.
   OpenRequest taken = request;
   if (!request.editor.words.empty()) {
-    const std::optional<std::string> line =
+    const std::optional<ModelDecline> decline =
         setting.posix
             ? model_posix::EditorLine(check, path, viewerPath, request, setting)
             : model_win32::EditorLine(check, path, viewerPath, request,
                                       setting);
-    if (line) {
-      SayOnce(check, *line);
-      taken.editor = EditorCommand{};
+    if (decline && decline->once) {
+      SayOnce(check, decline->line);
+    } else if (decline) {
+      check.Line(decline->line);
     }
+    if (decline) taken.editor = EditorCommand{};
   }
   if (taken.sourceLine.line > 0) CheckSyncTex(check, path, taken, setting);
   return setting.posix ? model_posix::CheckDocument(check, path, viewerPath,

@@ -32,6 +32,13 @@ std::vector<std::string> AsZathuraRuns(const std::string& value);
 std::vector<std::string> AsOkularRuns(const std::string& value);
 std::vector<std::string> AsSumatraRuns(const std::string& value);
 
+// What a viewer does not take: a viewer that takes none says so once a
+// run, a command it cannot carry for each document.
+struct ModelDecline {
+  std::string line;
+  bool once;
+};
+
 // Prints `line` unless the run said it already.
 void SayOnce(Check& check, const std::string& line);
 std::string TakesNone(const std::string& viewer);

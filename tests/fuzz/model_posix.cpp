@@ -825,20 +825,24 @@ void CheckEditorForm(const std::vector<std::string>& started,
 
 }  // namespace
 
-std::optional<std::string> EditorLine(Check&, const std::string& path,
-                                      const std::string& desktopId,
-                                      const OpenRequest& request,
-                                      const Setting& setting) {
+std::optional<fuzz::ModelDecline> EditorLine(Check&, const std::string& path,
+                                             const std::string& desktopId,
+                                             const OpenRequest& request,
+                                             const Setting& setting) {
   const PosixEntry entry = FindEntry(desktopId, setting);
   const PosixStart start = ExpectedPosixOpening(entry, request, path, setting);
   if (!start.refusal.empty()) return std::nullopt;
   if (start.argv.empty() && !start.reused) {
-    return fuzz::TakesNone(entry.name.empty() ? entry.id : entry.name);
+    return fuzz::ModelDecline{
+        fuzz::TakesNone(entry.name.empty() ? entry.id : entry.name), true};
   }
-  if (start.flatpak) return fuzz::TakesNone(start.viewerName + " in flatpak");
+  if (start.flatpak) {
+    return fuzz::ModelDecline{fuzz::TakesNone(start.viewerName + " in flatpak"),
+                              true};
+  }
   const Family& family = *FamilyOf(start.viewerName);
   if (family.editor == EditorForm::None) {
-    return fuzz::TakesNone(start.viewerName);
+    return fuzz::ModelDecline{fuzz::TakesNone(start.viewerName), true};
   }
   if (family.editor != EditorForm::ZathuraX) return std::nullopt;
   for (const EditorWord& word : request.editor.words) {
@@ -846,9 +850,10 @@ std::optional<std::string> EditorLine(Check&, const std::string& path,
       for (const char* name : {"%{line}", "%{column}", "%{input}"}) {
         if (piece.kind == EditorText &&
             piece.text.find(name) != std::string::npos) {
-          return fuzz::NotCarried("zathura", std::string("text holding '") +
-                                                 name +
-                                                 "', which zathura replaces");
+          return fuzz::ModelDecline{
+              fuzz::NotCarried("zathura", std::string("text holding '") + name +
+                                              "', which zathura replaces"),
+              false};
         }
       }
     }

@@ -563,12 +563,15 @@ bool CheckDocument(Check& check, const std::string& path,
   return true;
 }
 
-std::optional<std::string> EditorLine(Check& check, const std::string& path,
-                                      const std::string& viewerPath,
-                                      const OpenRequest& request,
-                                      const Setting&) {
+std::optional<fuzz::ModelDecline> EditorLine(Check& check,
+                                             const std::string& path,
+                                             const std::string& viewerPath,
+                                             const OpenRequest& request,
+                                             const Setting&) {
   const Viewer& viewer = WindowsViewer(viewerPath);
-  if (viewer.family != ViewerSumatra) return fuzz::TakesNone(viewer.name);
+  if (viewer.family != ViewerSumatra) {
+    return fuzz::ModelDecline{fuzz::TakesNone(viewer.name), true};
+  }
   const std::string tooLong = fuzz::NotCarried(
       "SumatraPDF", "the start would be longer than 519 characters");
   if (!check.Next(tooLong)) return std::nullopt;
@@ -579,7 +582,7 @@ std::optional<std::string> EditorLine(Check& check, const std::string& path,
     longest += 2 * argument.size() + 4;
   }
   Require(longest > 519, "the editor left out of a start that fits", path);
-  return tooLong;
+  return fuzz::ModelDecline{tooLong, false};
 }
 
 bool CheckClose(Check& check, const std::string& path,

@@ -9,6 +9,7 @@
 #include "fake_platform.h"
 #include "fuzz_input.h"
 #include "model.h"
+#include "model_editor.h"
 #include "request.h"
 
 namespace model_win32 {
@@ -25,11 +26,11 @@ bool CheckDocument(fuzz::Check& check, const std::string& path,
 // it, and Acrobat's server is tried once per command.
 // The line that says why the viewer is not handed request.editor; none
 // when it takes it.
-std::optional<std::string> EditorLine(fuzz::Check& check,
-                                      const std::string& path,
-                                      const std::string& viewerPath,
-                                      const OpenRequest& request,
-                                      const fuzz::Setting& setting);
+std::optional<fuzz::ModelDecline> EditorLine(fuzz::Check& check,
+                                             const std::string& path,
+                                             const std::string& viewerPath,
+                                             const OpenRequest& request,
+                                             const fuzz::Setting& setting);
 bool CheckClose(fuzz::Check& check, const std::string& path,
                 const std::string& viewerPath, const fuzz::Setting& setting);
 // Once the run is over: connects, closed processes and outcomes asked for,
