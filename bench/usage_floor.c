@@ -26,6 +26,10 @@ int main(int argc, char** argv) {
       "\t-s line:source (go to the page typeset from that line, by SyncTeX)\n",
       stdout);
   fputs(
+      "\t-e command (the editor for inverse search: %f the source, %l its "
+      "line, %% a %)\n",
+      stdout);
+  fputs(
       "\t-c pdfpath (close the document in Acrobat or Reader, to rebuild "
       "it)\n",
       stdout);

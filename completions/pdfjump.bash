@@ -33,7 +33,7 @@ _pdfjump() {
   fi
 
   if [[ $cur == -* ]]; then
-    local options="-d -p -s -c"
+    local options="-d -p -s -e -c"
     ((cword == 1)) && options+=" -h --help --version"
     COMPREPLY=($(compgen -W "$options" -- "$cur"))
     return

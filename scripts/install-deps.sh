@@ -32,7 +32,7 @@ command -v python3 >/dev/null || missing+=(python3)
 # with lintian, the manual page with groff and man, the completions in bash,
 # zsh and fish, the winget manifests with a YAML parser.
 viewers=(evince atril okular zathura zathura-pdf-poppler mupdf xpdf qpdfview
-  sioyek chromium firefox-esr dbus-daemon libglib2.0-bin texlive-latex-base
+  sioyek xdotool chromium firefox-esr dbus-daemon libglib2.0-bin texlive-latex-base
   texlive-binaries dpkg-dev lintian man-db groff-base bash-completion zsh fish
   python3-yaml valgrind)
 missing_viewers=()

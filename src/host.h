@@ -5,10 +5,19 @@
 #define PDFJUMP_HOST_H
 
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "request.h"
 #include "synctex_name_rules.h"
+
+// Why a viewer is not handed the -e command: the line to print, and
+// whether the viewer takes none at all, which a run says once; a command
+// it cannot carry is said for each document.
+struct EditorDecline {
+  std::string line;
+  bool takesNone = false;
+};
 
 struct Host {
   // Follows "'PATH' not found or " when a document has no viewer.
@@ -40,6 +49,14 @@ struct Host {
   // Null when no viewer of the platform does.
   bool (*placesFoundLine)(const std::string& documentPath,
                           const std::string& viewerPath, OpenRequest& request);
+  // How a -e value is split into words.
+  EditorSyntax editorSyntax;
+  // Why the viewer is not handed `request.editor`; none when it takes it.
+  // The document opens all the same, without it. Null when every viewer
+  // takes it.
+  std::optional<EditorDecline> (*declinesEditor)(
+      const std::string& documentPath, const std::string& viewerPath,
+      const OpenRequest& request);
 };
 
 #endif

@@ -21,3 +21,20 @@ std::string CannotBeSent(const std::string& what, const std::string& viewerName,
   return what + " cannot be sent to " + viewerName + ": '" + documentPath +
          "' not " + notDone + "\n";
 }
+
+std::string TakesNoEditor(const std::string& viewerName) {
+  return "Inverse search: " + viewerName +
+         " takes no editor command from pdfjump; set it in the viewer\n";
+}
+
+std::string EditorNotCarried(const std::string& viewerName,
+                             const std::string& why) {
+  return "Inverse search: editor command not handed to " + viewerName + " (" +
+         why + "); opening without it\n";
+}
+
+std::string KeepsItsEditor(const std::string& viewerName) {
+  return "Inverse search: " + viewerName +
+         " was running already and keeps the editor command it started "
+         "with\n";
+}

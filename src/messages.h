@@ -16,5 +16,12 @@ std::string DoesNotLockDocuments(const std::string& viewerName,
 // "WHAT cannot be sent to VIEWER: 'PATH' not NOTDONE".
 std::string CannotBeSent(const std::string& what, const std::string& viewerName,
                          const std::string& documentPath, const char* notDone);
+// What a viewer does not do with the -e command: it takes none from pdfjump,
+// it cannot carry this one unchanged (`why`), or it is running already and
+// keeps the one it started with.
+std::string TakesNoEditor(const std::string& viewerName);
+std::string EditorNotCarried(const std::string& viewerName,
+                             const std::string& why);
+std::string KeepsItsEditor(const std::string& viewerName);
 
 #endif

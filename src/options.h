@@ -16,6 +16,15 @@ bool ParsePageValue(const char* value, std::int32_t& page);
 // read and dropped.
 bool ParseSourceLine(const std::string& value, SourceLine& sourceLine);
 
+// The -e value rule: the words of `value` by `syntax`, each made of text,
+// %f (the source's path) and %l (its line); %% is a literal %. On POSIX no
+// shell runs the command, so what only a shell would read (unquoted
+// | & ; < > ( ) $ ` * ? [, or # and ~ starting a word; $ and ` inside
+// double quotes) is refused, as are unbalanced quotes, any other % and a
+// command of no words. False, with `why` saying so, when it is refused.
+bool ParseEditorCommand(const std::string& value, EditorSyntax syntax,
+                        EditorCommand& command, std::string& why);
+
 bool HasPdfExtension(const std::string& documentPath);
 
 #endif

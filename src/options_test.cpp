@@ -111,6 +111,100 @@ TEST(SourceLineRule, LineThenAnOptionalColumnThenTheSource) {
   }
 }
 
+// A word written back for the table: text as it is, the placeholders as
+// {f} and {l}, pieces joined by '|'.
+std::string Written(const EditorWord& word) {
+  std::string text;
+  for (const EditorPiece& piece : word) {
+    if (!text.empty()) text += "|";
+    text += piece.kind == EditorSourcePath   ? "{f}"
+            : piece.kind == EditorSourceLine ? "{l}"
+                                             : piece.text;
+  }
+  return text;
+}
+
+struct EditorCase {
+  const char* value;
+  EditorSyntax syntax;
+  std::vector<std::string> words;  // empty: refused with `why`
+  const char* why;
+};
+
+TEST(ParseEditorCommand, WordsPlaceholdersAndRefusals) {
+  const EditorSyntax posix = EditorSyntaxPosix;
+  const EditorSyntax windows = EditorSyntaxWindows;
+  const EditorCase cases[] = {
+      {"emacsclient +%l %f", posix, {"emacsclient", "+|{l}", "{f}"}, ""},
+      {"nvim --headless -c \"VimtexInverseSearch %l '%f'\"",
+       posix,
+       {"nvim", "--headless", "-c", "VimtexInverseSearch |{l}| '|{f}|'"},
+       ""},
+      {"'/my ed/ed' a\\ b \"x\\\"\\$\\\\\\y\" '' 100%% %%f",
+       posix,
+       {"/my ed/ed", "a b", "x\"$\\\\y", "", "100%", "%f"},
+       ""},
+      {"  ed\t%f%l\n", posix, {"ed", "{f}|{l}"}, ""},
+      {"ed a#b x~", posix, {"ed", "a#b", "x~"}, ""},
+      {"ed 'a", posix, {}, "an unclosed single quote"},
+      {"ed \"a", posix, {}, "an unclosed double quote"},
+      {"ed a\\", posix, {}, "a backslash at the end"},
+      {"ed %f | tee", posix, {}, "an unquoted '|', which only a shell reads"},
+      {"ed $HOME", posix, {}, "an unquoted '$', which only a shell reads"},
+      {"ed *.tex", posix, {}, "an unquoted '*', which only a shell reads"},
+      {"~/bin/ed %f", posix, {}, "an unquoted '~', which only a shell reads"},
+      {"ed #x", posix, {}, "an unquoted '#', which only a shell reads"},
+      {"ed \"$x\"",
+       posix,
+       {},
+       "'$' inside double quotes, which no shell expands here"},
+      {"ed \"`x`\"",
+       posix,
+       {},
+       "'`' inside double quotes, which no shell expands here"},
+      {"ed %c", posix, {}, "a '%' not followed by f, l or %"},
+      {"ed 50%", posix, {}, "a '%' not followed by f, l or %"},
+      {"", posix, {}, "no program"},
+      {" \t", posix, {}, "no program"},
+      {"'' %f", posix, {}, "no program"},
+      // The program's name by its own rule: backslashes as they are.
+      {"\"C:\\Program Files\\ed\\ed.exe\" \"%f\" -l %l",
+       windows,
+       {"C:\\Program Files\\ed\\ed.exe", "{f}", "-l", "{l}"},
+       ""},
+      {"C:\\ed\\ed.exe a\\\\\\\"b \"c d\\\\\" e\\f | $x",
+       windows,
+       {"C:\\ed\\ed.exe", "a\\\"b", "c d\\", "e\\f", "|", "$x"},
+       ""},
+      {"ed \"\"", windows, {"ed", ""}, ""},
+      {"\"C:\\my ed.exe", windows, {}, "an unclosed double quote"},
+      {"ed \"a", windows, {}, "an unclosed double quote"},
+      {"ed \"a\"\"b\"",
+       windows,
+       {},
+       "a doubled quote inside quotes, which runtimes read differently"},
+      {"ed %x", windows, {}, "a '%' not followed by f, l or %"},
+      {"\"\" %f", windows, {}, "no program"},
+  };
+  for (const EditorCase& c : cases) {
+    SCOPED_TRACE(c.value);
+    EditorCommand command;
+    command.text = "before";
+    std::string why;
+    const bool passes = ParseEditorCommand(c.value, c.syntax, command, why);
+    EXPECT_EQ(passes, !c.words.empty());
+    if (!passes) {
+      EXPECT_EQ(why, c.why);
+      EXPECT_EQ(command.text, "before");  // left as it was
+      continue;
+    }
+    std::vector<std::string> words;
+    for (const EditorWord& word : command.words) words.push_back(Written(word));
+    EXPECT_EQ(words, c.words);
+    EXPECT_EQ(command.text, c.value);
+  }
+}
+
 // A document with a SyncTeX file of its own in a fresh folder: line 5 of
 // main.tex is on page 2, line 9 on page 3.
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // A source line whose page SyncTeX gives, as -s asks for it.
 struct SourceLine {
@@ -31,6 +32,35 @@ struct LinePlace {
   double pageTop = 0;
 };
 
+// How a -e value is split into words: by the POSIX shell's quoting (no
+// expansion), or by the Windows command-line rules.
+enum EditorSyntax {
+  EditorSyntaxPosix,
+  EditorSyntaxWindows,
+};
+
+// A piece of one word of the editor command: text as it is, or where the
+// viewer puts the source's path or its line.
+enum EditorPieceKind {
+  EditorText,
+  EditorSourcePath,  // %f
+  EditorSourceLine,  // %l
+};
+
+struct EditorPiece {
+  EditorPieceKind kind = EditorText;
+  std::string text;  // EditorText's
+};
+
+using EditorWord = std::vector<EditorPiece>;
+
+// The editor command for inverse search, as -e gives it. The viewer is
+// handed it in its own form; pdfjump never runs it.
+struct EditorCommand {
+  std::string text;               // as typed
+  std::vector<EditorWord> words;  // empty: none asked for
+};
+
 struct OpenRequest {
   std::string destination;      // empty: none asked for
   std::int32_t pageNumber = 0;  // > 0: a page is asked for
@@ -40,6 +70,7 @@ struct OpenRequest {
   FoundLine foundLine;
   // Set with the page found, and only when the viewer is put at the line.
   LinePlace linePlace;
+  EditorCommand editor;
 };
 
 #endif

@@ -1,6 +1,8 @@
 #include "run.h"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "options.h"
 #include "platform.h"
@@ -109,14 +111,43 @@ Lookup LookUpPathArgument(const char* pathArgument, const Host& host,
   return LookupFound;
 }
 
+// The viewers' lines already said in this run that they take no editor
+// command: each once.
+using SaidLines = std::vector<std::string>;
+
+// The request without its editor command when the viewer does not take it,
+// saying why.
+OpenRequest EditorForViewer(const std::string& documentPath,
+                            const std::string& viewerPath,
+                            const OpenRequest& request, const Host& host,
+                            SaidLines& said, std::FILE* out) {
+  if (request.editor.words.empty() || host.declinesEditor == nullptr) {
+    return request;
+  }
+  const std::optional<EditorDecline> decline =
+      host.declinesEditor(documentPath, viewerPath, request);
+  if (!decline) return request;
+  if (!decline->takesNone) {
+    std::fputs(decline->line.c_str(), out);
+  } else if (std::find(said.begin(), said.end(), decline->line) == said.end()) {
+    std::fputs(decline->line.c_str(), out);
+    said.push_back(decline->line);
+  }
+  OpenRequest without = request;
+  without.editor = EditorCommand{};
+  return without;
+}
+
 // Looks up and opens one path argument. False when the document is refused
 // and the run must end.
-bool OpenPathArgument(const char* pathArgument, const OpenRequest& request,
-                      const Host& host, std::FILE* out) {
+bool OpenPathArgument(const char* pathArgument, const OpenRequest& asked,
+                      const Host& host, SaidLines& said, std::FILE* out) {
   std::string viewerPath;
   const Lookup lookup = LookUpPathArgument(pathArgument, host, out, viewerPath);
   if (lookup != LookupFound) return lookup == LookupSkipped;
   const std::string documentPath = pathArgument;
+  const OpenRequest request =
+      EditorForViewer(documentPath, viewerPath, asked, host, said, out);
   if (request.sourceLine.line > 0) {
     return host.openDocument(
         documentPath, viewerPath,
@@ -133,6 +164,31 @@ bool ClosePathArgument(const char* pathArgument, const Host& host,
   const Lookup lookup = LookUpPathArgument(pathArgument, host, out, viewerPath);
   if (lookup != LookupFound) return lookup == LookupSkipped;
   return host.closeDocument(pathArgument, viewerPath, out);
+}
+
+void TakeSourceLine(const char* value, OpenRequest& request, std::FILE* out) {
+  SourceLine sourceLine;
+  if (ParseSourceLine(value, sourceLine)) {
+    request.sourceLine = sourceLine;
+    // The later of -p and -s counts.
+    request.pageNumber = 0;
+    request.pageText.clear();
+    std::fprintf(out, "Source line: %s:%ld\n", sourceLine.source.c_str(),
+                 static_cast<long>(sourceLine.line));
+  } else {
+    std::fprintf(out, "Invalid source line (LINE:FILE expected): %s\n", value);
+  }
+}
+
+// An invalid value leaves the command before it, as -p does its page.
+void TakeEditorCommand(const char* value, const Host& host,
+                       OpenRequest& request, std::FILE* out) {
+  std::string why;
+  if (ParseEditorCommand(value, host.editorSyntax, request.editor, why)) {
+    std::fprintf(out, "Editor: %s\n", value);
+  } else {
+    std::fprintf(out, "Invalid editor command (%s): %s\n", why.c_str(), value);
+  }
 }
 
 int Finish(int status, std::FILE* out) {
@@ -154,6 +210,10 @@ void PrintUsage(const char* programName, std::FILE* out) {
       "\t-s line:source (go to the page typeset from that line, by SyncTeX)\n",
       out);
   std::fputs(
+      "\t-e command (the editor for inverse search: %f the source, %l its "
+      "line, %% a %)\n",
+      out);
+  std::fputs(
       "\t-c pdfpath (close the document in Acrobat or Reader, to rebuild "
       "it)\n",
       out);
@@ -162,6 +222,7 @@ void PrintUsage(const char* programName, std::FILE* out) {
 int RunPdfJump(int argc, const char* const* argv, const Host& host,
                std::FILE* out) {
   OpenRequest request;
+  SaidLines said;
   const char* programName = argc > 0 && argv[0] ? argv[0] : "pdfjump";
   if (argc < 2) {
     PrintUsage(programName, out);
@@ -183,7 +244,7 @@ int RunPdfJump(int argc, const char* const* argv, const Host& host,
   for (int index = 1; index < argc; ++index) {
     const char* argument = argv[index];
     if (argument[0] != '-') {
-      if (!OpenPathArgument(argument, request, host, out)) {
+      if (!OpenPathArgument(argument, request, host, said, out)) {
         return Finish(1, out);
       }
       continue;
@@ -216,19 +277,10 @@ int RunPdfJump(int argc, const char* const* argv, const Host& host,
       // Acts here, between the documents around it, and leaves the request
       // as it is for those after it.
       if (!ClosePathArgument(value, host, out)) return Finish(1, out);
+    } else if (argument[1] == 'e') {
+      TakeEditorCommand(value, host, request, out);
     } else if (argument[1] == 's') {
-      SourceLine sourceLine;
-      if (ParseSourceLine(value, sourceLine)) {
-        request.sourceLine = sourceLine;
-        // The later of -p and -s counts.
-        request.pageNumber = 0;
-        request.pageText.clear();
-        std::fprintf(out, "Source line: %s:%ld\n", sourceLine.source.c_str(),
-                     static_cast<long>(sourceLine.line));
-      } else {
-        std::fprintf(out, "Invalid source line (LINE:FILE expected): %s\n",
-                     value);
-      }
+      TakeSourceLine(value, request, out);
     }
   }
   return Finish(0, out);

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,8 @@ const char kUsage[] =
     "embedded)\n"
     "\t-p page : (go to page)\n"
     "\t-s line:source (go to the page typeset from that line, by SyncTeX)\n"
+    "\t-e command (the editor for inverse search: %f the source, %l its "
+    "line, %% a %)\n"
     "\t-c pdfpath (close the document in Acrobat or Reader, to rebuild it)\n";
 const char kVersion[] = "pdfjump " PDFJUMP_VERSION "\n";
 const char kSumatra[] = "C:\\Tools\\SumatraPDF\\SumatraPDF.exe";
@@ -59,6 +62,9 @@ bool RecordOpen(const std::string& documentPath, const std::string& viewerPath,
                   request.linePlace.top);
     opened += place;
   }
+  if (!request.editor.words.empty()) {
+    opened += " editor '" + request.editor.text + "'";
+  }
   Recorded().push_back(opened);
   if (viewerPath != kRefusing) return true;
   std::fprintf(out, "refused: '%s'\n", documentPath.c_str());
@@ -75,8 +81,9 @@ bool RecordClose(const std::string& documentPath, const std::string& viewerPath,
 
 // A host of the loop's own, so that its tests do not depend on how any
 // platform opens a document. None of its viewers marks a found line.
-const Host kRecordingHost = {kNoViewer,   SyncTexNamesPosix, RecordOpen,
-                             RecordClose, nullptr,           nullptr};
+const Host kRecordingHost = {
+    kNoViewer, SyncTexNamesPosix, RecordOpen,        RecordClose,
+    nullptr,   nullptr,           EditorSyntaxPosix, nullptr};
 
 // The viewer of the marking host that marks a found line itself.
 const char kMarking[] = "marking viewer";
@@ -97,9 +104,34 @@ bool PlacesWhenItsViewerDoes(const std::string&, const std::string& viewerPath,
   return viewerPath == kPlacing || viewerPath == kMarking;
 }
 
-const Host kMarkingHost = {
-    kNoViewer,   SyncTexNamesPosix,      RecordOpen,
-    RecordClose, MarksWhenItsViewerDoes, PlacesWhenItsViewerDoes};
+const Host kMarkingHost = {kNoViewer,
+                           SyncTexNamesPosix,
+                           RecordOpen,
+                           RecordClose,
+                           MarksWhenItsViewerDoes,
+                           PlacesWhenItsViewerDoes,
+                           EditorSyntaxPosix,
+                           nullptr};
+
+// The declining host's viewers: one takes no editor command, one cannot
+// carry a command holding "!"; the others take it.
+const char kTakesNone[] = "viewer without inverse search";
+const char kNoBang[] = "viewer without '!'";
+
+std::optional<EditorDecline> DeclinesByViewer(const std::string&,
+                                              const std::string& viewerPath,
+                                              const OpenRequest& request) {
+  if (viewerPath == kTakesNone) return EditorDecline{"takes none\n", true};
+  if (viewerPath == kNoBang &&
+      request.editor.text.find('!') != std::string::npos) {
+    return EditorDecline{"no '!'\n", false};
+  }
+  return std::nullopt;
+}
+
+const Host kDecliningHost = {kNoViewer,           SyncTexNamesPosix, RecordOpen,
+                             RecordClose,         nullptr,           nullptr,
+                             EditorSyntaxWindows, DeclinesByViewer};
 
 class RunLoopTest : public ::testing::Test {
  protected:
@@ -192,6 +224,58 @@ TEST_F(RunLoopTest, OptionsAndTheirValues) {
   for (const RunCase& c : cases) {
     SetUp();
     ExpectRun(c);
+  }
+}
+
+// -e as the other options: for the documents after it, an invalid value
+// leaving the one before; a viewer that takes none says so once a run, a
+// command it cannot carry for each document, and its documents open
+// without it. The host's syntax splits the value.
+TEST_F(RunLoopTest, EditorCommandForTheDocumentsAfterIt) {
+  auto& associations = fake::State().associations;
+  const struct {
+    std::vector<std::string> arguments;
+    std::string output;
+    std::vector<std::string> opens;
+  } cases[] = {
+      {{"a.pdf", "-e", "ed %f:%l", "b.pdf"},
+       "Editor: ed %f:%l\n",
+       {Opened("a.pdf"), Opened("b.pdf") + " editor 'ed %f:%l'"}},
+      {{"-e", "ed %f", "-e", "ed %x", "a.pdf", "-e", "\"ed", "b.pdf"},
+       "Editor: ed %f\nInvalid editor command (a '%' not followed by f, l or "
+       "%): ed %x\n"
+       "Invalid editor command (an unclosed double quote): \"ed\n",
+       {Opened("a.pdf") + " editor 'ed %f'",
+        Opened("b.pdf") + " editor 'ed %f'"}},
+      {{"-e", "", "a.pdf"},
+       "Invalid editor command (no program): \n",
+       {Opened("a.pdf")}},
+      // Split by the Windows rules: a backslash before a quote escapes it.
+      {{"-e", "\"C:\\my ed\\ed.exe\" \"%f\\\"\"", "a.pdf"},
+       "Editor: \"C:\\my ed\\ed.exe\" \"%f\\\"\"\n",
+       {Opened("a.pdf") + " editor '\"C:\\my ed\\ed.exe\" \"%f\\\"\"'"}},
+      {{"-e", "ed %f", "n1.pdf", "n2.pdf", "a.pdf", "x1.pdf"},
+       "Editor: ed %f\ntakes none\n",
+       {Opened("n1.pdf"), Opened("n2.pdf"), Opened("a.pdf") + " editor 'ed %f'",
+        Opened("x1.pdf") + " editor 'ed %f'"}},
+      {{"-e", "ed! %f", "x1.pdf", "n1.pdf", "x2.pdf", "a.pdf"},
+       "Editor: ed! %f\nno '!'\ntakes none\nno '!'\n",
+       {Opened("x1.pdf"), Opened("n1.pdf"), Opened("x2.pdf"),
+        Opened("a.pdf") + " editor 'ed! %f'"}},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    associations["n1.pdf"] = kTakesNone;
+    associations["n2.pdf"] = kTakesNone;
+    associations["x1.pdf"] = kNoBang;
+    associations["x2.pdf"] = kNoBang;
+    std::vector<std::string> arguments = {"pdfjump"};
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+    SCOPED_TRACE(c.output);
+    const fake::RunResult result = fake::Run(kDecliningHost, arguments);
+    EXPECT_EQ(result.output, c.output);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(Recorded(), c.opens);
   }
 }
 

@@ -28,7 +28,8 @@ PosixOpening FlatpakOpening(const EntryViewer& viewer,
   const std::optional<std::string> document =
       platform::AbsolutePath(documentPath.c_str());
   if (runner.empty() || !document) return PosixOpening();
-  // Inside the sandbox nothing beside the viewer can be seen.
+  // Inside the sandbox nothing beside the viewer can be seen, and an
+  // editor that it started would run there too.
   const std::string name(BaseName(viewer.program, "/"));
   const ViewerArguments start =
       BuildViewerArguments(viewer.family, request, documentPath, name);
@@ -39,6 +40,10 @@ PosixOpening FlatpakOpening(const EntryViewer& viewer,
         request.pageNumber > 0 ? "page" : "destination", name + " in flatpak"));
   }
   PosixOpening opening;
+  if (!request.editor.words.empty()) {
+    opening.editorLine =
+        EditorDecline{TakesNoEditor(name + " in flatpak"), true};
+  }
   opening.argv.push_back(runner);
   opening.argv.insert(opening.argv.end(), viewer.launcher.begin() + 1,
                       viewer.launcher.end());
@@ -83,6 +88,7 @@ PosixOpening DirectOpening(const EntryViewer& viewer,
   if (start.refusal) return Refused(*start.refusal);
   PosixOpening opening;
   opening.family = viewer.family;
+  opening.viewerName = BaseName(start.program, "/");
   if (!viewer.launcher.empty()) {
     opening.argv.push_back(runner);
     opening.argv.insert(opening.argv.end(), viewer.launcher.begin() + 1,
@@ -94,6 +100,18 @@ PosixOpening DirectOpening(const EntryViewer& viewer,
     opening.afterReady.insert(opening.afterReady.end(),
                               start.afterReady.begin(), start.afterReady.end());
   }
+  const std::vector<std::string> plain = opening.argv;
+  const std::string& name = opening.viewerName;
+  const EditorArguments editor =
+      BuildEditorArguments(viewer.family, request.editor);
+  if (!request.editor.words.empty() && !TakesEditorCommand(viewer.family)) {
+    opening.editorLine = EditorDecline{TakesNoEditor(name), true};
+  } else if (editor.refusal) {
+    opening.editorLine =
+        EditorDecline{EditorNotCarried(name, *editor.refusal), false};
+  }
+  opening.argv.insert(opening.argv.end(), editor.arguments.begin(),
+                      editor.arguments.end());
   if (!start.busArguments.empty()) {
     opening.busArgv = opening.argv;
     const ForwardSearch search =
@@ -103,6 +121,11 @@ PosixOpening DirectOpening(const EntryViewer& viewer,
     opening.busArgv.insert(opening.busArgv.end(), after.begin(), after.end());
     opening.ready = start.ready;
     opening.marksLine = search.marks;
+    if (!editor.arguments.empty()) {
+      opening.busArgvRunning = plain;
+      opening.busArgvRunning.insert(opening.busArgvRunning.end(), after.begin(),
+                                    after.end());
+    }
   }
   opening.argv.insert(opening.argv.end(), start.arguments.begin(),
                       start.arguments.end());
@@ -123,9 +146,15 @@ bool OpenDocument(const std::string& documentPath, const std::string& desktopId,
     if (opening.busArgv.empty()) {
       LaunchViewerWithArguments(opening.argv);
     } else {
-      ShowThroughSessionBus({opening.argv, opening.busArgv, opening.ready,
-                             RunningViewerReach(opening.family)},
-                            documentPath, request);
+      const BusOutcome outcome = ShowThroughSessionBus(
+          {opening.argv, opening.busArgv, opening.ready,
+           RunningViewerReach(opening.family), opening.busArgvRunning},
+          documentPath, request);
+      // Only a viewer that took the command at its start can have kept one.
+      if (outcome == ShownByRunning && !request.editor.words.empty() &&
+          !opening.editorLine) {
+        std::fputs(KeepsItsEditor(opening.viewerName).c_str(), out);
+      }
     }
     if (!opening.afterReady.empty()) {
       LaunchViewerWithArguments(opening.afterReady);
@@ -174,6 +203,14 @@ bool PlacesFoundLine(const std::string& documentPath,
                             documentPath, request.linePlace);
 }
 
+std::optional<EditorDecline> DeclinesEditor(const std::string& documentPath,
+                                            const std::string& desktopId,
+                                            const OpenRequest& request) {
+  return PlanOpening(platform::ReadDesktopEntry(desktopId.c_str()), desktopId,
+                     request, documentPath)
+      .editorLine;
+}
+
 }  // namespace
 
 const Host kHost = {"no PDF viewer installed.",
@@ -181,7 +218,9 @@ const Host kHost = {"no PDF viewer installed.",
                     OpenDocument,
                     CloseDocument,
                     MarksFoundLine,
-                    PlacesFoundLine};
+                    PlacesFoundLine,
+                    EditorSyntaxPosix,
+                    DeclinesEditor};
 
 PosixOpening PlanOpening(const platform::DesktopEntry& entry,
                          const std::string& desktopId,
@@ -204,6 +243,8 @@ PosixOpening PlanOpening(const platform::DesktopEntry& entry,
   // Whatever else the entry runs, the desktop's own launch puts the document
   // where its field code stands, one argument, never the program.
   PosixOpening opening;
+  if (!request.editor.words.empty())
+    opening.editorLine = EditorDecline{TakesNoEditor(entryName), true};
   if (request.pageNumber > 0 || !request.destination.empty()) {
     opening.notice = "Jump to page or destination not supported by " +
                      entryName + ": opening '" + documentPath + "' only\n";

@@ -34,6 +34,11 @@ struct PosixOpening {
   // A second argument vector, started once the viewer is ready; empty:
   // none.
   std::vector<std::string> afterReady;
+  // With request.editor: why the viewer is not handed it (none: argv and
+  // busArgv carry it), and the bus form for a viewer running already.
+  std::optional<EditorDecline> editorLine;
+  std::vector<std::string> busArgvRunning;
+  std::string viewerName;  // as the lines name it
 };
 
 extern const Host kHost;

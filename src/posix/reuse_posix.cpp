@@ -54,11 +54,12 @@ ReadySign SignForStart(const ReadySign& ready) {
   return ready;
 }
 
-// Started in the single-instance form and waited for.
-void StartUntilReady(platform::BusConnection bus, const BusStart& start,
-                     platform::BusSignalWatch watch) {
-  const ReadySign ready = SignForStart(start.ready);
-  const platform::ProcessHandle process = StartWithArguments(start.busArgv);
+// `argv`, a single-instance form, started and waited for.
+void StartUntilReady(platform::BusConnection bus,
+                     const std::vector<std::string>& argv,
+                     const ReadySign& sign, platform::BusSignalWatch watch) {
+  const ReadySign ready = SignForStart(sign);
+  const platform::ProcessHandle process = StartWithArguments(argv);
   if (process != 0) WaitUntilReady(bus, process, ready, watch);
 }
 
@@ -114,24 +115,24 @@ void WaitUntilReady(platform::BusConnection bus,
   }
 }
 
-void ShowThroughSessionBus(const BusStart& start,
-                           const std::string& documentPath,
-                           const OpenRequest& request) {
+BusOutcome ShowThroughSessionBus(const BusStart& start,
+                                 const std::string& documentPath,
+                                 const OpenRequest& request) {
   const platform::BusConnection bus = platform::ConnectSessionBus(kBusAnswerMs);
   if (bus == 0) {
     if (start.ready.kind == ReadyLocalServer) {
-      StartUntilReady(0, start, 0);
+      StartUntilReady(0, start.busArgv, start.ready, 0);
     } else {
       LaunchViewerWithArguments(start.argv);
     }
-    return;
+    return ShownByStart;
   }
   const std::optional<platform::CommandLineFile> file =
       platform::ResolveCommandLineFile(documentPath.c_str());
   // A jump to a viewer that shows the document waits for no other run.
   if (ReachRunning(bus, start, file, request)) {
     platform::CloseSessionBus(bus);
-    return;
+    return ShownByRunning;
   }
   // Held until the viewer started is ready; without it in time, the run
   // goes on all the same. The run that held it may have started the viewer
@@ -139,17 +140,23 @@ void ShowThroughSessionBus(const BusStart& start,
   platform::TakeBusName(bus, kStartTurnName, kBusAnswerMs, kStartTurnWaitMs);
   if (ReachRunning(bus, start, file, request)) {
     platform::CloseSessionBus(bus);
-    return;
+    return ShownByRunning;
   }
+  const bool running =
+      !start.busArgvRunning.empty() && start.ready.kind == ReadyOwnsName &&
+      BusNameOwnerProcess(bus, start.ready.object.name, kBusAnswerMs)
+          .has_value();
   // Watched before the start, so that the signal is not missed.
   const platform::BusSignalWatch watch =
       start.ready.kind == ReadyDocumentLoaded && file
           ? platform::WatchBusSignal(bus, start.ready.object.interface.c_str(),
                                      start.ready.method, file->uri)
           : 0;
-  StartUntilReady(bus, start, watch);
+  StartUntilReady(bus, running ? start.busArgvRunning : start.busArgv,
+                  start.ready, watch);
   if (watch != 0) platform::StopWatchingBusSignal(bus, watch);
   platform::CloseSessionBus(bus);
+  return running ? ShownByRunning : ShownByStart;
 }
 
 }  // namespace posix

@@ -61,14 +61,24 @@ struct BusStart {
   std::vector<std::string> busArgv;
   ReadySign ready;
   ReachRunningViewer reachRunning = nullptr;
+  // With an editor command: the bus form when a viewer that owns the
+  // ReadyOwnsName name runs already, which a second start only hands the
+  // document to (okular refuses the command then). Empty: busArgv always.
+  std::vector<std::string> busArgvRunning;
+};
+
+// Who showed the document.
+enum BusOutcome {
+  ShownByStart,    // a viewer started, or no bus answered
+  ShownByRunning,  // a viewer that was running already
 };
 
 // Opens the document over the bus form: a running viewer that shows it
 // reached, or, in the bus's turn, the viewer started and waited for until
 // it is ready. Started as without a bus when none answers.
-void ShowThroughSessionBus(const BusStart& start,
-                           const std::string& documentPath,
-                           const OpenRequest& request);
+BusOutcome ShowThroughSessionBus(const BusStart& start,
+                                 const std::string& documentPath,
+                                 const OpenRequest& request);
 
 // The name of a running viewer that `ready` finds showing `file` (its path
 // as the viewer records it), within `timeoutMs`.

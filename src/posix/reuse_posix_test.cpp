@@ -563,4 +563,62 @@ TEST_F(ReuseTest, ARunWaitsItsTurnToStart) {
   }
 }
 
+// A viewer running already keeps the editor command it started with: a
+// zathura that shows the document is sent the jump, and a second okular
+// only hands the document over (and ends at once, doing nothing, when it is
+// given a command), so it goes without one. Each says so; a fresh start
+// takes the command.
+TEST_F(ReuseTest, ARunningViewerKeepsItsEditorCommand) {
+  const std::string keeps =
+      " was running already and keeps the editor command it started with\n";
+  Peer showing;
+  showing.process = 77;
+  showing.properties[kZathuraPath] = "/home/me/docs/z.pdf";
+  const struct {
+    const char* name;
+    std::map<std::string, Peer> peers;
+    Argv arguments;
+    std::string output;
+    std::vector<Argv> started;
+  } cases[] = {
+      {"zathura showing the document",
+       {{"org.pwmt.zathura.PID-77", showing}},
+       {"-e", "ed %f", "-p", "3", "z.pdf"},
+       "Editor: ed %f\nPage: 3\nInverse search: zathura" + keeps,
+       {}},
+      {"no zathura shows it",
+       {},
+       {"-e", "ed %f", "-p", "3", "z.pdf"},
+       "Editor: ed %f\nPage: 3\n",
+       {{"/usr/bin/zathura", "-x", "'ed' %{input}", "-P", "3", "z.pdf"}}},
+      {"okular running",
+       {{"org.kde.okular", Process(55)}},
+       {"-e", "ed %f", "-p", "3", "o.pdf"},
+       "Editor: ed %f\nPage: 3\nInverse search: okular" + keeps,
+       {{"/usr/bin/okular", "--unique", "-p", "3", "o.pdf"}}},
+      {"okular not running",
+       {},
+       {"-e", "ed %f", "-p", "3", "o.pdf"},
+       "Editor: ed %f\nPage: 3\n",
+       {{"/usr/bin/okular", "--editor-cmd", "'ed' %f", "--unique", "-p", "3",
+         "o.pdf"}}},
+      {"okular running, no command asked",
+       {{"org.kde.okular", Process(55)}},
+       {"-p", "3", "o.pdf"},
+       "Page: 3\n",
+       {{"/usr/bin/okular", "--unique", "-p", "3", "o.pdf"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    fake::State().posix.bus = fake::PosixPlatform::BusAnswers;
+    fake::State().posix.busPeers = c.peers;
+    fake::State().processLifeMs = 10;
+    const fake::RunResult result = Run(c.arguments);
+    EXPECT_EQ(result.output, c.output);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(fake::State().posix.startedArguments, c.started);
+  }
+}
+
 }  // namespace

@@ -183,14 +183,28 @@ bool HasBlankEdge(const std::string& text) {
          (IsAsciiBlank(text.front()) || IsAsciiBlank(text.back()));
 }
 
-// ---- What a family without a forward search or a running viewer to
-// reach does.
+// `text` as one of the shell's words, in single quotes: nothing inside them
+// is special to it.
+std::string SingleQuoted(const std::string& text) {
+  std::string quoted = "'";
+  for (const char c : text) {
+    quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  }
+  return quoted + "'";
+}
+
+// ---- What a family without a forward search, a running viewer to reach
+// or an editor command to take does.
 
 ForwardSearch ThePage(const std::string&, const FoundLine&) {
   return ForwardSearch();
 }
 
 bool NeverMarks(const ReadySign&) { return false; }
+
+EditorArguments TakesNoEditor(const EditorCommand&) {
+  return EditorArguments();
+}
 
 bool ReachesNone(platform::BusConnection, const ReadySign&,
                  const platform::CommandLineFile&, const OpenRequest&) {
@@ -407,6 +421,30 @@ ForwardSearch OkularForwardSearch(const std::string& documentPath,
   return search;
 }
 
+// okular expands %f, %l, %c and %% anywhere in the command, a path quoted
+// for where it stands, and then splits it into the shell's words. Inside
+// double quotes it leaves a backslash before a '$' or '`' of the path, so
+// the path stands outside any quotes.
+EditorArguments OkularEditor(const EditorCommand& command) {
+  std::string text;
+  for (const EditorWord& word : command.words) {
+    if (!text.empty()) text += ' ';
+    for (const EditorPiece& piece : word) {
+      if (piece.kind == EditorSourcePath) {
+        text += "%f";
+      } else if (piece.kind == EditorSourceLine) {
+        text += "%l";
+      } else {
+        std::string doubled;
+        for (const char c : piece.text)
+          doubled += c == '%' ? "%%" : std::string(1, c);
+        text += SingleQuoted(doubled);
+      }
+    }
+  }
+  return EditorArguments{std::nullopt, {"--editor-cmd", text}};
+}
+
 // ---- zathura.
 
 ViewerArguments ZathuraStart(const Jump& jump) {
@@ -437,6 +475,33 @@ ForwardSearch ZathuraForwardSearch(const std::string& documentPath,
                          std::to_string(line.line) + ":0:" + *source,
                          documentPath};
   return search;
+}
+
+// zathura splits the command as GLib's shell parser does, then puts the
+// line, the column and the path into each word where its %{...} names
+// stand: text that holds one of those names would be changed.
+EditorArguments ZathuraEditor(const EditorCommand& command) {
+  std::string text;
+  for (const EditorWord& word : command.words) {
+    if (!text.empty()) text += ' ';
+    for (const EditorPiece& piece : word) {
+      if (piece.kind == EditorSourcePath) {
+        text += "%{input}";
+      } else if (piece.kind == EditorSourceLine) {
+        text += "%{line}";
+      } else {
+        for (const char* name : {"%{line}", "%{column}", "%{input}"}) {
+          if (piece.text.find(name) != std::string::npos) {
+            return EditorArguments{std::string("text holding '") + name +
+                                       "', which zathura replaces",
+                                   {}};
+          }
+        }
+        text += SingleQuoted(piece.text);
+      }
+    }
+  }
+  return EditorArguments{std::nullopt, {"-x", text}};
 }
 
 // A running zathura that shows the document is sent the line or the page.
@@ -657,24 +722,32 @@ struct FamilyRow {
                                  const FoundLine& line);
   bool (*reachable)(const ReadySign& ready);
   ReachRunningViewer reachRunning;
+  // How its start takes the editor command for inverse search, or
+  // TakesNoEditor.
+  EditorArguments (*editor)(const EditorCommand& command);
 };
 
 constexpr FamilyRow kFamilies[] = {
     {ViewerEvince, true, EvinceStart, EvinceForwardSearch, DaemonReachable,
-     EvinceReachRunning},
+     EvinceReachRunning, TakesNoEditor},
     {ViewerOkular, true, OkularStart, OkularForwardSearch, BusAnswers,
-     ReachesNone},
+     ReachesNone, OkularEditor},
     {ViewerZathura, true, ZathuraStart, ZathuraForwardSearch, BusAnswers,
-     ZathuraReachRunning},
-    {ViewerMuPdf, true, MuPdfStart, ThePage, NeverMarks, ReachesNone},
-    {ViewerXpdf, true, XpdfStart, ThePage, NeverMarks, ReachesNone},
+     ZathuraReachRunning, ZathuraEditor},
+    {ViewerMuPdf, true, MuPdfStart, ThePage, NeverMarks, ReachesNone,
+     TakesNoEditor},
+    {ViewerXpdf, true, XpdfStart, ThePage, NeverMarks, ReachesNone,
+     TakesNoEditor},
     {ViewerQpdfview, true, QpdfviewStart, QpdfviewForwardSearch, BusAnswers,
-     ReachesNone},
-    {ViewerPapers, true, PapersStart, ThePage, NeverMarks, ReachesNone},
+     ReachesNone, TakesNoEditor},
+    {ViewerPapers, true, PapersStart, ThePage, NeverMarks, ReachesNone,
+     TakesNoEditor},
     {ViewerSioyek, true, SioyekStart, SioyekForwardSearch, MarksWhenStarted,
-     ReachesNone},
-    {ViewerBrowser, false, BrowserStart, ThePage, NeverMarks, ReachesNone},
-    {ViewerOther, false, OtherStart, ThePage, NeverMarks, ReachesNone},
+     ReachesNone, TakesNoEditor},
+    {ViewerBrowser, false, BrowserStart, ThePage, NeverMarks, ReachesNone,
+     TakesNoEditor},
+    {ViewerOther, false, OtherStart, ThePage, NeverMarks, ReachesNone,
+     TakesNoEditor},
 };
 
 constexpr bool EveryFamilyHasItsRow() {
@@ -685,7 +758,7 @@ constexpr bool EveryFamilyHasItsRow() {
     const FamilyRow& row = kFamilies[i];
     if (row.family != i || row.start == nullptr ||
         row.forwardSearch == nullptr || row.reachable == nullptr ||
-        row.reachRunning == nullptr) {
+        row.reachRunning == nullptr || row.editor == nullptr) {
       return false;
     }
   }
@@ -758,6 +831,16 @@ ForwardSearch PlanForwardSearch(ViewerFamily family,
 
 bool ForwardSearchReachable(ViewerFamily family, const ReadySign& ready) {
   return RowOf(family).reachable(ready);
+}
+
+bool TakesEditorCommand(ViewerFamily family) {
+  return RowOf(family).editor != TakesNoEditor;
+}
+
+EditorArguments BuildEditorArguments(ViewerFamily family,
+                                     const EditorCommand& command) {
+  if (command.words.empty()) return EditorArguments();
+  return RowOf(family).editor(command);
 }
 
 bool StartsInFlatpak(ViewerFamily family) { return RowOf(family).inFlatpak; }

@@ -47,6 +47,13 @@ struct ViewerArguments {
 // false when that browser cannot be given it.
 bool PlaceLineInBrowser(const std::string& programPath,
                         const std::string& documentPath, LinePlace& place);
+// How a family is handed the editor command for inverse search: the
+// arguments after its program, or why it cannot carry this command
+// unchanged.
+struct EditorArguments {
+  std::optional<std::string> refusal;  // the why; nothing is handed over
+  std::vector<std::string> arguments;
+};
 
 ViewerFamily ClassifyViewer(const std::string& viewerPath);
 // Every program base name of the table, in its order: what the guide's
@@ -63,6 +70,12 @@ ViewerArguments BuildViewerArguments(ViewerFamily family,
                                      const OpenRequest& request,
                                      const std::string& documentPath,
                                      const std::string& viewerPath);
+
+// Whether `family` takes an editor command at its start at all, and then
+// `command` in its own form.
+bool TakesEditorCommand(ViewerFamily family);
+EditorArguments BuildEditorArguments(ViewerFamily family,
+                                     const EditorCommand& command);
 
 // How `family` takes `line` over the bus; `documentPath` as the viewer is
 // given it.

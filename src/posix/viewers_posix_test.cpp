@@ -12,6 +12,7 @@
 #include "fake_platform.h"
 #include "flatpak_entries.h"
 #include "opening_posix.h"
+#include "options.h"
 #include "shell_words.h"
 #include "viewers_win32.h"
 
@@ -1000,6 +1001,205 @@ TEST_F(PosixRunTest, CloseNamesTheEntryAndSendsNothing) {
   EXPECT_EQ(result.status, 1);
   EXPECT_TRUE(fake::State().posix.startedArguments.empty());
   EXPECT_TRUE(EntryOpens().empty());
+}
+
+namespace inverse_search {
+
+// The source the tests' viewers find: blanks, both quotes, a %, and what a
+// shell would expand, and zathura's own name for the line.
+const char kSource[] = "/home/me/my docs/it's \"a\" 50% $x `y` %{line}.tex";
+
+EditorCommand Parsed(const std::string& text) {
+  EditorCommand command;
+  std::string why;
+  EXPECT_TRUE(ParseEditorCommand(text, EditorSyntaxPosix, command, why))
+      << text << ": " << why;
+  return command;
+}
+
+std::string Replaced(std::string text, const std::string& name,
+                     const std::string& value) {
+  for (std::size_t at = text.find(name); at != std::string::npos;
+       at = text.find(name, at + value.size())) {
+    text.replace(at, name.size(), value);
+  }
+  return text;
+}
+
+// zathura: GLib's shell words, then the line, the column and the input put
+// into each word in that order.
+std::vector<std::string> AsZathuraRunsIt(const std::string& command) {
+  std::vector<std::string> words = SplitShellWords(command);
+  for (std::string& word : words) {
+    word = Replaced(word, "%{line}", "42");
+    word = Replaced(word, "%{column}", "0");
+    word = Replaced(word, "%{input}", kSource);
+  }
+  return words;
+}
+
+// okular: %f, %l and %% expanded where they stand, the path quoted for
+// its place (plain or inside single quotes), then the shell's words.
+std::vector<std::string> AsOkularRunsIt(const std::string& command) {
+  std::string expanded;
+  bool single = false;
+  std::string quoted = "'";
+  for (const char c : std::string(kSource)) {
+    quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  }
+  quoted += "'";
+  for (std::size_t at = 0; at < command.size(); ++at) {
+    const char c = command[at];
+    if (!single && c == '\\' && at + 1 < command.size()) {
+      expanded += command.substr(at++, 2);
+      continue;
+    }
+    if (c == '\'') single = !single;
+    if (c != '%' || at + 1 == command.size()) {
+      expanded += c;
+      continue;
+    }
+    const char next = command[++at];
+    if (next == 'f') {
+      expanded += single ? quoted.substr(1, quoted.size() - 2) : quoted;
+    } else if (next == 'l') {
+      expanded += "42";
+    } else {
+      expanded += next;
+    }
+  }
+  return SplitShellWords(expanded);
+}
+
+struct FormCase {
+  const char* command;              // as -e gives it
+  std::vector<std::string> editor;  // what the editor is started with
+};
+
+TEST(InverseSearch, ZathuraAndOkularRunTheCommandAsGiven) {
+  const std::string source = kSource;
+  const FormCase cases[] = {
+      {"emacsclient +%l %f", {"emacsclient", "+42", source}},
+      {"nvim --headless -c \"VimtexInverseSearch %l '%f'\"",
+       {"nvim", "--headless", "-c", "VimtexInverseSearch 42 '" + source + "'"}},
+      {"'/opt/my editor/ed' --line=%l \"%f\" 100%% ''",
+       {"/opt/my editor/ed", "--line=42", source, "100%", ""}},
+      {"ed \\$HOME 'it'\\''s' \"a\\\"b\" %f:%l:%%x",
+       {"ed", "$HOME", "it's", "a\"b", source + ":42:%x"}},
+  };
+  for (const FormCase& c : cases) {
+    SCOPED_TRACE(c.command);
+    const EditorArguments zathura =
+        BuildEditorArguments(ViewerZathura, Parsed(c.command));
+    const EditorArguments okular =
+        BuildEditorArguments(ViewerOkular, Parsed(c.command));
+    EXPECT_EQ(zathura.refusal, std::nullopt);
+    EXPECT_EQ(okular.refusal, std::nullopt);
+    ASSERT_EQ(zathura.arguments.size(), 2u);
+    ASSERT_EQ(okular.arguments.size(), 2u);
+    EXPECT_EQ(zathura.arguments[0], "-x");
+    EXPECT_EQ(okular.arguments[0], "--editor-cmd");
+    EXPECT_EQ(AsZathuraRunsIt(zathura.arguments[1]), c.editor);
+    EXPECT_EQ(AsOkularRunsIt(okular.arguments[1]), c.editor);
+  }
+  // The forms themselves, for the README's examples.
+  EXPECT_EQ(
+      BuildEditorArguments(ViewerZathura, Parsed("emacsclient +%l %f"))
+          .arguments,
+      (std::vector<std::string>{"-x", "'emacsclient' '+'%{line} %{input}"}));
+  EXPECT_EQ(
+      BuildEditorArguments(ViewerOkular, Parsed("emacsclient +%l %f"))
+          .arguments,
+      (std::vector<std::string>{"--editor-cmd", "'emacsclient' '+'%l %f"}));
+}
+
+TEST(InverseSearch, ZathuraRefusesTextItWouldReplace) {
+  for (const char* command :
+       {"ed %%{line}", "ed '%%{input}'", "ed x%%{column}y %f"}) {
+    SCOPED_TRACE(command);
+    const EditorArguments zathura =
+        BuildEditorArguments(ViewerZathura, Parsed(command));
+    ASSERT_TRUE(zathura.refusal.has_value());
+    EXPECT_NE(zathura.refusal->find("which zathura replaces"),
+              std::string::npos);
+    EXPECT_TRUE(zathura.arguments.empty());
+    // okular has no such names.
+    EXPECT_EQ(BuildEditorArguments(ViewerOkular, Parsed(command)).refusal,
+              std::nullopt);
+  }
+}
+
+TEST(InverseSearch, OnlyZathuraAndOkularTakeACommand) {
+  for (int family = 0; family < kFamilyCount; ++family) {
+    const auto f = static_cast<ViewerFamily>(family);
+    SCOPED_TRACE(family);
+    EXPECT_EQ(TakesEditorCommand(f), f == ViewerZathura || f == ViewerOkular);
+    if (!TakesEditorCommand(f)) {
+      EXPECT_TRUE(BuildEditorArguments(f, Parsed("ed %f")).arguments.empty());
+    }
+  }
+}
+
+}  // namespace inverse_search
+
+// Each family started with the command in its form, the others saying once
+// a run that they take none, and a command a viewer cannot carry left out
+// with the jump going on.
+TEST_F(PosixRunTest, EditorCommandInEachViewersForm) {
+  Entry("o.pdf", "okular.desktop", "Okular", "okular %U");
+  Entry("o2.pdf", "okular.desktop", "Okular", "okular %U");
+  const std::string none =
+      " takes no editor command from pdfjump; set it in the viewer\n";
+  // Said for each document, unlike a viewer that takes none.
+  const std::string notCarried =
+      "Inverse search: editor command not handed to zathura (text holding "
+      "'%{line}', which zathura replaces); opening without it\n";
+  const PosixRunCase cases[] = {
+      {{"-e", "ed %f %l", "-p", "3", "b.pdf", "o.pdf"},
+       "Editor: ed %f %l\nPage: 3\n",
+       0,
+       {{"/usr/bin/zathura", "-x", "'ed' %{input} %{line}", "-P", "3", "b.pdf"},
+        {"/usr/bin/okular", "--editor-cmd", "'ed' %f %l", "-p", "3", "o.pdf"}},
+       {}},
+      {{"-e", "ed %f", "a.pdf", "c.pdf", "a.pdf", "f.pdf", "b.pdf"},
+       "Editor: ed %f\nInverse search: evince" + none +
+           "Inverse search: GNU Image Manipulation Program" + none +
+           "Inverse search: evince in flatpak" + none,
+       0,
+       {{"/usr/bin/evince", "a.pdf"},
+        {"/usr/bin/evince", "a.pdf"},
+        {"/usr/bin/flatpak", "run", "--branch=stable", "--arch=x86_64",
+         "--command=evince", "--file-forwarding", "org.gnome.Evince", "@@u",
+         "/home/me/docs/f.pdf", "@@"},
+        {"/usr/bin/zathura", "-x", "'ed' %{input}", "b.pdf"}},
+       {{"gimp.desktop", "c.pdf"}}},
+      {{"-e", "ed %%{line} %f", "-p", "2", "b.pdf", "o.pdf", "b.pdf"},
+       "Editor: ed %%{line} %f\nPage: 2\n" + notCarried + notCarried,
+       0,
+       {{"/usr/bin/zathura", "-P", "2", "b.pdf"},
+        {"/usr/bin/okular", "--editor-cmd", "'ed' '%%{line}' %f", "-p", "2",
+         "o.pdf"},
+        {"/usr/bin/zathura", "-P", "2", "b.pdf"}},
+       {}},
+      {{"-e", "ed | tee", "b.pdf"},
+       "Invalid editor command (an unquoted '|', which only a shell reads): "
+       "ed | tee\n",
+       0,
+       {{"/usr/bin/zathura", "b.pdf"}},
+       {}},
+  };
+  for (const PosixRunCase& c : cases) {
+    SetUp();
+    Entry("o.pdf", "okular.desktop", "Okular", "okular %U");
+    std::vector<std::string> arguments{"pdfjump"};
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+    SCOPED_TRACE(testing::PrintToString(arguments));
+    const fake::RunResult result = fake::Run(kHost, arguments);
+    EXPECT_EQ(result.output, c.output);
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_EQ(fake::State().posix.startedArguments, c.started);
+    EXPECT_EQ(EntryOpens(), c.opened);
+  }
 }
 
 }  // namespace

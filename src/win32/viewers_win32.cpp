@@ -15,6 +15,13 @@ namespace win32 {
 
 namespace {
 
+// How a family's start is handed the editor command: its parameters, or
+// why it cannot carry the command unchanged.
+struct EditorParameters {
+  std::optional<std::string> refusal;
+  std::string text;
+};
+
 // What the opening of one document in one viewer works from, once its
 // parameters are known and not refused.
 struct Opening {
@@ -41,6 +48,9 @@ struct Family {
   // Whether each of its rows names a DDE service that only that viewer
   // registers.
   bool ownsRowService;
+  // How its start takes the editor command for inverse search; null for a
+  // family that takes none.
+  EditorParameters (*editor)(const EditorCommand& command);
 };
 
 ViewerParameters Refusal(std::string message) {
@@ -99,7 +109,8 @@ void OpenInAcrobat(const Opening& opening, std::FILE* out) {
 
 // The table's Acrobat rows are Reader releases, each with the service that
 // only it registers.
-constexpr Family kAcrobat = {AcrobatParameters, OpenInAcrobat, nullptr, true};
+constexpr Family kAcrobat = {AcrobatParameters, OpenInAcrobat, nullptr, true,
+                             nullptr};
 
 // SumatraPDF: a running one takes the document by DDE; otherwise it is
 // started with the page, the destination or its own forward search of the
@@ -116,9 +127,59 @@ std::optional<std::string> SumatraSource(const std::string& documentPath,
   return SumatraSourcePath(*absolutePath, request.foundLine.input);
 }
 
+// Each % of `text` doubled, which SumatraPDF reads as one.
+std::string DoublePercent(const std::string& text) {
+  std::string doubled;
+  for (const char c : text) doubled += c == '%' ? "%%" : std::string(1, c);
+  return doubled;
+}
+
+std::string Placeholder(const EditorPiece& piece) {
+  return piece.kind == EditorSourcePath ? "%f" : "%l";
+}
+
+// One argument of the command inside its quotes by the Windows rules, %f
+// and %l where the viewer puts the path and the line: neither holds a
+// quote, so a backslash before one stays as it is.
+std::string SumatraArgument(const EditorWord& word) {
+  std::string text = "\"";
+  for (std::size_t i = 0; i < word.size(); ++i) {
+    if (word[i].kind != EditorText) {
+      text += Placeholder(word[i]);
+      continue;
+    }
+    const bool last = i + 1 == word.size();
+    std::string escaped = EscapeInsideQuotes(word[i].text + (last ? "" : "x"));
+    if (!last) escaped.pop_back();
+    text += DoublePercent(escaped);
+  }
+  return text + "\"";
+}
+
+// SumatraPDF puts the path for %f and the line for %l into the command as
+// they are, and %% as a %, then starts the result as a Windows command
+// line: each word goes quoted, the program's name by its own rule
+// (backslashes as they are; the -e rules leave no quote in it).
+EditorParameters SumatraEditor(const EditorCommand& command) {
+  std::string line = "\"";
+  for (const EditorPiece& piece : command.words[0]) {
+    line += piece.kind == EditorText ? DoublePercent(piece.text)
+                                     : Placeholder(piece);
+  }
+  line += "\"";
+  for (std::size_t i = 1; i < command.words.size(); ++i) {
+    line += " " + SumatraArgument(command.words[i]);
+  }
+  return {std::nullopt, "-inverse-search " + QuoteArgument(line) + " "};
+}
+
 ViewerParameters SumatraParameters(const OpenRequest& request,
                                    const std::string& documentPath) {
   std::string text = "-reuse-instance ";
+  if (!request.editor.words.empty()) {
+    const EditorParameters editor = SumatraEditor(request.editor);
+    if (!editor.refusal) text += editor.text;
+  }
   if (const std::optional<std::string> source =
           SumatraSource(documentPath, request)) {
     text += "-forward-search " + QuoteArgument(*source) + " " +
@@ -134,7 +195,12 @@ ViewerParameters SumatraParameters(const OpenRequest& request,
 void OpenInSumatra(const Opening& opening, std::FILE* out) {
   // A running SumatraPDF is asked first; the start is what is left when it
   // does not take the document.
-  if (HandOverToSumatra(opening.documentPath, opening.request)) return;
+  if (HandOverToSumatra(opening.documentPath, opening.request)) {
+    if (!opening.request.editor.words.empty()) {
+      std::fputs(KeepsItsEditor(opening.viewer.name).c_str(), out);
+    }
+    return;
+  }
   Launch(opening, out);
 }
 
@@ -151,7 +217,7 @@ bool SumatraMarksFoundLine(const std::string& documentPath,
 }
 
 constexpr Family kSumatra = {SumatraParameters, OpenInSumatra,
-                             SumatraMarksFoundLine, false};
+                             SumatraMarksFoundLine, false, SumatraEditor};
 
 // Foxit Reader: the document, then the page; no destination.
 
@@ -166,7 +232,7 @@ ViewerParameters FoxitParameters(const OpenRequest& request,
   return Parameters(text);
 }
 
-constexpr Family kFoxit = {FoxitParameters, Launch, nullptr, false};
+constexpr Family kFoxit = {FoxitParameters, Launch, nullptr, false, nullptr};
 
 // PDF-XChange Viewer and Editor: the page as an open action before the
 // document; no destination.
@@ -182,7 +248,8 @@ ViewerParameters XChangeParameters(const OpenRequest& request,
   return Parameters(text + QuotedPath(documentPath));
 }
 
-constexpr Family kXChange = {XChangeParameters, Launch, nullptr, false};
+constexpr Family kXChange = {XChangeParameters, Launch, nullptr, false,
+                             nullptr};
 
 // sioyek: the switches of its Linux build. A second sioyek hands its
 // arguments to the running one, and --reuse-window keeps to its window.
@@ -234,7 +301,7 @@ bool SioyekMarksFoundLine(const std::string& documentPath,
 }
 
 constexpr Family kSioyek = {SioyekParameters, OpenInSioyek,
-                            SioyekMarksFoundLine, false};
+                            SioyekMarksFoundLine, false, nullptr};
 
 // The browsers: the document's file: URL, with the page or destination as
 // its fragment.
@@ -250,7 +317,8 @@ ViewerParameters BrowserParameters(const OpenRequest& request,
   return Parameters(QuoteArgument(*url));
 }
 
-constexpr Family kBrowser = {BrowserParameters, Launch, nullptr, false};
+constexpr Family kBrowser = {BrowserParameters, Launch, nullptr, false,
+                             nullptr};
 
 // Firefox shows PDF files in PDF.js, which measures from the page's bottom;
 // the others in Chromium's viewer, which needs nothing more.
@@ -460,16 +528,57 @@ bool CloseEarlier(const std::string& documentPath,
   return CloseDocument(documentPath, viewerPath, ReleaseEarlier, out);
 }
 
+std::optional<EditorDecline> DeclinesEditor(const std::string& documentPath,
+                                            const std::string& viewerPath,
+                                            const OpenRequest& request,
+                                            ViewerRelease release) {
+  const ViewerClass viewer = ClassifyViewer(viewerPath, release);
+  const Family& family = FamilyOf(viewer.family);
+  if (family.editor == nullptr) {
+    return EditorDecline{TakesNoEditor(viewer.name), true};
+  }
+  const EditorParameters editor = family.editor(request.editor);
+  if (editor.refusal) {
+    return EditorDecline{EditorNotCarried(viewer.name, *editor.refusal), false};
+  }
+  // A start that only the command makes too long opens without it.
+  OpenRequest without = request;
+  without.editor = EditorCommand{};
+  if (BuildViewerParameters(viewer.family, request, documentPath).refusal &&
+      !BuildViewerParameters(viewer.family, without, documentPath).refusal) {
+    return EditorDecline{
+        EditorNotCarried(viewer.name, "the start would be longer than " +
+                                          std::to_string(kMaxCommandLength) +
+                                          " characters"),
+        false};
+  }
+  return std::nullopt;
+}
+
+std::optional<EditorDecline> DeclinesCurrent(const std::string& documentPath,
+                                             const std::string& viewerPath,
+                                             const OpenRequest& request) {
+  return DeclinesEditor(documentPath, viewerPath, request, ReleaseCurrent);
+}
+
+std::optional<EditorDecline> DeclinesEarlier(const std::string& documentPath,
+                                             const std::string& viewerPath,
+                                             const OpenRequest& request) {
+  return DeclinesEditor(documentPath, viewerPath, request, ReleaseEarlier);
+}
+
 constexpr const char* kNoWindowsViewer =
     "Adobe Acrobat or Reader not installed.";
 
 }  // namespace
 
-const Host kHost = {kNoWindowsViewer, SyncTexNamesWindows, OpenCurrent,
-                    CloseCurrent,     MarksCurrent,        PlacesCurrent};
-const Host kEarlierHost = {kNoWindowsViewer, SyncTexNamesWindows,
-                           OpenEarlier,      CloseEarlier,
-                           MarksEarlier,     PlacesEarlier};
+const Host kHost = {kNoWindowsViewer,    SyncTexNamesWindows, OpenCurrent,
+                    CloseCurrent,        MarksCurrent,        PlacesCurrent,
+                    EditorSyntaxWindows, DeclinesCurrent};
+const Host kEarlierHost = {kNoWindowsViewer,    SyncTexNamesWindows,
+                           OpenEarlier,         CloseEarlier,
+                           MarksEarlier,        PlacesEarlier,
+                           EditorSyntaxWindows, DeclinesEarlier};
 
 std::vector<TableRowNames> TableRows() {
   std::vector<TableRowNames> rows;

@@ -13,6 +13,7 @@
 #include "fake_win32.h"
 #include "file_url_win32.h"
 #include "launch_win32.h"
+#include "options.h"
 #include "windows_arguments.h"
 
 namespace {
@@ -905,5 +906,162 @@ TEST(AssociationLookup, LooksUpBeforeTestingTheExtension) {
     EXPECT_EQ(result.output, c.output);
   }
 }
+
+namespace inverse_search {
+
+// What SumatraPDF makes of its -inverse-search value: %f, %l and %c put in
+// as they are, %% as one %, and any other % left; the program's name up to
+// its closing quote, the rest by the Windows rules.
+std::vector<std::string> AsSumatraRunsIt(const std::string& command,
+                                         const std::string& source) {
+  std::string line;
+  for (std::size_t at = 0; at < command.size(); ++at) {
+    if (command[at] != '%' || at + 1 == command.size()) {
+      line += command[at];
+      continue;
+    }
+    const char next = command[++at];
+    if (next == 'f') {
+      line += source;
+    } else if (next == 'l') {
+      line += "42";
+    } else if (next == 'c') {
+      line += "0";
+    } else if (next == '%') {
+      line += '%';
+    } else {
+      line += std::string("%") + next;
+    }
+  }
+  if (line.empty() || line[0] != '"') return {"program not quoted: " + line};
+  const std::size_t close = line.find('"', 1);
+  std::vector<std::string> words = {line.substr(1, close - 1)};
+  const std::vector<std::string> rest =
+      SplitLikeWindows(line.substr(close + 1));
+  words.insert(words.end(), rest.begin(), rest.end());
+  return words;
+}
+
+OpenRequest WithEditor(const std::string& text) {
+  OpenRequest request = Request(3, "3", "");
+  std::string why;
+  EXPECT_TRUE(
+      ParseEditorCommand(text, EditorSyntaxWindows, request.editor, why))
+      << why;
+  return request;
+}
+
+TEST(InverseSearch, SumatraRunsTheCommandAsGiven) {
+  const std::vector<std::string> sources = {
+      "C:\\my docs\\ch 1.tex", "C:\\100% sure\\a.tex",
+      "\\\\server\\share\\x y\\b.tex", "C:\\a\\%l %f %%.tex"};
+  const struct {
+    const char* command;
+    std::vector<std::string> editor;  // {f} the source, 42 the line
+  } cases[] = {
+      {"\"C:\\Program Files\\ed\\ed.exe\" \"%f\" -l %l",
+       {"C:\\Program Files\\ed\\ed.exe", "{f}", "-l", "42"}},
+      // Left unquoted, the path still arrives as one argument.
+      {"C:\\ed.exe %f:%l 100%% \"\" \"a \\\"b\\\"\" c\\\\\\\"",
+       {"C:\\ed.exe", "{f}:42", "100%", "", "a \"b\"", "c\\\""}},
+      {"ed.exe x\\\\%f \"y\\\\\\\\\"%l", {"ed.exe", "x\\\\{f}", "y\\\\42"}},
+      {"\"C:\\50%% off\\ed.exe\" %f", {"C:\\50% off\\ed.exe", "{f}"}},
+  };
+  for (const auto& c : cases) {
+    for (const std::string& source : sources) {
+      SCOPED_TRACE(std::string(c.command) + " for " + source);
+      const ViewerParameters result =
+          BuildViewerParameters(ViewerSumatra, WithEditor(c.command), "a.pdf");
+      const std::vector<std::string> arguments =
+          SplitLikeWindows(ParametersOf(result));
+      ASSERT_EQ(arguments.size(), 6u);
+      EXPECT_EQ(arguments[0], "-reuse-instance");
+      EXPECT_EQ(arguments[1], "-inverse-search");
+      EXPECT_EQ(
+          (std::vector<std::string>(arguments.begin() + 3, arguments.end())),
+          (std::vector<std::string>{"-page", "3", "a.pdf"}));
+      std::vector<std::string> expected;
+      for (const std::string& word : c.editor) {
+        const std::size_t at = word.find("{f}");
+        expected.push_back(at == std::string::npos
+                               ? word
+                               : word.substr(0, at) + source +
+                                     word.substr(at + 3));
+      }
+      EXPECT_EQ(AsSumatraRunsIt(arguments[2], source), expected);
+    }
+  }
+  EXPECT_EQ(ParametersOf(BuildViewerParameters(
+                ViewerSumatra, WithEditor("ed.exe %f %l"), "a.pdf")),
+            "-reuse-instance -inverse-search \"\\\"ed.exe\\\" \\\"%f\\\" "
+            "\\\"%l\\\"\" -page 3 \"a.pdf\"");
+}
+
+// Every other family says once that it takes none; a command that only
+// makes SumatraPDF's start too long is left out; a running SumatraPDF
+// that takes the document keeps the command it started with.
+TEST(InverseSearch, WhatEachWindowsViewerDoesWithTheCommand) {
+  const std::string none =
+      " takes no editor command from pdfjump; set it in the viewer\n";
+  const std::string keeps =
+      "Inverse search: SumatraPDF was running already and keeps the editor "
+      "command it started with\n";
+  const std::string longest(470, 'e');
+  const struct {
+    const char* what;
+    std::vector<std::string> arguments;
+    bool sumatraRuns;
+    std::string output;
+    std::vector<std::string> parameters;  // of each launch
+  } cases[] = {
+      {"each viewer",
+       {"-e", "ed %f", "s.pdf", "r.pdf", "f.pdf", "x.pdf", "f.pdf", "b.pdf"},
+       false,
+       "Editor: ed %f\nInverse search: Acrobat or Reader" + none +
+           "cmd: [DocOpen(\"r.pdf\")]\nNo answer from DDE service "
+           "'acroviewR11': 'r.pdf' not shown\n"
+           "Inverse search: Foxit Reader" +
+           none + "Inverse search: PDF-XChange Editor" + none +
+           "Inverse search: Microsoft Edge" + none,
+       {"-reuse-instance -inverse-search \"\\\"ed\\\" \\\"%f\\\"\"  \"s.pdf\"",
+        "", " \"f.pdf\"", " \"x.pdf\"", " \"f.pdf\"", "file:///C:/work/b.pdf"}},
+      {"SumatraPDF running",
+       {"-e", "ed %f", "-p", "2", "s.pdf"},
+       true,
+       "Editor: ed %f\nPage: 2\n" + keeps,
+       {}},
+      {"too long with the command",
+       {"-e", longest + " %f", "s.pdf"},
+       false,
+       "Editor: " + longest +
+           " %f\nInverse search: editor command not handed to SumatraPDF (the "
+           "start would be longer than 519 characters); opening without it\n",
+       {"-reuse-instance  \"s.pdf\""}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fake::Reset();
+    fake::State().workingDirectory = "C:\\work\\";
+    auto& associations = fake::State().associations;
+    associations["s.pdf"] = "C:\\Tools\\SumatraPDF\\SumatraPDF.exe";
+    associations["r.pdf"] = "C:\\Adobe\\Reader 11.0\\Reader\\AcroRd32.exe";
+    associations["f.pdf"] = "C:\\Foxit\\FoxitReader.exe";
+    associations["x.pdf"] = "C:\\Tracker\\PDFXEdit.exe";
+    associations["b.pdf"] = "C:\\Edge\\msedge.exe";
+    fake::State().win32.ddeServerAnswers = c.sumatraRuns;
+    std::vector<std::string> arguments = {"pdfjump"};
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+    const fake::RunResult result = fake::Run(kHost, arguments);
+    EXPECT_EQ(result.output, c.output);
+    EXPECT_EQ(result.status, 0);
+    std::vector<std::string> parameters;
+    for (const auto& launch : fake::State().win32.launches) {
+      parameters.push_back(launch.parameters);
+    }
+    EXPECT_EQ(parameters, c.parameters);
+  }
+}
+
+}  // namespace inverse_search
 
 }  // namespace

@@ -5,12 +5,14 @@ document by DDE; the processes that each run starts, counted."""
 
 import concurrent.futures
 import os
+import subprocess
 import time
 import unittest
 
 import sample_pdf
 import sample_synctex
 import screen
+from standins import StandIn
 from sumatra import Sumatra, check_service_manager, marked_rows
 from winebed import open_bed, wine_loader
 
@@ -35,12 +37,16 @@ QUOTED = "quoted.pdf"
 WSL = "wsl.pdf"
 LONG = "long.pdf"
 LONG_SOURCE = "x" * 500 + ".tex"
+# For inverse search: the source's name holds blanks, a quote and a %.
+EDITED = "edited doc.pdf"
+EDITED_SOURCE = "C:\\docs\\./it's 50% src.tex"
 RECORDED_NAMES = {
     SYNCED: RECORDED,
     BOOK: RELATIVE,
     QUOTED: 'C:\\docs\\./say "hi".tex',
     WSL: "/mnt/c/docs/./main.tex",
     LONG: "C:\\docs\\./" + LONG_SOURCE,
+    EDITED: EDITED_SOURCE,
 }
 MARKED = ", marked by the viewer"
 TIMES = []  # (arguments, seconds from pdfjump's start to the page)
@@ -388,6 +394,84 @@ class SourceLines(SumatraCase):
             " nor sample.synctex exists); opening 'sample.pdf' without a "
             "page\n")
         self.assert_shows(1, SAMPLE)
+
+
+class InverseSearch(SumatraCase):
+    """-e hands SumatraPDF the editor command; its double-click on the
+    marked line runs the stand-in editor, in a folder whose name holds a
+    blank, with the source's path and a line within one of the line."""
+
+    LINE = 42
+    run_watching = SourceLines.run_watching
+    assert_marked = SourceLines.assert_marked
+
+    def setUp(self):
+        super().setUp()
+        self.editor = StandIn(bed, "my editor/ed.exe")
+        bed.write("docs/it's 50% src.tex", b"\\relax\n")
+
+    def command(self, mark):
+        return (f'"{self.editor.windows_path}" {mark} --file=%f +%l '
+                "it's 100%%")
+
+    def jump(self, mark, extra=""):
+        command = self.command(mark)
+        result = self.run_watching(
+            ["-e", command, "-s", f"{self.LINE}:it's 50% src.tex", EDITED], 4)
+        self.assertEqual(result.status, 0)
+        self.assertEqual(result.lines,
+                         f"Editor: {command}\n"
+                         f"Source line: it's 50% src.tex:{self.LINE}\n"
+                         f"SyncTeX: it's 50% src.tex:{self.LINE} -> page 4"
+                         + MARKED + "\n" + extra)
+        self.assert_marked(EDITED, EDITED_SOURCE, self.LINE)
+
+    def double_click(self):
+        page, left, top, width, height = sample_synctex.view_box(
+            bed.host("docs"), EDITED, EDITED_SOURCE, self.LINE)
+        image = screen.grab(bed.display)
+        x0, y0, _, shown_height = screen.page_box(
+            image, sample_pdf.PAGE_COLOURS[page])
+        scale = shown_height / sample_pdf.PAGE_HEIGHT
+        x = x0 + round((left + 0.6 * width) * scale)
+        y = y0 + round((top + height / 2) * scale)
+        subprocess.run(["xdotool", "mousemove", str(x), str(y),
+                        "click", "--repeat", "2", "--delay", "80", "1"],
+                       env=bed.env, check=True, timeout=10)
+
+    def editor_arguments(self):
+        deadline = time.monotonic() + 15
+        while time.monotonic() < deadline:
+            starts = self.editor.starts()
+            if starts:
+                return [a.decode("utf-8") for a in starts[0]["argw"]]
+            time.sleep(0.1)
+        self.fail("the editor did not run")
+
+    def check_arguments(self, arguments, mark):
+        """The arguments after the program's name."""
+        self.assertEqual(arguments[:1], [mark], arguments)
+        self.assertEqual(arguments[3:], ["it's", "100%"], arguments)
+        self.assertTrue(arguments[1].startswith("--file="), arguments)
+        path = arguments[1][len("--file="):].lower().replace("\\.\\", "\\")
+        self.assertEqual(path, "c:\\docs\\it's 50% src.tex")
+        self.assertTrue(arguments[2].startswith("+"), arguments)
+        self.assertLessEqual(abs(int(arguments[2][1:]) - self.LINE), 1)
+
+    def test_the_double_click_runs_the_editor_at_the_line(self):
+        sumatra.install_fresh()
+        self.jump("first")
+        self.double_click()
+        self.check_arguments(self.editor_arguments(), "first")
+
+    def test_a_running_viewer_keeps_its_command(self):
+        sumatra.install_fresh()
+        self.jump("first")
+        self.jump("second", "Inverse search: SumatraPDF was running already "
+                  "and keeps the editor command it started with\n")
+        self.double_click()
+        self.check_arguments(self.editor_arguments(), "first")
+        self.assertEqual(len(self.editor.starts()), 1)
 
 
 class BeforeABuild(SumatraCase):

@@ -113,6 +113,13 @@ seeds = {
  "posix_bus_silent": (ctl([3, 10, 8, 4], posix=True, bus=2), ["pdfjump", "-p", "2", "a.pdf", "b.pdf", "c.pdf", "d.pdf"]),
  "posix_bus_zathura_shows": (ctl([4, 4, 3, 4], posix=True, bus=3), ["pdfjump", "-p", "5", "a.pdf", "b.pdf", "a.pdf", "-p", "0", "a.pdf", "-d", "x", "a.pdf"]),
  "posix_bus_no_absolute_path": (ctl([8, 4, 16], posix=True, bus=3, no_absolute=True), ["pdfjump", "-p", "2", "a.pdf", "b.pdf", "c.pdf"]),
+ "sumatra_editor": (ctl([1, 1, 3, 7, 10]), ["pdfjump", "-e", '"C:\\my ed\\ed.exe" "%f" -l %l 100%% x\\%f', "-p", "3", "a.pdf", "-e", "ed %x", "b.pdf", "c.pdf", "d.pdf", "e.pdf"]),
+ "sumatra_editor_running": (ctl([1, 2, 1], outcomes=[7, 7, 3]), ["pdfjump", "-e", "ed.exe %f:%l", "-d", "intro", "a.pdf", "b.pdf", "-e", 'ed "a""b"', "c.pdf"]),
+ "sumatra_editor_long": (ctl([1, 1]), ["pdfjump", "-e", "e" * 470 + " %f", "a.pdf", "-e", "e" * 200 + ' "%f"', "-d", "d" * 200, "b.pdf"]),
+ "posix_editor": (ctl([4, 3, 1, 19, 11, 20, 21, 16], posix=True), ["pdfjump", "-e", "'/my ed/ed' +%l \"%f\" 'it'\\''s' 100%% ''", "-p", "2", "a.pdf", "b.pdf", "c.pdf", "d.pdf", "e.pdf", "f.pdf", "g.pdf", "h.pdf"]),
+ "posix_editor_refusals": (ctl([4, 4, 3, 4], posix=True), ["pdfjump", "-e", "ed %%{line}", "a.pdf", "-e", "ed | x", "b.pdf", "-e", 'ed "$x"', "c.pdf", "-e", "nvim -c \"VimtexInverseSearch %l '%f'\"", "d.pdf"]),
+ "posix_editor_bus": (ctl([4, 3, 4, 3], posix=True, bus=3), ["pdfjump", "-e", "emacsclient +%l %f", "-p", "2", "a.pdf", "b.pdf", "a.pdf", "c.pdf"]),
+ "posix_editor_bus_answers": (ctl([3, 4, 10], posix=True, bus=1), ["pdfjump", "-e", "ed %f %l", "a.pdf", "b.pdf", "c.pdf"]),
  "close_posix": (ctl([0, 1, 0, 11, 0, 14, 0, 0, 0, 13], posix=True), ["pdfjump", "-c", "a.pdf", "-c", "b.pdf", "-c", "c.pdf", "-c", "missing.pdf", "-c", "notes.txt"]),
 }
 for name, (control, args) in seeds.items():

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "model_editor.h"
 #include "model_posix.h"
 #include "model_win32.h"
 
@@ -126,6 +127,9 @@ void Usage(Check& check, const std::string& name) {
   check.Line(
       "\t-s line:source (go to the page typeset from that line, by SyncTeX)\n");
   check.Line(
+      "\t-e command (the editor for inverse search: %f the source, %l its "
+      "line, %% a %)\n");
+  check.Line(
       "\t-c pdfpath (close the document in Acrobat or Reader, to rebuild "
       "it)\n");
 }
@@ -163,6 +167,27 @@ SourceLine ModelSourceLine(const std::string& value) {
   parsed.line = static_cast<std::int32_t>(line);
   parsed.source = value.substr(source);
   return parsed;
+}
+
+// A -e value taken, or refused with a reason and the command before it
+// kept.
+void CheckEditorValue(Check& check, const std::string& value,
+                      const Setting& setting, OpenRequest& request) {
+  const std::optional<std::vector<EditorWord>> words =
+      ModelEditorWords(value, setting.posix);
+  if (words) {
+    check.Line("Editor: " + value + "\n");
+    request.editor.text = value;
+    request.editor.words = *words;
+    return;
+  }
+  const std::string head = "Invalid editor command (";
+  const std::string tail = "): " + value + "\n";
+  Require(check.Next(head), "a refused -e value not said so", value);
+  const std::size_t end = check.out.find(tail, check.at + head.size());
+  Require(end != std::string::npos && check.out.find('\n', check.at) >= end,
+          "a refused -e value's line", check.out.substr(check.at, 300));
+  check.at = end + tail.size();
 }
 
 enum ModelLookup { Found, Skipped, Refused };
@@ -266,11 +291,26 @@ bool CheckDocument(Check& check, const std::string& path,
   const ModelLookup lookup =
       CheckLookup(check, path, setting, lookups, viewerPath);
   if (lookup != Found) return lookup == Skipped;
-  if (request.sourceLine.line > 0) CheckSyncTex(check, path, request, setting);
+  // What the viewer does not take is said first, and it opens without it.
+  OpenRequest taken = request;
+  if (!request.editor.words.empty()) {
+    const std::optional<ModelDecline> decline =
+        setting.posix
+            ? model_posix::EditorLine(check, path, viewerPath, request, setting)
+            : model_win32::EditorLine(check, path, viewerPath, request,
+                                      setting);
+    if (decline && decline->once) {
+      SayOnce(check, decline->line);
+    } else if (decline) {
+      check.Line(decline->line);
+    }
+    if (decline) taken.editor = EditorCommand{};
+  }
+  if (taken.sourceLine.line > 0) CheckSyncTex(check, path, taken, setting);
   return setting.posix ? model_posix::CheckDocument(check, path, viewerPath,
-                                                    request, setting)
+                                                    taken, setting)
                        : model_win32::CheckDocument(check, path, viewerPath,
-                                                    request, setting);
+                                                    taken, setting);
 }
 
 }  // namespace
@@ -335,6 +375,8 @@ void CheckRun(const std::vector<std::string>& argv, const Setting& setting,
         expectedStatus = 1;
         break;
       }
+    } else if (argument.size() > 1 && argument[1] == 'e') {
+      CheckEditorValue(check, value, setting, request);
     } else if (argument.size() > 1 && argument[1] == 's') {
       const SourceLine sourceLine = ModelSourceLine(value);
       if (sourceLine.line > 0) {

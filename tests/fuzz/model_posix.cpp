@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "flatpak_entries.h"
+#include "model_editor.h"
 #include "shell_words.h"
 
 namespace model_posix {
@@ -90,6 +91,9 @@ struct PosixStart {
   // Started once the first is ready (sioyek's page from its top); the
   // program first, as in argv.
   std::vector<std::string> then;
+  std::string viewerName;     // the program's base name, for the lines
+  bool flatpak = false;       // started in flatpak
+  std::size_t programAt = 0;  // where the program stands in argv
 };
 
 PosixStart Start(std::vector<std::string> argv) {
@@ -136,6 +140,9 @@ struct Companion {
 
 enum class Kind { Viewer, Browser };
 
+// How a family's start takes an editor command for inverse search.
+enum class EditorForm { None, ZathuraX, OkularCmd };
+
 struct Jump;
 
 // A family: everything the model expects of its programs.
@@ -146,6 +153,7 @@ struct Family {
   BusForm bus;
   Flatpak flatpak;
   Companion companion;
+  EditorForm editor = EditorForm::None;
 };
 
 // What a family's start is built from. A page wins over a destination.
@@ -315,13 +323,15 @@ const std::vector<Family>& Families() {
        OkularStart,
        BusForm::Unique,
        {"org.kde.okular", D::Last, R::Destination},
-       {}},
+       {},
+       EditorForm::OkularCmd},
       {{"zathura"},
        Kind::Viewer,
        ZathuraStart,
        BusForm::ZathuraShown,
        {"org.pwmt.zathura", D::Last, R::Nothing},
-       {}},
+       {},
+       EditorForm::ZathuraX},
       {{"mupdf", "mupdf-gl", "mupdf-x11"},
        Kind::Viewer,
        MupdfStart,
@@ -716,6 +726,8 @@ PosixStart ExpectedDirectStart(const ModelViewer& viewer,
                                const Setting& setting) {
   PosixStart start = ExpectedFamilyStart(program, request, path, setting);
   ModelBusForm(start, *FamilyOf(BaseName(program)), request, path, setting);
+  if (!start.argv.empty()) start.viewerName = BaseName(start.argv[0]);
+  start.programAt = viewer.runner.size();
   if (!viewer.runner.empty() && start.refusal.empty()) {
     std::vector<std::string> prefix = {runner};
     prefix.insert(prefix.end(), viewer.runner.begin() + 1, viewer.runner.end());
@@ -750,6 +762,8 @@ PosixStart ExpectedFlatpakStart(const ModelViewer& viewer,
       family.flatpak.document == FlatpakDocument::AfterProgram
           ? 1
           : start.argv.size() - 1;
+  start.viewerName = base;
+  start.flatpak = true;
   std::vector<std::string> argv = {runner};
   argv.insert(argv.end(), viewer.runner.begin() + 1, viewer.runner.end());
   for (std::size_t i = 1; i < start.argv.size(); ++i) {
@@ -818,7 +832,66 @@ PosixStart ExpectedPosixOpening(const PosixEntry& entry,
   return opening;
 }
 
+// The started argv, which holds the editor's form after the program, read
+// back as the family's viewer runs it.
+void CheckEditorForm(const std::vector<std::string>& started,
+                     const PosixStart& start, const OpenRequest& request,
+                     const std::string& path) {
+  const Family& family = *FamilyOf(start.viewerName);
+  const std::size_t at = start.programAt + 1;
+  Require(started.size() == start.argv.size() + 2 && at + 1 < started.size(),
+          "the editor's form missing", path);
+  std::vector<std::string> rest = started;
+  rest.erase(rest.begin() + static_cast<std::ptrdiff_t>(at),
+             rest.begin() + static_cast<std::ptrdiff_t>(at + 2));
+  Require(rest == start.argv, "started with other arguments", path);
+  const bool zathura = family.editor == EditorForm::ZathuraX;
+  Require(started[at] == (zathura ? "-x" : "--editor-cmd"),
+          "the editor's switch", started[at]);
+  const std::vector<std::string> runs =
+      zathura ? fuzz::AsZathuraRuns(started[at + 1])
+              : fuzz::AsOkularRuns(started[at + 1]);
+  Require(runs == fuzz::FilledEditor(request.editor.words, fuzz::kPosixSource),
+          "the editor's form does not run the command", started[at + 1]);
+}
+
 }  // namespace
+
+std::optional<fuzz::ModelDecline> EditorLine(Check&, const std::string& path,
+                                             const std::string& desktopId,
+                                             const OpenRequest& request,
+                                             const Setting& setting) {
+  const PosixEntry entry = FindEntry(desktopId, setting);
+  const PosixStart start = ExpectedPosixOpening(entry, request, path, setting);
+  if (!start.refusal.empty()) return std::nullopt;
+  if (start.argv.empty() && !start.reused) {
+    return fuzz::ModelDecline{
+        fuzz::TakesNone(entry.name.empty() ? entry.id : entry.name), true};
+  }
+  if (start.flatpak) {
+    return fuzz::ModelDecline{fuzz::TakesNone(start.viewerName + " in flatpak"),
+                              true};
+  }
+  const Family& family = *FamilyOf(start.viewerName);
+  if (family.editor == EditorForm::None) {
+    return fuzz::ModelDecline{fuzz::TakesNone(start.viewerName), true};
+  }
+  if (family.editor != EditorForm::ZathuraX) return std::nullopt;
+  for (const EditorWord& word : request.editor.words) {
+    for (const EditorPiece& piece : word) {
+      for (const char* name : {"%{line}", "%{column}", "%{input}"}) {
+        if (piece.kind == EditorText &&
+            piece.text.find(name) != std::string::npos) {
+          return fuzz::ModelDecline{
+              fuzz::NotCarried("zathura", std::string("text holding '") + name +
+                                              "', which zathura replaces"),
+              false};
+        }
+      }
+    }
+  }
+  return std::nullopt;
+}
 
 void SetUp(fake::Platform& platform, const fuzz::Input& input) {
   const Setting& setting = input.setting;
@@ -863,6 +936,8 @@ bool CheckDocument(Check& check, const std::string& path,
   }
   check.Line(start.notice);
   if (start.overBus) ++check.busConnects;
+  const bool editor = !request.editor.words.empty();
+  if (start.reused && editor) check.Line(fuzz::Keeps(start.viewerName));
   if (start.reused) {
     // The running zathura shows it: sent the page's index, nothing started.
     if (request.pageNumber > 0) {
@@ -887,6 +962,10 @@ bool CheckDocument(Check& check, const std::string& path,
   Require(start.argv[0] != path, "the document started as a program", path);
   const auto& started = check.platform.posix.startedArguments;
   Require(check.launches < started.size(), "document not started", path);
+  if (editor) {
+    CheckEditorForm(started[check.launches++], start, request, path);
+    return true;
+  }
   Require(started[check.launches++] == start.argv,
           "started with other arguments", path);
   if (!start.then.empty()) {

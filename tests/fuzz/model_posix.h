@@ -3,11 +3,13 @@
 #ifndef PDFJUMP_FUZZ_MODEL_POSIX_H
 #define PDFJUMP_FUZZ_MODEL_POSIX_H
 
+#include <optional>
 #include <string>
 
 #include "fake_platform.h"
 #include "fuzz_input.h"
 #include "model.h"
+#include "model_editor.h"
 #include "request.h"
 
 namespace model_posix {
@@ -26,6 +28,13 @@ bool CheckDocument(fuzz::Check& check, const std::string& path,
                    const std::string& desktopId, const OpenRequest& request,
                    const fuzz::Setting& setting);
 // A -c value that has its entry and is a PDF: no POSIX viewer locks it.
+// The line that says why the viewer is not handed request.editor; none
+// when it takes it.
+std::optional<fuzz::ModelDecline> EditorLine(fuzz::Check& check,
+                                             const std::string& path,
+                                             const std::string& desktopId,
+                                             const OpenRequest& request,
+                                             const fuzz::Setting& setting);
 bool CheckClose(fuzz::Check& check, const std::string& path,
                 const std::string& desktopId, const fuzz::Setting& setting);
 

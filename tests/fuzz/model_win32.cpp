@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "fake_win32.h"
+#include "model_editor.h"
 #include "viewers_win32.h"
 #include "windows_arguments.h"
 
@@ -519,19 +520,24 @@ bool CheckDocument(Check& check, const std::string& path,
       "' not opened\n";
   const std::vector<std::string> arguments =
       ExpectedArguments(viewer->family, request, path);
+  const bool editor = !request.editor.words.empty();
   if (viewer->family != ViewerAcrobat && check.Next(lengthRefusal)) {
     // Quoted and escaped, an argument takes at most twice its length, two
     // quotes and a separator; the fixed switches are among the arguments.
+    // The editor's value, quoted twice with its % doubled, at most eight
+    // times its length and its words' quotes.
     std::size_t longest = 0;
     for (const std::string& argument : arguments) {
       longest += 2 * argument.size() + 4;
     }
+    if (editor) longest += 8 * request.editor.text.size() + 64;
     Require(longest > 519, "length refusal of parameters that fit", path);
     check.Line(lengthRefusal);
     return false;
   }
   if (viewer->family == ViewerSumatra &&
       CheckHandOver(check, path, request, setting)) {
+    if (editor) check.Line(fuzz::Keeps("SumatraPDF"));
     return true;
   }
   if (viewer->family == ViewerAcrobat &&
@@ -554,7 +560,16 @@ bool CheckDocument(Check& check, const std::string& path,
   Require(launch.hasParameters, "viewer started without parameters", path);
   Require(Characters(launch.parameters) <= 519,
           "parameters over 519 characters", launch.parameters);
-  Require(SplitLikeWindows(launch.parameters) == arguments,
+  std::vector<std::string> read = SplitLikeWindows(launch.parameters);
+  if (editor) {
+    Require(read.size() > 2 && read[1] == "-inverse-search",
+            "SumatraPDF started without the editor's form", launch.parameters);
+    Require(fuzz::AsSumatraRuns(read[2]) ==
+                fuzz::FilledEditor(request.editor.words, fuzz::kWindowsSource),
+            "the editor's form does not run the command", read[2]);
+    read.erase(read.begin() + 1, read.begin() + 3);
+  }
+  Require(read == arguments,
           "parameters do not read back as the composed arguments",
           launch.parameters);
   if (viewer->family == ViewerSioyek && request.pageNumber > 0) {
@@ -570,6 +585,28 @@ bool CheckDocument(Check& check, const std::string& path,
             "sioyek sent another command", again.parameters);
   }
   return true;
+}
+
+std::optional<fuzz::ModelDecline> EditorLine(Check& check,
+                                             const std::string& path,
+                                             const std::string& viewerPath,
+                                             const OpenRequest& request,
+                                             const Setting&) {
+  const Viewer& viewer = WindowsViewer(viewerPath);
+  if (viewer.family != ViewerSumatra) {
+    return fuzz::ModelDecline{fuzz::TakesNone(viewer.name), true};
+  }
+  const std::string tooLong = fuzz::NotCarried(
+      "SumatraPDF", "the start would be longer than 519 characters");
+  if (!check.Next(tooLong)) return std::nullopt;
+  // As above: the editor's value at most eight times its length.
+  std::size_t longest = 8 * request.editor.text.size() + 64;
+  for (const std::string& argument :
+       ExpectedArguments(ViewerSumatra, request, path)) {
+    longest += 2 * argument.size() + 4;
+  }
+  Require(longest > 519, "the editor left out of a start that fits", path);
+  return fuzz::ModelDecline{tooLong, false};
 }
 
 bool CheckClose(Check& check, const std::string& path,

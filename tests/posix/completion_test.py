@@ -16,8 +16,8 @@ BUILD = os.environ["PDFJUMP_BUILD_DIR"]
 CMAKE = os.environ["PDFJUMP_CMAKE"]
 
 PDFS_AND_FOLDERS = {"a.pdf", "B.PDF", "my doc.pdf", "ch", "sub"}
-ALL_OPTIONS = {"-d", "-p", "-s", "-c", "-h", "--help", "--version"}
-VALUE_OPTIONS = {"-d", "-p", "-s", "-c"}
+ALL_OPTIONS = {"-d", "-p", "-s", "-e", "-c", "-h", "--help", "--version"}
+VALUE_OPTIONS = {"-d", "-p", "-s", "-e", "-c"}
 # The line typed, and the words that Tab offers for its last word.
 OFFERS = [
     ("pdfjump ", PDFS_AND_FOLDERS),
@@ -29,6 +29,9 @@ OFFERS = [
     ("pdfjump -c c", {"ch"}),
     ("pdfjump -d ", set()),
     ("pdfjump -p ", set()),
+    # -e: a command of the user's own, nothing offered.
+    ("pdfjump -e ", set()),
+    ("pdfjump -e 'emacsclient +%l %f' ", PDFS_AND_FOLDERS),
     # -s: the line is typed, then the TeX sources and folders after it.
     ("pdfjump -s ", set()),
     ("pdfjump -s 12", set()),

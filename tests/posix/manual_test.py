@@ -61,7 +61,7 @@ class Manual(unittest.TestCase):
                                check=True).stdout.decode()
         # "\t-d destination (...)": the option and its value's name.
         options = re.findall(r"^\t(-\w) (\S+) ", usage, re.MULTILINE)
-        self.assertEqual([o for o, _ in options], ["-d", "-p", "-s", "-c"])
+        self.assertEqual([o for o, _ in options], ["-d", "-p", "-s", "-e", "-c"])
         found = sections(rendered())
         terms = [line.strip() for line in found["OPTIONS"].splitlines()
                  if re.match(r"^ {7}-", line)]
@@ -78,7 +78,9 @@ class Manual(unittest.TestCase):
                         '"-s", "%LINE%:%TEX%", "%PDF%"',
                         '"pdfjump -s %n:%b %o"',
                         "'-s @line:@tex @pdf'",
-                        "$compiling_cmd = 'pdfjump -c %D';"):
+                        "$compiling_cmd = 'pdfjump -c %D';",
+                        'pdfjump -e "emacsclient +%l %f" -s 120:intro.tex '
+                        'thesis.pdf'):
             with self.subTest(setting=setting):
                 self.assertIn(setting, examples)
 

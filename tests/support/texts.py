@@ -8,6 +8,8 @@ USAGE = ("usage:\t{name} [options] [drive:]<pdfpath>\n"
          "\t-p page : (go to page)\n"
          "\t-s line:source (go to the page typeset from that line, by "
          "SyncTeX)\n"
+         "\t-e command (the editor for inverse search: %f the source, %l "
+         "its line, %% a %)\n"
          "\t-c pdfpath (close the document in Acrobat or Reader, to rebuild "
          "it)\n")
 # A path that names no document or has no viewer, on each platform.
