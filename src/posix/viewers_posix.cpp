@@ -8,6 +8,7 @@
 #include "file_url.h"
 #include "messages.h"
 #include "pdf_page_top.h"
+#include "sioyek_command.h"
 #include "text.h"
 
 namespace posix {
@@ -685,6 +686,12 @@ ForwardSearch SioyekForwardSearch(const std::string& documentPath,
   return search;
 }
 
+EditorArguments SioyekEditor(const EditorCommand& command) {
+  const SioyekCommand form = SioyekInverseSearch(command);
+  if (form.refusal) return EditorArguments{form.refusal, {}};
+  return EditorArguments{std::nullopt, {"--inverse-search", form.text}};
+}
+
 // sioyek searches the line given on its command line, with a bus or none.
 bool MarksWhenStarted(const ReadySign&) { return true; }
 
@@ -743,7 +750,7 @@ constexpr FamilyRow kFamilies[] = {
     {ViewerPapers, true, PapersStart, ThePage, NeverMarks, ReachesNone,
      TakesNoEditor},
     {ViewerSioyek, true, SioyekStart, SioyekForwardSearch, MarksWhenStarted,
-     ReachesNone, TakesNoEditor},
+     ReachesNone, SioyekEditor},
     {ViewerBrowser, false, BrowserStart, ThePage, NeverMarks, ReachesNone,
      TakesNoEditor},
     {ViewerOther, false, OtherStart, ThePage, NeverMarks, ReachesNone,

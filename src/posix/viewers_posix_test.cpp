@@ -1129,11 +1129,24 @@ TEST(InverseSearch, ZathuraRefusesTextItWouldReplace) {
   }
 }
 
-TEST(InverseSearch, OnlyZathuraAndOkularTakeACommand) {
+// sioyek's switch, after its program; its form is sioyek_command's.
+TEST(InverseSearch, SioyekTakesItsInverseSearchSwitch) {
+  const EditorArguments sioyek =
+      BuildEditorArguments(ViewerSioyek, Parsed("emacsclient +%l %f"));
+  EXPECT_EQ(sioyek.refusal, std::nullopt);
+  EXPECT_EQ(sioyek.arguments,
+            (std::vector<std::string>{"--inverse-search",
+                                      "\"emacsclient\" \"+%2\" \"%1\""}));
+  EXPECT_TRUE(
+      BuildEditorArguments(ViewerSioyek, Parsed("ed %l5")).refusal.has_value());
+}
+
+TEST(InverseSearch, OnlyZathuraOkularAndSioyekTakeACommand) {
   for (int family = 0; family < kFamilyCount; ++family) {
     const auto f = static_cast<ViewerFamily>(family);
     SCOPED_TRACE(family);
-    EXPECT_EQ(TakesEditorCommand(f), f == ViewerZathura || f == ViewerOkular);
+    EXPECT_EQ(TakesEditorCommand(f),
+              f == ViewerZathura || f == ViewerOkular || f == ViewerSioyek);
     if (!TakesEditorCommand(f)) {
       EXPECT_TRUE(BuildEditorArguments(f, Parsed("ed %f")).arguments.empty());
     }

@@ -8,6 +8,7 @@
 #include "messages.h"
 #include "pdf_page_top.h"
 #include "platform_win32.h"
+#include "sioyek_command.h"
 #include "sumatra_dde_win32.h"
 #include "text.h"
 
@@ -265,9 +266,19 @@ std::optional<std::string> SioyekSource(const std::string& documentPath,
   return SumatraSourcePath(*absolutePath, request.foundLine.input);
 }
 
+EditorParameters SioyekEditor(const EditorCommand& command) {
+  const SioyekCommand form = SioyekInverseSearch(command);
+  if (form.refusal) return {form.refusal, ""};
+  return {std::nullopt, " --inverse-search " + QuoteArgument(form.text)};
+}
+
 ViewerParameters SioyekParameters(const OpenRequest& request,
                                   const std::string& documentPath) {
   std::string text = "--reuse-window";
+  if (!request.editor.words.empty()) {
+    const EditorParameters editor = SioyekEditor(request.editor);
+    if (!editor.refusal) text += editor.text;
+  }
   if (const std::optional<std::string> source =
           SioyekSource(documentPath, request)) {
     text += " --forward-search-file " + QuoteArgument(*source) +
@@ -301,7 +312,7 @@ bool SioyekMarksFoundLine(const std::string& documentPath,
 }
 
 constexpr Family kSioyek = {SioyekParameters, OpenInSioyek,
-                            SioyekMarksFoundLine, false, nullptr};
+                            SioyekMarksFoundLine, false, SioyekEditor};
 
 // The browsers: the document's file: URL, with the page or destination as
 // its fragment.

@@ -10,8 +10,15 @@ namespace fuzz {
 
 const char kPosixSource[] = "/s p/it's \"q\" $x `y` 50% %l %{line}.tex";
 const char kWindowsSource[] = "C:\\s p\\50% %l %f\\\\x.tex";
+const char kSioyekSource[] = "/s p/it's $x `y` 50% %1 %l.tex";
 
 namespace {
+
+bool StartsWithDigit(const EditorWord& word, std::size_t at) {
+  return at < word.size() && word[at].kind == EditorText &&
+         !word[at].text.empty() && word[at].text[0] >= '0' &&
+         word[at].text[0] <= '9';
+}
 
 // A word's text with %f, %l and %% read; false at any other %.
 bool Pieces(const std::string& text, EditorWord& word) {
@@ -177,6 +184,84 @@ std::vector<std::string> AsZathuraRuns(const std::string& value) {
     word = Replace(word, "%{column}", "0");
     word = Replace(word, "%{input}", kPosixSource);
   }
+  return words;
+}
+
+// What sioyek cannot be handed unchanged: it reads a % before a digit as
+// its placeholder, and drops an empty word.
+std::optional<ModelDecline> SioyekDecline(
+    const std::vector<EditorWord>& words) {
+  for (const EditorWord& word : words) {
+    std::string text;
+    for (std::size_t i = 0; i < word.size(); ++i) {
+      if (word[i].kind != EditorText) {
+        if (StartsWithDigit(word, i + 1)) {
+          return ModelDecline{
+              NotCarried("sioyek",
+                         "a digit right after %f or %l, which sioyek "
+                         "would read as part of its placeholder"),
+              false};
+        }
+        text += "X";
+        continue;
+      }
+      text += word[i].text;
+      const std::string& piece = word[i].text;
+      for (std::size_t c = 0; c < piece.size(); ++c) {
+        const bool digitNext = c + 1 < piece.size()
+                                   ? piece[c + 1] >= '0' && piece[c + 1] <= '9'
+                                   : StartsWithDigit(word, i + 1);
+        if (piece[c] == '%' && digitNext) {
+          return ModelDecline{
+              NotCarried("sioyek",
+                         "text holding '%' before a digit, which "
+                         "sioyek replaces"),
+              false};
+        }
+      }
+    }
+    if (text.empty()) {
+      return ModelDecline{
+          NotCarried("sioyek", "an empty word, which sioyek would drop"),
+          false};
+    }
+  }
+  return std::nullopt;
+}
+
+std::vector<std::string> AsSioyekRuns(const std::string& value) {
+  std::string filled;
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    const bool placeholder = value[i] == '%' && i + 1 < value.size() &&
+                             (value[i + 1] == '1' || value[i + 1] == '2');
+    if (!placeholder) {
+      filled += value[i];
+      continue;
+    }
+    filled += value[++i] == '1' ? std::string(kSioyekSource) : kLine;
+  }
+  std::vector<std::string> words;
+  std::string word;
+  bool quoted = false;
+  int quotes = 0;
+  for (const char c : filled) {
+    if (c == '"') {
+      if (++quotes == 3) {
+        word += c;
+        quotes = 0;
+      }
+      continue;
+    }
+    if (quotes == 1) quoted = !quoted;
+    quotes = 0;
+    if (c == ' ' && !quoted) {
+      if (!word.empty()) words.push_back(word);
+      word.clear();
+    } else {
+      word += c;
+    }
+  }
+  if (!word.empty()) words.push_back(word);
   return words;
 }
 

@@ -21,6 +21,9 @@ std::optional<std::vector<EditorWord>> ModelEditorWords(
 // the placeholders' own names.
 extern const char kPosixSource[];
 extern const char kWindowsSource[];
+// sioyek fills its placeholders in before it splits the words, so a quote
+// in the file's name would end its word: a source without one.
+extern const char kSioyekSource[];
 constexpr char kLine[] = "7";
 
 // What the editor is started with once a viewer fills in `source`.
@@ -31,6 +34,9 @@ std::vector<std::string> FilledEditor(const std::vector<EditorWord>& words,
 std::vector<std::string> AsZathuraRuns(const std::string& value);
 std::vector<std::string> AsOkularRuns(const std::string& value);
 std::vector<std::string> AsSumatraRuns(const std::string& value);
+// What sioyek (--inverse-search) starts: %1 and %2 filled in first, then
+// the words split as Qt's QProcess splits them.
+std::vector<std::string> AsSioyekRuns(const std::string& value);
 
 // What a viewer does not take: a viewer that takes none says so once a
 // run, a command it cannot carry for each document.
@@ -38,6 +44,9 @@ struct ModelDecline {
   std::string line;
   bool once;
 };
+
+// What sioyek cannot be handed unchanged, as its line; none when it can.
+std::optional<ModelDecline> SioyekDecline(const std::vector<EditorWord>& words);
 
 // Prints `line` unless the run said it already.
 void SayOnce(Check& check, const std::string& line);

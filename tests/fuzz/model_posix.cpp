@@ -141,7 +141,7 @@ struct Companion {
 enum class Kind { Viewer, Browser };
 
 // How a family's start takes an editor command for inverse search.
-enum class EditorForm { None, ZathuraX, OkularCmd };
+enum class EditorForm { None, ZathuraX, OkularCmd, SioyekQt };
 
 struct Jump;
 
@@ -355,7 +355,8 @@ const std::vector<Family>& Families() {
        SioyekStart,
        BusForm::LocalServer,
        {"com.github.ahrm.sioyek", D::Last, R::Nothing},
-       {}},
+       {},
+       EditorForm::SioyekQt},
       // evince's switches; a window a call, nothing on the bus.
       {{"papers"},
        Kind::Viewer,
@@ -845,13 +846,28 @@ void CheckEditorForm(const std::vector<std::string>& started,
   rest.erase(rest.begin() + static_cast<std::ptrdiff_t>(at),
              rest.begin() + static_cast<std::ptrdiff_t>(at + 2));
   Require(rest == start.argv, "started with other arguments", path);
-  const bool zathura = family.editor == EditorForm::ZathuraX;
-  Require(started[at] == (zathura ? "-x" : "--editor-cmd"),
-          "the editor's switch", started[at]);
-  const std::vector<std::string> runs =
-      zathura ? fuzz::AsZathuraRuns(started[at + 1])
-              : fuzz::AsOkularRuns(started[at + 1]);
-  Require(runs == fuzz::FilledEditor(request.editor.words, fuzz::kPosixSource),
+  const char* name = "";
+  std::vector<std::string> runs;
+  const char* source = fuzz::kPosixSource;
+  switch (family.editor) {
+    case EditorForm::None:
+      Fail("an editor's form for a viewer that takes none", path);
+    case EditorForm::ZathuraX:
+      name = "-x";
+      runs = fuzz::AsZathuraRuns(started[at + 1]);
+      break;
+    case EditorForm::OkularCmd:
+      name = "--editor-cmd";
+      runs = fuzz::AsOkularRuns(started[at + 1]);
+      break;
+    case EditorForm::SioyekQt:
+      name = "--inverse-search";
+      runs = fuzz::AsSioyekRuns(started[at + 1]);
+      source = fuzz::kSioyekSource;
+      break;
+  }
+  Require(started[at] == name, "the editor's switch", started[at]);
+  Require(runs == fuzz::FilledEditor(request.editor.words, source),
           "the editor's form does not run the command", started[at + 1]);
 }
 
@@ -875,6 +891,9 @@ std::optional<fuzz::ModelDecline> EditorLine(Check&, const std::string& path,
   const Family& family = *FamilyOf(start.viewerName);
   if (family.editor == EditorForm::None) {
     return fuzz::ModelDecline{fuzz::TakesNone(start.viewerName), true};
+  }
+  if (family.editor == EditorForm::SioyekQt) {
+    return fuzz::SioyekDecline(request.editor.words);
   }
   if (family.editor != EditorForm::ZathuraX) return std::nullopt;
   for (const EditorWord& word : request.editor.words) {
@@ -964,10 +983,11 @@ bool CheckDocument(Check& check, const std::string& path,
   Require(check.launches < started.size(), "document not started", path);
   if (editor) {
     CheckEditorForm(started[check.launches++], start, request, path);
-    return true;
+  } else {
+    Require(started[check.launches++] == start.argv,
+            "started with other arguments", path);
   }
-  Require(started[check.launches++] == start.argv,
-          "started with other arguments", path);
+  // The second start goes without the editor's form.
   if (!start.then.empty()) {
     Require(check.launches < started.size() &&
                 started[check.launches++] == start.then,

@@ -562,11 +562,16 @@ bool CheckDocument(Check& check, const std::string& path,
           "parameters over 519 characters", launch.parameters);
   std::vector<std::string> read = SplitLikeWindows(launch.parameters);
   if (editor) {
-    Require(read.size() > 2 && read[1] == "-inverse-search",
-            "SumatraPDF started without the editor's form", launch.parameters);
-    Require(fuzz::AsSumatraRuns(read[2]) ==
-                fuzz::FilledEditor(request.editor.words, fuzz::kWindowsSource),
-            "the editor's form does not run the command", read[2]);
+    const bool sioyek = viewer->family == ViewerSioyek;
+    Require(read.size() > 2 &&
+                read[1] == (sioyek ? "--inverse-search" : "-inverse-search"),
+            "started without the editor's form", launch.parameters);
+    Require(
+        (sioyek ? fuzz::AsSioyekRuns(read[2]) : fuzz::AsSumatraRuns(read[2])) ==
+            fuzz::FilledEditor(
+                request.editor.words,
+                sioyek ? fuzz::kSioyekSource : fuzz::kWindowsSource),
+        "the editor's form does not run the command", read[2]);
     read.erase(read.begin() + 1, read.begin() + 3);
   }
   Require(read == arguments,
@@ -593,16 +598,21 @@ std::optional<fuzz::ModelDecline> EditorLine(Check& check,
                                              const OpenRequest& request,
                                              const Setting&) {
   const Viewer& viewer = WindowsViewer(viewerPath);
-  if (viewer.family != ViewerSumatra) {
+  if (viewer.family != ViewerSumatra && viewer.family != ViewerSioyek) {
     return fuzz::ModelDecline{fuzz::TakesNone(viewer.name), true};
   }
+  if (viewer.family == ViewerSioyek) {
+    if (auto decline = fuzz::SioyekDecline(request.editor.words)) {
+      return decline;
+    }
+  }
   const std::string tooLong = fuzz::NotCarried(
-      "SumatraPDF", "the start would be longer than 519 characters");
+      viewer.name, "the start would be longer than 519 characters");
   if (!check.Next(tooLong)) return std::nullopt;
   // As above: the editor's value at most eight times its length.
   std::size_t longest = 8 * request.editor.text.size() + 64;
   for (const std::string& argument :
-       ExpectedArguments(ViewerSumatra, request, path)) {
+       ExpectedArguments(viewer.family, request, path)) {
     longest += 2 * argument.size() + 4;
   }
   Require(longest > 519, "the editor left out of a start that fits", path);
