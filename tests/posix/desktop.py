@@ -364,7 +364,8 @@ class Desktop:
         and a signal leaves behind: a later desktop whose file got the same
         inode would find them and take its sioyek for a second instance."""
         folder = os.path.join(self.root, "tmp")
-        if self.env.get("TMPDIR") != folder:
+        # Closed already: the folder is gone with the desktop.
+        if self.env.get("TMPDIR") != folder or not os.path.isdir(folder):
             return
         kinds = {"qipc_sharedmemory_": "-M", "qipc_systemsem_": "-S"}
         for name in os.listdir(folder):

@@ -27,10 +27,17 @@ PDFJUMP = os.environ["PDFJUMP_EXE"]
 ENTRIES = {
     "zathura": "org.pwmt.zathura-pdf-poppler.desktop",
     "okular": "org.kde.okular.desktop",
+    "sioyek": "sioyek.desktop",
 }
+# The viewers whose running instance pdfjump knows of, and says keeps its
+# command.
+KNOWN_RUNNING = ["zathura", "okular"]
 FOLDER = "my docs"
 SAMPLE = "sample file.pdf"
 SOURCE = "it's \"a\" 50%.tex"
+# sioyek fills the file into its command before it splits the words, so a
+# quote in the file's name would end its word there.
+SIOYEK_SOURCE = "it's a 50%.tex"
 LINE = 42  # on page 4, below its label
 EDITOR = """#!/usr/bin/python3
 import json, os, sys
@@ -60,6 +67,10 @@ class InverseSearch(unittest.TestCase):
     def desktop(self, viewer, bus):
         desk = Desktop(PDFJUMP)
         self.addCleanup(desk.close)
+        self.viewer = viewer
+        self.source = SIOYEK_SOURCE if viewer == "sioyek" else SOURCE
+        if viewer == "sioyek":
+            desk.use_own_temporary_folder()
         if bus:
             desk.start_session_bus()
         desk.set_default(ENTRIES[viewer])
@@ -69,11 +80,11 @@ class InverseSearch(unittest.TestCase):
             f.write(sample_pdf.build(2))
         # As pdflatex records it when run in the folder; okular opens only
         # a source that exists.
-        with open(os.path.join(folder, SOURCE), "w") as f:
+        with open(os.path.join(folder, self.source), "w") as f:
             f.write("\\relax\n")
         sample_synctex.write(
             os.path.join(folder, SAMPLE[:-4] + ".synctex.gz"),
-            folder + "/./" + SOURCE)
+            folder + "/./" + self.source)
         editors = os.path.join(desk.root, "my editor")
         os.makedirs(editors)
         self.editor = os.path.join(editors, "ed")
@@ -92,12 +103,15 @@ class InverseSearch(unittest.TestCase):
     def jump(self, desk, mark, expected_extra=""):
         document = os.path.join(FOLDER, SAMPLE)
         command = self.command(mark)
-        run = desk.run(["-e", command, "-s", f"{LINE}:{SOURCE}", document])
+        source = self.source
+        run = desk.run(["-e", command, "-s", f"{LINE}:{source}", document])
         self.assertEqual(run.status, 0)
-        marked = ", marked by the viewer" if desk.bus else ""
+        # sioyek finds the line itself with a bus or none.
+        marks = desk.bus or self.viewer == "sioyek"
+        marked = ", marked by the viewer" if marks else ""
         self.assertEqual(run.text, f"Editor: {command}\n"
-                         f"Source line: {SOURCE}:{LINE}\n"
-                         f"SyncTeX: {SOURCE}:{LINE} -> page 4{marked}\n"
+                         f"Source line: {source}:{LINE}\n"
+                         f"SyncTeX: {source}:{LINE} -> page 4{marked}\n"
                          + expected_extra)
 
     def line_point(self, desk):
@@ -107,7 +121,7 @@ class InverseSearch(unittest.TestCase):
         away, a page's height above its bottom. None while no window shows
         page 4."""
         page, left, top, width, height = sample_synctex.view_box(
-            self.folder, SAMPLE, SOURCE, LINE)
+            self.folder, SAMPLE, self.source, LINE)
         self.assertEqual(page, 4)
         colour = sample_pdf.PAGE_COLOURS[4]
         image = screen.grab(desk.display)
@@ -153,7 +167,7 @@ class InverseSearch(unittest.TestCase):
             time.sleep(0.5)
             before, point = point, self.line_point(desk)
         self.assertIsNotNone(point, "no window shows page 4")
-        key = {"zathura": "ctrl", "okular": "shift"}[viewer]
+        key = {"zathura": "ctrl", "okular": "shift", "sioyek": None}[viewer]
 
         def xdotool(*arguments):
             subprocess.run(["xdotool", *arguments], env=desk.env, check=True,
@@ -164,7 +178,13 @@ class InverseSearch(unittest.TestCase):
             xdotool("mousemove", "--sync", "145", "39", "click", "1")
             time.sleep(0.3)
         xdotool("mousemove", "--sync", str(point[0]), str(point[1]))
-        xdotool("keydown", key, "click", "1", "keyup", key)
+        if viewer == "sioyek":
+            # Its SyncTeX mode, then a right click on the line.
+            xdotool("key", "F4")
+            time.sleep(0.3)
+            xdotool("click", "3")
+        else:
+            xdotool("keydown", key, "click", "1", "keyup", key)
         return time.monotonic()
 
     def editor_runs(self, started, timeout=10):
@@ -185,7 +205,7 @@ class InverseSearch(unittest.TestCase):
         self.assertEqual(arguments[0], mark)
         self.assertTrue(arguments[1].startswith("--file="), arguments)
         self.assertEqual(os.path.realpath(arguments[1][len("--file="):]),
-                         os.path.join(self.folder, SOURCE))
+                         os.path.join(self.folder, self.source))
         self.assertTrue(arguments[2].startswith("+"), arguments)
         self.assertLessEqual(abs(int(arguments[2][1:]) - LINE), 1, arguments)
         self.assertEqual(arguments[3:], ["it's", "100%"])
@@ -204,7 +224,7 @@ class InverseSearch(unittest.TestCase):
                     desk.close()
 
     def test_a_running_viewer_keeps_its_command(self):
-        for viewer in ENTRIES:
+        for viewer in KNOWN_RUNNING:
             with self.subTest(viewer=viewer):
                 desk = self.desktop(viewer, True)
                 self.jump(desk, "first")
