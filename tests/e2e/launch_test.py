@@ -162,6 +162,14 @@ class Parameters(unittest.TestCase):
              [["--reuse-window", "--forward-search-file",
                "C:\\docs\\./main.tex", "--forward-search-line", "32",
                "synced.pdf"]]),
+            # The editor's command as one argument in sioyek's own form, on
+            # the first start only.
+            (["-e", '"C:\\my ed\\ed.exe" "%f" -l %l 100%%', "-p", "2",
+              "a.pdf"],
+             'Editor: "C:\\my ed\\ed.exe" "%f" -l %l 100%%\nPage: 2\n',
+             [["--reuse-window", "--inverse-search",
+               '"C:\\my ed\\ed.exe" "%1" "-l" "%2" "100%"', "--page", "2",
+               "a.pdf"], goto + ["2"]]),
         ]
         for arguments, output, split in cases:
             with self.subTest(arguments=arguments):
