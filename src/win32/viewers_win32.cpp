@@ -117,10 +117,11 @@ constexpr Family kAcrobat = {AcrobatParameters, OpenInAcrobat, nullptr, true,
 // started with the page, the destination or its own forward search of the
 // found line.
 
-// The source for SumatraPDF's own forward search of the found line; none
-// when no line was found for it or the viewer cannot be given it.
-std::optional<std::string> SumatraSource(const std::string& documentPath,
-                                         const OpenRequest& request) {
+// The source for a viewer's own forward search of the found line, by
+// SumatraPDF's rules, which sioyek's command line shares; none when no line
+// was found for it or the viewer cannot be given it.
+std::optional<std::string> OwnSearchSource(const std::string& documentPath,
+                                           const OpenRequest& request) {
   if (request.foundLine.line <= 0) return std::nullopt;
   const std::optional<std::string> absolutePath =
       platform::AbsolutePath(documentPath.c_str());
@@ -182,7 +183,7 @@ ViewerParameters SumatraParameters(const OpenRequest& request,
     if (!editor.refusal) text += editor.text;
   }
   if (const std::optional<std::string> source =
-          SumatraSource(documentPath, request)) {
+          OwnSearchSource(documentPath, request)) {
     text += "-forward-search " + QuoteArgument(*source) + " " +
             std::to_string(request.foundLine.line);
   } else if (request.pageNumber > 0) {
@@ -255,17 +256,6 @@ constexpr Family kXChange = {XChangeParameters, Launch, nullptr, false,
 // sioyek: the switches of its Linux build. A second sioyek hands its
 // arguments to the running one, and --reuse-window keeps to its window.
 
-// Where sioyek's own search is given the found line: a source that the
-// command line can carry, by the rules of SumatraPDF's.
-std::optional<std::string> SioyekSource(const std::string& documentPath,
-                                        const OpenRequest& request) {
-  if (request.foundLine.line <= 0) return std::nullopt;
-  const std::optional<std::string> absolutePath =
-      platform::AbsolutePath(documentPath.c_str());
-  if (!absolutePath) return std::nullopt;
-  return SumatraSourcePath(*absolutePath, request.foundLine.input);
-}
-
 EditorParameters SioyekEditor(const EditorCommand& command) {
   const SioyekCommand form = SioyekInverseSearch(command);
   if (form.refusal) return {form.refusal, ""};
@@ -280,7 +270,7 @@ ViewerParameters SioyekParameters(const OpenRequest& request,
     if (!editor.refusal) text += editor.text;
   }
   if (const std::optional<std::string> source =
-          SioyekSource(documentPath, request)) {
+          OwnSearchSource(documentPath, request)) {
     text += " --forward-search-file " + QuoteArgument(*source) +
             " --forward-search-line " + std::to_string(request.foundLine.line);
   } else if (request.pageNumber > 0) {
@@ -297,7 +287,7 @@ void OpenInSioyek(const Opening& opening, std::FILE* out) {
   // viewer's own command shows it from its top. A found line is placed by
   // its search.
   if (opening.request.pageNumber > 0 &&
-      !SioyekSource(opening.documentPath, opening.request)) {
+      !OwnSearchSource(opening.documentPath, opening.request)) {
     const std::string command =
         "--execute-command goto_page_with_page_number --execute-command-data " +
         std::to_string(opening.request.pageNumber);
@@ -307,7 +297,7 @@ void OpenInSioyek(const Opening& opening, std::FILE* out) {
 
 bool SioyekMarksFoundLine(const std::string& documentPath,
                           const OpenRequest& request) {
-  return SioyekSource(documentPath, request).has_value() &&
+  return OwnSearchSource(documentPath, request).has_value() &&
          !BuildViewerParameters(ViewerSioyek, request, documentPath).refusal;
 }
 
