@@ -87,6 +87,34 @@ TEST(PdfPageTop, TheTopWhenEveryMediaBoxAgrees) {
   }
 }
 
+// A document cut anywhere, or with any byte changed, gives its one top or
+// none: never another value, and never a read past what it was given (the
+// sanitizers' build runs this too).
+TEST(PdfPageTop, ADamagedDocumentNeverGivesAnotherTop) {
+  const std::string whole = std::string("%PDF-1.5\n") + kPage +
+                            ObjectStream(kPage) + "\n" + kPage + "\n%%EOF\n";
+  ASSERT_EQ(PdfPageTopOf(whole), 792);
+  for (std::size_t size = 0; size < whole.size(); ++size) {
+    const std::string cut = whole.substr(0, size);
+    // Its own buffer, so that a read past the end is caught under ASan.
+    const std::optional<double> top = PdfPageTopOf(cut);
+    if (top) {
+      EXPECT_EQ(*top, 792) << "cut at " << size;
+    }
+  }
+  for (std::size_t at = 0; at < whole.size(); ++at) {
+    for (const char byte : {'\0', '9', ']', '/', '\xff'}) {
+      std::string changed = whole;
+      changed[at] = byte;
+      const std::optional<double> top = PdfPageTopOf(changed);
+      // One byte reaches one box at most, and the other two still agree.
+      if (top) {
+        EXPECT_EQ(*top, 792) << "changed at " << at;
+      }
+    }
+  }
+}
+
 TEST(PdfPageTop, ReadsTheFileAndMeasuresAPlaceFromTheBottom) {
   char pattern[] = "/tmp/pdfjump-top-XXXXXX";
   ASSERT_NE(mkdtemp(pattern), nullptr);
