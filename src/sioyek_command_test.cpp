@@ -6,49 +6,9 @@
 #include <vector>
 
 #include "options.h"
+#include "sioyek_runs.h"
 
 namespace {
-
-// What sioyek starts for its --inverse-search value: %1 and %2 filled into
-// the whole text first, then the words split as Qt's QProcess splits them.
-// Written from the real sioyek's behaviour, apart from the code above.
-std::vector<std::string> AsSioyekRuns(const std::string& value,
-                                      const std::string& file,
-                                      const std::string& line) {
-  std::string filled;
-  for (std::size_t i = 0; i < value.size(); ++i) {
-    if (value[i] == '%' && i + 1 < value.size() &&
-        (value[i + 1] == '1' || value[i + 1] == '2')) {
-      filled += value[i + 1] == '1' ? file : line;
-      ++i;
-    } else {
-      filled += value[i];
-    }
-  }
-  std::vector<std::string> words;
-  std::string word;
-  bool inQuote = false;
-  int quotes = 0;
-  for (const char c : filled) {
-    if (c == '"') {
-      if (++quotes == 3) {
-        quotes = 0;
-        word += c;
-      }
-      continue;
-    }
-    if (quotes == 1) inQuote = !inQuote;
-    quotes = 0;
-    if (!inQuote && c == ' ') {
-      if (!word.empty()) words.push_back(word);
-      word.clear();
-    } else {
-      word += c;
-    }
-  }
-  if (!word.empty()) words.push_back(word);
-  return words;
-}
 
 EditorCommand Command(const std::string& value) {
   EditorCommand command;
@@ -84,7 +44,7 @@ TEST(SioyekInverseSearch, EachWordReachesTheEditorAsTyped) {
     const SioyekCommand form = SioyekInverseSearch(Command(c.value));
     ASSERT_FALSE(form.refusal) << *form.refusal;
     EXPECT_EQ(form.text, c.text);
-    EXPECT_EQ(AsSioyekRuns(form.text, file, "42"), c.runs);
+    EXPECT_EQ(SioyekRuns(form.text, file, "42"), c.runs);
   }
 }
 
