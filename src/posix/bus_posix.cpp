@@ -73,6 +73,19 @@ platform::BusValue BusTuple(std::vector<platform::BusValue> items) {
   return value;
 }
 
+platform::BusValue BusVardict(
+    std::vector<std::pair<std::string, platform::BusValue>> entries) {
+  platform::BusValue dictionary = Value("a{sv}");
+  for (auto& entry : entries) {
+    platform::BusValue variant = Value("v");
+    variant.items.push_back(std::move(entry.second));
+    platform::BusValue item = Value("{sv}");
+    item.items = {BusText(entry.first), std::move(variant)};
+    dictionary.items.push_back(std::move(item));
+  }
+  return dictionary;
+}
+
 std::optional<bool> ReplyFlag(const std::optional<platform::BusValue>& reply) {
   const platform::BusValue* item = OnlyItem(reply, "(b)");
   if (item == nullptr) return std::nullopt;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform_posix.h"
@@ -19,6 +20,10 @@ platform::BusValue BusFlag(bool flag);
 platform::BusValue BusInt32(std::int32_t number);
 platform::BusValue BusUint32(std::uint32_t number);
 platform::BusValue BusTuple(std::vector<platform::BusValue> items);
+// A dictionary of named values of any type, "a{sv}": the options that GLib's
+// applications take.
+platform::BusValue BusVardict(
+    std::vector<std::pair<std::string, platform::BusValue>> entries);
 
 // The one item of a reply of type "(b)", "(s)", "(u)" or "(as)"/"(ao)";
 // none without a reply of that type.

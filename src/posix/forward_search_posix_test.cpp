@@ -150,6 +150,33 @@ TEST_F(ForwardSearchTest, ARunningZathuraIsSentTheLineCountedFromZero) {
   EXPECT_TRUE(fake::State().posix.startedArguments.empty());
 }
 
+// A running okular that shows the document opens it at the source
+// reference, which it reads decoded; qpdfview has no method for a line, so
+// its start hands the line over as before.
+TEST_F(ForwardSearchTest, ARunningOkularOpensItAtTheSourceReference) {
+  Arrange("./ch 1%41.tex", "okular %U");
+  fake::PosixPlatform::BusPeer okular;
+  okular.textAnswers["/okular currentDocument"] = document_;
+  fake::State().posix.busPeers["org.kde.okular"] = okular;
+  EXPECT_EQ(Run("ch 1%41.tex").output, Line(true, "ch 1%41.tex"));
+  EXPECT_EQ(fake::State().posix.answeredCalls,
+            (std::vector<std::string>{
+                "CallBus org.kde.okular /okular org.kde.okular openDocument ('"
+                "file://" +
+                document_ + "#src%3A5%20.%2Fch%201%2541.tex') -> () 500"}));
+  EXPECT_TRUE(fake::State().posix.startedArguments.empty());
+
+  Arrange("./main.tex", "qpdfview --unique %F");
+  fake::State().posix.busPeers["local.qpdfview"] = {};
+  fake::State().processLifeMs = 10;
+  EXPECT_EQ(Run().output, Line(true));
+  EXPECT_TRUE(fake::State().posix.answeredCalls.empty());
+  EXPECT_EQ(fake::State().posix.startedArguments,
+            (std::vector<std::vector<std::string>>{
+                {"/usr/bin/qpdfview", "--unique",
+                 document_ + "#src:" + folder_ + "/./main.tex:5:0"}}));
+}
+
 // The evince family: the daemon finds the viewer that shows the document,
 // or starts one; its window is sent the line once it has loaded it.
 // Nothing is started here.

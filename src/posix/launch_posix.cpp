@@ -1,7 +1,5 @@
 #include "launch_posix.h"
 
-#include "run_limits.h"
-
 namespace posix {
 
 platform::ProcessHandle StartWithArguments(
@@ -12,10 +10,11 @@ platform::ProcessHandle StartWithArguments(
   return platform::StartViewerWithArguments(pointers.data());
 }
 
-void LaunchViewerWithArguments(const std::vector<std::string>& argv) {
+void LaunchViewerWithArguments(const std::vector<std::string>& argv,
+                               std::uint32_t settleMs) {
   const platform::ProcessHandle process = StartWithArguments(argv);
   if (process == 0) return;
-  platform::WaitForProcess(process, kLaunchWaitMs);
+  platform::WaitForProcess(process, settleMs);
 }
 
 }  // namespace posix

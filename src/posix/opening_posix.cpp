@@ -88,6 +88,7 @@ PosixOpening DirectOpening(const EntryViewer& viewer,
   if (start.refusal) return Refused(*start.refusal);
   PosixOpening opening;
   opening.family = viewer.family;
+  opening.settleMs = StartSettleMs(viewer.family);
   opening.viewerName = BaseName(start.program, "/");
   if (!viewer.launcher.empty()) {
     opening.argv.push_back(runner);
@@ -144,7 +145,7 @@ bool OpenDocument(const std::string& documentPath, const std::string& desktopId,
   std::fputs(opening.notice.c_str(), out);
   if (!opening.argv.empty()) {
     if (opening.busArgv.empty()) {
-      LaunchViewerWithArguments(opening.argv);
+      LaunchViewerWithArguments(opening.argv, opening.settleMs);
     } else {
       const BusOutcome outcome = ShowThroughSessionBus(
           {opening.argv, opening.busArgv, opening.ready,
@@ -157,7 +158,7 @@ bool OpenDocument(const std::string& documentPath, const std::string& desktopId,
       }
     }
     if (!opening.afterReady.empty()) {
-      LaunchViewerWithArguments(opening.afterReady);
+      LaunchViewerWithArguments(opening.afterReady, kLaunchWaitMs);
     }
     return true;
   }

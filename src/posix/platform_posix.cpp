@@ -176,23 +176,22 @@ GVariant* CallBusDaemon(BusConnection bus, const char* method,
 void Drop(GVariant* value) { g_variant_unref(g_variant_ref_sink(value)); }
 
 GVariant* ToVariant(const BusValue& value);
+GVariant* ToDictEntry(const BusValue& value);
+GVariant* ToArray(const BusValue& value);
+
+bool ToChildren(const std::vector<BusValue>& items,
+                std::vector<GVariant*>& children);
 
 // A tuple of `values`; null when one of them cannot be sent.
 GVariant* ToTuple(const std::vector<BusValue>& values) {
   std::vector<GVariant*> children;
-  for (const BusValue& value : values) {
-    GVariant* child = ToVariant(value);
-    if (child == nullptr) {
-      for (GVariant* made : children) Drop(made);
-      return nullptr;
-    }
-    children.push_back(child);
-  }
+  if (!ToChildren(values, children)) return nullptr;
   return g_variant_new_tuple(children.data(), children.size());
 }
 
 // The value as GDBus sends it; null for a text that is not UTF-8, a
-// malformed object path, or a type that no call here sends.
+// malformed object path, items that do not make their type, or a type that
+// no call here sends.
 GVariant* ToVariant(const BusValue& value) {
   const std::string& type = value.type;
   if (type == "b") return g_variant_new_boolean(value.number != 0);
@@ -214,7 +213,63 @@ GVariant* ToVariant(const BusValue& value) {
                : nullptr;
   }
   if (!type.empty() && type.front() == '(') return ToTuple(value.items);
+  if (type == "v") {
+    GVariant* inner =
+        value.items.size() == 1 ? ToVariant(value.items.front()) : nullptr;
+    return inner == nullptr ? nullptr : g_variant_new_variant(inner);
+  }
+  if (type.size() > 1 && type.front() == '{') return ToDictEntry(value);
+  if (type.size() > 1 && type.front() == 'a') return ToArray(value);
   return nullptr;
+}
+
+// Each of the items made, or none: a value that cannot be sent drops them.
+bool ToChildren(const std::vector<BusValue>& items,
+                std::vector<GVariant*>& children) {
+  for (const BusValue& item : items) {
+    GVariant* child = ToVariant(item);
+    if (child == nullptr) {
+      for (GVariant* made : children) Drop(made);
+      children.clear();
+      return false;
+    }
+    children.push_back(child);
+  }
+  return true;
+}
+
+// A key and its value, of the entry's type.
+GVariant* ToDictEntry(const BusValue& value) {
+  std::vector<GVariant*> children;
+  if (value.items.size() != 2 || !ToChildren(value.items, children)) {
+    return nullptr;
+  }
+  if (!g_variant_type_is_basic(g_variant_get_type(children[0]))) {
+    for (GVariant* made : children) Drop(made);
+    return nullptr;
+  }
+  GVariant* entry = g_variant_new_dict_entry(children[0], children[1]);
+  if (value.type != g_variant_get_type_string(entry)) {
+    Drop(entry);
+    return nullptr;
+  }
+  return entry;
+}
+
+// An array whose items are all of its element's type, as GLib requires.
+GVariant* ToArray(const BusValue& value) {
+  const std::string element = value.type.substr(1);
+  if (!g_variant_type_string_is_valid(element.c_str())) return nullptr;
+  std::vector<GVariant*> children;
+  if (!ToChildren(value.items, children)) return nullptr;
+  for (GVariant* child : children) {
+    if (element != g_variant_get_type_string(child)) {
+      for (GVariant* made : children) Drop(made);
+      return nullptr;
+    }
+  }
+  return g_variant_new_array(G_VARIANT_TYPE(element.c_str()), children.data(),
+                             children.size());
 }
 
 // A reply's value as the logic reads it.

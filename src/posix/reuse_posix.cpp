@@ -74,7 +74,8 @@ bool ReachRunning(platform::BusConnection bus, const BusStart& start,
 }  // namespace
 
 std::optional<std::string> FindViewerShowing(platform::BusConnection bus,
-                                             const ReadySign& ready,
+                                             const platform::BusObject& object,
+                                             ShownDocument shown,
                                              const std::string& file,
                                              std::uint32_t timeoutMs) {
   const std::uint64_t start = platform::MonotonicMs();
@@ -82,14 +83,12 @@ std::optional<std::string> FindViewerShowing(platform::BusConnection bus,
       ListBusNames(bus, timeoutMs);
   if (!names) return std::nullopt;
   for (const std::string& name : *names) {
-    if (!StartsWith(name, ready.object.name)) continue;
+    if (!StartsWith(name, object.name)) continue;
     const std::uint32_t left = Left(start, timeoutMs);
     if (left == 0) break;
-    platform::BusObject object = ready.object;
-    object.name = name;
-    if (ReadBusTextProperty(bus, object, ready.property, left) == file) {
-      return name;
-    }
+    platform::BusObject candidate = object;
+    candidate.name = name;
+    if (shown(bus, candidate, left) == file) return name;
   }
   return std::nullopt;
 }
@@ -123,7 +122,7 @@ BusOutcome ShowThroughSessionBus(const BusStart& start,
     if (start.ready.kind == ReadyLocalServer) {
       StartUntilReady(0, start.busArgv, start.ready, 0);
     } else {
-      LaunchViewerWithArguments(start.argv);
+      LaunchViewerWithArguments(start.argv, kLaunchWaitMs);
     }
     return ShownByStart;
   }

@@ -80,10 +80,18 @@ BusOutcome ShowThroughSessionBus(const BusStart& start,
                                  const std::string& documentPath,
                                  const OpenRequest& request);
 
-// The name of a running viewer that `ready` finds showing `file` (its path
-// as the viewer records it), within `timeoutMs`.
+// The document that a running viewer's `object` shows, as it answers
+// within `timeoutMs`: its path.
+using ShownDocument = std::optional<std::string> (*)(
+    platform::BusConnection bus, const platform::BusObject& object,
+    std::uint32_t timeoutMs);
+
+// The bus name of a running viewer whose `object` shows `file` by `shown`,
+// among the names that begin with `object.name`, within `timeoutMs`. One
+// that does not answer in time is taken for one that does not show it.
 std::optional<std::string> FindViewerShowing(platform::BusConnection bus,
-                                             const ReadySign& ready,
+                                             const platform::BusObject& object,
+                                             ShownDocument shown,
                                              const std::string& file,
                                              std::uint32_t timeoutMs);
 

@@ -37,6 +37,7 @@ class ReuseTest : public testing::Test {
     Entry("f.pdf", "firefox.desktop", "firefox %u");
     Entry("k.pdf", "org.kde.okular.desktop", kFlatpakOkular);
     Entry("s.pdf", "sioyek.desktop", "sioyek %f");
+    Entry("p.pdf", "org.gnome.Papers.desktop", "papers %U");
     fake::State().posix.executables = {"/usr/bin/xpdf.real"};
   }
   static void Entry(const std::string& document, const std::string& id,
@@ -155,15 +156,28 @@ TEST_F(ReuseTest, TheBusChoosesTheStart) {
 
 // mupdf and the browsers open a window or a tab a jump, and flatpak keeps
 // its forms: the bus is never asked for them.
+// They are started, with a bus or none, and waited for as long as what
+// follows needs: nothing for a viewer that opens a window for every call.
 TEST_F(ReuseTest, ViewersThatAreNotReusedLeaveTheBusAlone) {
-  for (const char* document : {"m.pdf", "f.pdf", "k.pdf"}) {
-    SCOPED_TRACE(document);
-    SetUp();
-    fake::State().posix.bus = fake::PosixPlatform::BusAnswers;
-    Run({"-p", "2", document});
-    EXPECT_EQ(fake::State().posix.startedArguments.size(), 1u);
-    for (const std::string& call : fake::State().calls) {
-      EXPECT_EQ(call.find("Bus"), std::string::npos) << call;
+  const struct {
+    const char* document;
+    const char* wait;
+  } cases[] = {{"m.pdf", "WaitForProcess 100 300"},
+               {"p.pdf", "WaitForProcess 100 300"},
+               {"f.pdf", "WaitForProcess 100 3000"},
+               {"k.pdf", "WaitForProcess 100 3000"}};
+  for (const auto& c : cases) {
+    for (const auto bus :
+         {fake::PosixPlatform::BusAnswers, fake::PosixPlatform::BusNone}) {
+      SCOPED_TRACE(c.document);
+      SetUp();
+      fake::State().posix.bus = bus;
+      Run({"-p", "2", c.document});
+      EXPECT_EQ(fake::State().posix.startedArguments.size(), 1u);
+      for (const std::string& call : fake::State().calls) {
+        EXPECT_EQ(call.find("Bus"), std::string::npos) << call;
+      }
+      EXPECT_EQ(fake::State().calls.back(), c.wait);
     }
   }
 }
@@ -224,6 +238,145 @@ TEST_F(ReuseTest, ZathuraThatShowsTheDocumentIsSentThePage) {
             "CloseSessionBus 9"}));
   // Nothing was started, so nothing was waited for.
   EXPECT_EQ(fake::State().nowMs, 1000u);
+}
+
+// okular, qpdfview and the evince family that show the document are sent
+// the page or the destination by one call of their own, and nothing is
+// started; one that does not answer is started as before.
+struct RunningCase {
+  const char* what;
+  Argv arguments;
+  std::map<std::string, Peer> peers;
+  Argv reached;  // the calls that the running viewer answered
+  bool started;
+};
+
+Peer Showing(const std::string& path, const std::string& document) {
+  Peer peer;
+  peer.textAnswers[path + " currentDocument"] = document;
+  return peer;
+}
+
+TEST_F(ReuseTest, ARunningViewerThatShowsTheDocumentIsSentTheJump) {
+  const std::string o = "/home/me/docs/o.pdf";
+  const std::string okular = "CallBus org.kde.okular /okular org.kde.okular ";
+  const std::string qpdfview =
+      "CallBus local.qpdfview /MainWindow local.qpdfview.MainWindow "
+      "jumpToPageOrOpenInNewTab ('/home/me/docs/q.pdf'";
+  const std::string evince =
+      "CallBus :1.7 /org/gnome/evince/Evince org.gnome.evince.Application "
+      "Reload (";
+  Peer silentOkular = Showing("/okular", o);
+  silentOkular.silent = true;
+  Peer refusing;
+  refusing.refusingMethods.insert("jumpToPageOrOpenInNewTab");
+  Peer deaf;
+  deaf.unansweredMethods.insert("Reload");
+  const RunningCase cases[] = {
+      {"okular --unique: the page from 1",
+       {"-p", "3", "o.pdf"},
+       {{"org.kde.okular", Showing("/okular", o)}},
+       {okular + "goToPage (3) -> () 500"},
+       false},
+      {"okular of its own process: the destination, encoded",
+       {"-d", "Chapter 5%", "o.pdf"},
+       {{"org.kde.okular", Showing("/okular", "/home/me/docs/other.pdf")},
+        {"org.kde.okular-77", Showing("/okular", o)}},
+       {"CallBus org.kde.okular-77 /okular org.kde.okular openDocument "
+        "('file:///home/me/docs/o.pdf#Chapter%205%25') -> () 500"},
+       false},
+      {"okular asked for nothing more",
+       {"o.pdf"},
+       {{"org.kde.okular", Showing("/okular", o)}},
+       {},
+       false},
+      {"okular showing another document",
+       {"-p", "3", "o.pdf"},
+       {{"org.kde.okular", Showing("/okular", "/home/me/docs/o2.pdf")}},
+       {},
+       true},
+      {"okular that does not answer",
+       {"-p", "3", "o.pdf"},
+       {{"org.kde.okular", silentOkular}},
+       {},
+       true},
+      {"qpdfview: the page",
+       {"-p", "2", "q.pdf"},
+       {{"local.qpdfview", Peer()}},
+       {qpdfview + ", 2) -> (b) 500"},
+       false},
+      {"qpdfview: no page",
+       {"q.pdf"},
+       {{"local.qpdfview", Peer()}},
+       {qpdfview + ") -> (b) 500"},
+       false},
+      // Asked before the turn and in it, then started.
+      {"qpdfview that cannot open it",
+       {"-p", "2", "q.pdf"},
+       {{"local.qpdfview", refusing}},
+       {qpdfview + ", 2) -> (b) 500", qpdfview + ", 2) -> (b) 500"},
+       true},
+      {"qpdfview not running", {"-p", "2", "q.pdf"}, {}, {}, true},
+      {"evince: the page's index from 0",
+       {"-p", "3", "e.pdf"},
+       {{"org.gnome.evince.Daemon", Peer()}, {":1.7", Peer()}},
+       {evince + "['page-index': <2>], 0) -> () 500"},
+       false},
+      {"evince: the destination",
+       {"-d", "Chapter 5", "e.pdf"},
+       {{"org.gnome.evince.Daemon", Peer()}, {":1.7", Peer()}},
+       {evince + "['named-dest': <'Chapter 5'>], 0) -> () 500"},
+       false},
+      {"evince asked for nothing more",
+       {"e.pdf"},
+       {{"org.gnome.evince.Daemon", Peer()}, {":1.7", Peer()}},
+       {evince + "[], 0) -> () 500"},
+       false},
+      {"evince that does not answer",
+       {"-p", "3", "e.pdf"},
+       {{"org.gnome.evince.Daemon", Peer()}, {":1.7", deaf}},
+       {},
+       true},
+      {"atril, through env",
+       {"-p", "1", "a.pdf"},
+       {{"org.mate.atril.Daemon", Peer()}, {":1.7", Peer()}},
+       {"CallBus :1.7 /org/mate/atril/Atril org.mate.atril.Application "
+        "Reload (['page-index': <0>], 0) -> () 500"},
+       false},
+      {"xreader",
+       {"-p", "1", "r.pdf"},
+       {{"org.x.reader.Daemon", Peer()}, {":1.7", Peer()}},
+       {"CallBus :1.7 /org/x/reader/Xreader org.x.reader.Application "
+        "Reload (['page-index': <0>], 0) -> () 500"},
+       false},
+  };
+  for (const RunningCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    fake::State().posix.bus = fake::PosixPlatform::BusAnswers;
+    fake::State().processLifeMs = 10;
+    fake::State().posix.busPeers = c.peers;
+    for (const char* daemon :
+         {"org.gnome.evince.Daemon", "org.mate.atril.Daemon",
+          "org.x.reader.Daemon"}) {
+      for (const char* document : {"e.pdf", "a.pdf", "r.pdf"}) {
+        fake::State()
+            .posix.documentOwners[std::string(daemon) +
+                                  " file:///home/me/docs/" + document] = ":1.7";
+      }
+    }
+    const fake::RunResult result = Run(c.arguments);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(fake::State().posix.answeredCalls, c.reached);
+    EXPECT_EQ(fake::State().posix.startedArguments.size(), c.started ? 1u : 0u);
+    // Reached at once: no start was waited for.
+    if (!c.started) {
+      EXPECT_EQ(
+          std::count(fake::State().calls.begin(), fake::State().calls.end(),
+                     "TakeBusName org.pdfjump.Starting 500 4000"),
+          0);
+    }
+  }
 }
 
 struct ZathuraCase {
@@ -510,14 +663,21 @@ TEST_F(ReuseTest, EvinceIsWatchedFromBeforeItsStart) {
       {":1.7", Signals("org.gnome.evince.Window DocumentLoaded "
                        "file:///home/me/docs/e.pdf")}};
   Run({"-p", "2", "e.pdf"});
-  EXPECT_EQ(CallsFrom("ResolveCommandLineFile"),
-            (Argv{"ResolveCommandLineFile e.pdf",
-                  "TakeBusName org.pdfjump.Starting 500 4000",
-                  "WatchBusSignal org.gnome.evince.Window DocumentLoaded "
-                  "file:///home/me/docs/e.pdf",
-                  "StartViewerWithArguments /usr/bin/evince",
-                  "IsProcessRunning 100", "BusSignalCame 1",
-                  "StopWatchingBusSignal 1", "CloseSessionBus 9"}));
+  // No evince shows it: the daemons find none, before the turn and in it.
+  const std::string find =
+      " /org/gnome/evince/Daemon org.gnome.evince.Daemon FindDocument "
+      "('file:///home/me/docs/e.pdf', false) -> (s) 500";
+  const std::string daemons[] = {"CallBus org.gnome.evince.Daemon" + find,
+                                 "CallBus org.gnome.Evince.Daemon" + find};
+  EXPECT_EQ(
+      CallsFrom("ResolveCommandLineFile"),
+      (Argv{"ResolveCommandLineFile e.pdf", daemons[0], daemons[1],
+            "TakeBusName org.pdfjump.Starting 500 4000", daemons[0], daemons[1],
+            "WatchBusSignal org.gnome.evince.Window DocumentLoaded "
+            "file:///home/me/docs/e.pdf",
+            "StartViewerWithArguments /usr/bin/evince", "IsProcessRunning 100",
+            "BusSignalCame 1", "StopWatchingBusSignal 1",
+            "CloseSessionBus 9"}));
 }
 
 // A run that would start a viewer waits until the run before it has its

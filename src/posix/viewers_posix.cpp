@@ -6,6 +6,7 @@
 #include "bus_limits_posix.h"
 #include "bus_posix.h"
 #include "file_url.h"
+#include "launch_posix.h"
 #include "messages.h"
 #include "pdf_page_top.h"
 #include "sioyek_command.h"
@@ -359,11 +360,50 @@ bool SyncViewInStarted(platform::BusConnection bus, const Daemon& daemon,
   return synced;
 }
 
+// The viewer `owner` that shows the document is moved to the page or the
+// destination through its application's Reload, as a second start of it
+// would hand them over; with neither it shows the document as it is.
+bool ReloadAt(platform::BusConnection bus, const Daemon& daemon,
+              const std::string& owner, const OpenRequest& request) {
+  const platform::BusObject application = {
+      owner, daemon.application, std::string(daemon.prefix) + ".Application"};
+  std::vector<std::pair<std::string, platform::BusValue>> place;
+  if (request.pageNumber > 0) {
+    // The index from 0, as -i gives it.
+    place.emplace_back(
+        "page-index",
+        BusUint32(static_cast<std::uint32_t>(request.pageNumber - 1)));
+  } else if (!request.destination.empty()) {
+    place.emplace_back("named-dest", BusText(request.destination));
+  }
+  // Timestamp 0: now.
+  return platform::CallBus(bus,
+                           {application,
+                            "Reload",
+                            {BusVardict(std::move(place)), BusUint32(0)},
+                            "()"},
+                           kBusAnswerMs)
+      .has_value();
+}
+
+// The daemon finds the viewer that shows the document: the line goes to its
+// window, the page or the destination to its application.
 bool EvinceReachRunning(platform::BusConnection bus, const ReadySign& ready,
                         const platform::CommandLineFile& file,
                         const OpenRequest& request) {
-  return request.foundLine.line > 0 &&
-         SyncViewThroughDaemon(bus, ready, file, request.foundLine);
+  if (request.foundLine.line > 0) {
+    return SyncViewThroughDaemon(bus, ready, file, request.foundLine);
+  }
+  const Daemon* daemon = DaemonOf(ready.object.interface);
+  if (daemon == nullptr) return false;
+  for (const platform::BusObject& object : DaemonObjects(*daemon)) {
+    const std::optional<std::string> owner =
+        FindDocument(bus, object, file.uri, false, kBusAnswerMs);
+    if (owner && !owner->empty()) {
+      return ReloadAt(bus, *daemon, *owner, request);
+    }
+  }
+  return false;
 }
 
 // ---- okular.
@@ -446,6 +486,69 @@ EditorArguments OkularEditor(const EditorCommand& command) {
   return EditorArguments{std::nullopt, {"--editor-cmd", text}};
 }
 
+// A running okular's part: the one started with --unique is
+// org.kde.okular, any other org.kde.okular-PID.
+platform::BusObject OkularPart(const std::string& name) {
+  return {name, "/okular", "org.kde.okular"};
+}
+
+std::optional<std::string> OkularCurrentDocument(
+    platform::BusConnection bus, const platform::BusObject& part,
+    std::uint32_t timeoutMs) {
+  return ReplyText(
+      platform::CallBus(bus, {part, "currentDocument", {}, "(s)"}, timeoutMs));
+}
+
+// The part opens the document's URL with what follows its '#', which it
+// reads decoded, as its command line's "FILE#..." is read: a source
+// reference, or a destination.
+bool OkularOpensAt(platform::BusConnection bus, const platform::BusObject& part,
+                   const platform::CommandLineFile& file,
+                   const std::string& fragment) {
+  return platform::CallBus(
+             bus,
+             {part,
+              "openDocument",
+              {BusText(file.uri + "#" + EncodeUrlValue(fragment))},
+              "()"},
+             kBusAnswerMs)
+      .has_value();
+}
+
+// The okular that shows the document is sent the line, the page or the
+// destination; one that shows it and is asked for neither has nothing to
+// do.
+bool OkularReachRunning(platform::BusConnection bus, const ReadySign& ready,
+                        const platform::CommandLineFile& file,
+                        const OpenRequest& request) {
+  const std::optional<std::string> running =
+      FindViewerShowing(bus, OkularPart(ready.object.name),
+                        OkularCurrentDocument, file.path, kBusAnswerMs);
+  if (!running) return false;
+  const platform::BusObject part = OkularPart(*running);
+  if (request.foundLine.line > 0) {
+    // The name was taken by its forward search's rules.
+    return OkularOpensAt(bus, part, file,
+                         "src:" + std::to_string(request.foundLine.line) + " " +
+                             request.foundLine.input);
+  }
+  if (request.pageNumber > 0) {
+    // From 1; a page past the end is okular's to refuse.
+    return platform::CallBus(
+               bus,
+               {part,
+                "goToPage",
+                {BusUint32(static_cast<std::uint32_t>(request.pageNumber))},
+                "()"},
+               kBusAnswerMs)
+        .has_value();
+  }
+  if (!request.destination.empty()) {
+    return OkularOpensAt(bus, part, file, request.destination);
+  }
+  return true;
+}
+
 // ---- zathura.
 
 ViewerArguments ZathuraStart(const Jump& jump) {
@@ -505,13 +608,19 @@ EditorArguments ZathuraEditor(const EditorCommand& command) {
   return EditorArguments{std::nullopt, {"-x", text}};
 }
 
+std::optional<std::string> ZathuraFilename(platform::BusConnection bus,
+                                           const platform::BusObject& object,
+                                           std::uint32_t timeoutMs) {
+  return ReadBusTextProperty(bus, object, "filename", timeoutMs);
+}
+
 // A running zathura that shows the document is sent the line or the page.
 // False when none shows it, or the one found no longer answers.
 bool ZathuraReachRunning(platform::BusConnection bus, const ReadySign& ready,
                          const platform::CommandLineFile& file,
                          const OpenRequest& request) {
-  const std::optional<std::string> running =
-      FindViewerShowing(bus, ready, file.path, kBusAnswerMs);
+  const std::optional<std::string> running = FindViewerShowing(
+      bus, ready.object, ZathuraFilename, file.path, kBusAnswerMs);
   if (!running) return false;
   platform::BusObject object = ready.object;
   object.name = *running;
@@ -623,6 +732,25 @@ ForwardSearch QpdfviewForwardSearch(const std::string& documentPath,
   return search;
 }
 
+// The --unique window takes the page in the tab that shows the document,
+// or opens it in a new one, as a second start hands it over. It has no
+// method for a source line: the start's "#src:" form is for that.
+bool QpdfviewReachRunning(platform::BusConnection bus, const ReadySign& ready,
+                          const platform::CommandLineFile& file,
+                          const OpenRequest& request) {
+  if (request.foundLine.line > 0) return false;
+  const platform::BusObject window = {ready.object.name, "/MainWindow",
+                                      "local.qpdfview.MainWindow"};
+  std::vector<platform::BusValue> arguments = {BusText(file.path)};
+  // From 1; a page past the end is qpdfview's to refuse.
+  if (request.pageNumber > 0) arguments.push_back(BusInt32(request.pageNumber));
+  return ReplyFlag(platform::CallBus(bus,
+                                     {window, "jumpToPageOrOpenInNewTab",
+                                      std::move(arguments), "(b)"},
+                                     kBusAnswerMs))
+      .value_or(false);
+}
+
 // ---- GNOME Papers.
 
 // Papers takes evince's switches and opens a window for every call: there
@@ -732,29 +860,31 @@ struct FamilyRow {
   // How its start takes the editor command for inverse search, or
   // TakesNoEditor.
   EditorArguments (*editor)(const EditorCommand& command);
+  // Nothing follows its start: it opens a window for every call.
+  bool windowPerCall;
 };
 
 constexpr FamilyRow kFamilies[] = {
     {ViewerEvince, true, EvinceStart, EvinceForwardSearch, DaemonReachable,
-     EvinceReachRunning, TakesNoEditor},
+     EvinceReachRunning, TakesNoEditor, false},
     {ViewerOkular, true, OkularStart, OkularForwardSearch, BusAnswers,
-     ReachesNone, OkularEditor},
+     OkularReachRunning, OkularEditor, false},
     {ViewerZathura, true, ZathuraStart, ZathuraForwardSearch, BusAnswers,
-     ZathuraReachRunning, ZathuraEditor},
+     ZathuraReachRunning, ZathuraEditor, false},
     {ViewerMuPdf, true, MuPdfStart, ThePage, NeverMarks, ReachesNone,
-     TakesNoEditor},
+     TakesNoEditor, true},
     {ViewerXpdf, true, XpdfStart, ThePage, NeverMarks, ReachesNone,
-     TakesNoEditor},
+     TakesNoEditor, false},
     {ViewerQpdfview, true, QpdfviewStart, QpdfviewForwardSearch, BusAnswers,
-     ReachesNone, TakesNoEditor},
+     QpdfviewReachRunning, TakesNoEditor, false},
     {ViewerPapers, true, PapersStart, ThePage, NeverMarks, ReachesNone,
-     TakesNoEditor},
+     TakesNoEditor, true},
     {ViewerSioyek, true, SioyekStart, SioyekForwardSearch, MarksWhenStarted,
-     ReachesNone, SioyekEditor},
+     ReachesNone, SioyekEditor, false},
     {ViewerBrowser, false, BrowserStart, ThePage, NeverMarks, ReachesNone,
-     TakesNoEditor},
+     TakesNoEditor, false},
     {ViewerOther, false, OtherStart, ThePage, NeverMarks, ReachesNone,
-     TakesNoEditor},
+     TakesNoEditor, false},
 };
 
 constexpr bool EveryFamilyHasItsRow() {
@@ -851,6 +981,10 @@ EditorArguments BuildEditorArguments(ViewerFamily family,
 }
 
 bool StartsInFlatpak(ViewerFamily family) { return RowOf(family).inFlatpak; }
+
+std::uint32_t StartSettleMs(ViewerFamily family) {
+  return RowOf(family).windowPerCall ? kStartedCheckMs : kLaunchWaitMs;
+}
 
 ReachRunningViewer RunningViewerReach(ViewerFamily family) {
   return RowOf(family).reachRunning;

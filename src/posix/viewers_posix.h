@@ -8,6 +8,7 @@
 #define PDFJUMP_VIEWERS_POSIX_H
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -86,6 +87,10 @@ ForwardSearch PlanForwardSearch(ViewerFamily family,
 // reached: a session bus answers and, for the evince family, one of its
 // daemons is running or can be started by the bus.
 bool ForwardSearchReachable(ViewerFamily family, const ReadySign& ready);
+// How long a start of `family` without the bus is waited for:
+// kLaunchWaitMs, so that it takes the next jump, or kStartedCheckMs for a
+// family whose every call opens a window of its own.
+std::uint32_t StartSettleMs(ViewerFamily family);
 // Whether a flatpak app of `family` is started with the family's options.
 bool StartsInFlatpak(ViewerFamily family);
 // How `family` reaches a running viewer that shows the document.

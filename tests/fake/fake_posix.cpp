@@ -126,6 +126,8 @@ std::optional<platform::BusValue> NumberAnswer(const platform::BusCall& call,
   const std::string sent =
       call.method + " " + std::to_string(call.arguments.at(0).number);
   Instance().posix.numberCalls.push_back(call.object.name + " " + sent);
+  Instance().posix.answeredCalls.push_back(BusCallLine(call, timeoutMs));
+  if (call.replyType == "()") return posix::BusTuple({});
   const auto found = peer->numberAnswers.find(sent);
   return posix::BusTuple(
       {posix::BusFlag(found == peer->numberAnswers.end() || found->second)});
@@ -154,6 +156,32 @@ std::optional<platform::BusValue> OwnerAnswer(const platform::BusCall& call,
   return posix::BusTuple({posix::BusText("")});
 }
 
+// Any other method of a peer that answers: nothing, a flag, or the text
+// it holds for a call without arguments.
+std::optional<platform::BusValue> MethodAnswer(const platform::BusCall& call,
+                                               std::uint32_t timeoutMs) {
+  const PosixPlatform::BusPeer* peer =
+      AnsweringPeer(call.object.name, timeoutMs);
+  if (peer == nullptr) return std::nullopt;
+  if (peer->unansweredMethods.count(call.method) != 0) {
+    Instance().nowMs += timeoutMs;
+    return std::nullopt;
+  }
+  if (call.replyType == "(s)") {
+    const auto found =
+        peer->textAnswers.find(call.object.path + " " + call.method);
+    if (found == peer->textAnswers.end()) return std::nullopt;
+    return posix::BusTuple({posix::BusText(found->second)});
+  }
+  Instance().posix.answeredCalls.push_back(BusCallLine(call, timeoutMs));
+  if (call.replyType == "()") return posix::BusTuple({});
+  if (call.replyType == "(b)") {
+    return posix::BusTuple(
+        {posix::BusFlag(peer->refusingMethods.count(call.method) == 0)});
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::string BusValueText(const platform::BusValue& value) {
@@ -162,6 +190,12 @@ std::string BusValueText(const platform::BusValue& value) {
   if (value.type == "b") return value.number != 0 ? "true" : "false";
   if (value.type == "i" || value.type == "u") {
     return std::to_string(value.number);
+  }
+  if (value.type == "v" && value.items.size() == 1) {
+    return "<" + BusValueText(value.items.front()) + ">";
+  }
+  if (value.type.front() == '{' && value.items.size() == 2) {
+    return BusValueText(value.items[0]) + ": " + BusValueText(value.items[1]);
   }
   std::string text = value.type.front() == '(' ? "(" : "[";
   for (std::size_t i = 0; i < value.items.size(); ++i) {
@@ -194,7 +228,7 @@ std::optional<platform::BusValue> Answer(const platform::BusCall& call,
   }
   if (signature == "(u)") return NumberAnswer(call, timeoutMs);
   if (signature == "(sb)") return OwnerAnswer(call, timeoutMs);
-  if (signature == "()") {
+  if (signature == "()" && call.replyType == "(ao)") {
     const auto found = posix.objectPaths.find(
         call.object.name + " " + call.object.path + " " + call.method);
     if (found == posix.objectPaths.end()) return std::nullopt;
@@ -210,7 +244,7 @@ std::optional<platform::BusValue> Answer(const platform::BusCall& call,
     }
     return posix::BusTuple({posix::BusFlag(posix.textAndNumbersAnswer)});
   }
-  return std::nullopt;
+  return MethodAnswer(call, timeoutMs);
 }
 
 }  // namespace fake

@@ -47,6 +47,10 @@ struct PosixPlatform {
     bool silent = false;  // takes each call's whole time, answers nothing
     // Methods whose calls take their whole time and get no answer.
     std::set<std::string> unansweredMethods;
+    // Its answers to METHOD() -> (s) by "PATH METHOD".
+    std::map<std::string, std::string> textAnswers;
+    // Methods that answer false to a call whose reply is (b).
+    std::set<std::string> refusingMethods;
   };
   std::map<std::string, BusPeer> busPeers;
   // What the latest process started adds to the bus (its names and
@@ -62,6 +66,9 @@ struct PosixPlatform {
   std::uint64_t turnHeldUntilMs = 0;
   // Every METHOD(u) call: the name, the method and the number.
   std::vector<std::string> numberCalls;
+  // Every call that a peer's own method answered, as BusCallLine writes
+  // it: what reached a running viewer.
+  std::vector<std::string> answeredCalls;
   // What each signal watch waits for, "INTERFACE MEMBER ARG"; a watch is
   // its index plus one.
   std::vector<std::string> signalWatches;
