@@ -208,6 +208,33 @@ class Desktop:
         self.set_default(entry)
         return wrapper
 
+    def log_starts(self, *programs):
+        """Each of `programs` (names on PATH) found first as a shim in the
+        private bin directory that notes its start and runs the real one
+        in its place, the process kept: what a run started shows even when
+        it ended at once. Count them with starts_logged."""
+        self.env["PATH"] = self.bin + os.pathsep + self.env.get(
+            "PATH", os.defpath)
+        for program in programs:
+            real = shutil.which(program)
+            shim = os.path.join(self.bin, program)
+            with open(shim, "w") as f:
+                f.write(f"#!/bin/sh\necho \"$$\" >> "
+                        f"{shlex.quote(self._starts_log())}\n"
+                        f"exec {shlex.quote(real)} \"$@\"\n")
+            os.chmod(shim, 0o755)
+
+    def _starts_log(self):
+        return os.path.join(self.root, "starts.log")
+
+    def starts_logged(self):
+        """How many starts the shims of log_starts have noted."""
+        try:
+            with open(self._starts_log()) as f:
+                return len(f.readlines())
+        except FileNotFoundError:
+            return 0
+
     def install_standin_at(self, length, name="evince"):
         """The stand-in as the default PDF viewer at a full path of exactly
         `length` characters. Gives that path."""

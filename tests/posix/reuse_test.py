@@ -37,6 +37,12 @@ VIEWERS = {
     "atril": ("atril.desktop", "atril", True, False),
     "sioyek": ("sioyek.desktop", "sioyek", False, True),
 }
+# Viewers that a jump reaches by a call of its own on the bus, with no
+# process started for it.
+BUS_REACHED = {"zathura", "okular", "qpdfview", "evince", "atril"}
+# okular's one window shows one document at a time: a jump to the other one
+# is handed over by a start of its own.
+SHOWS_THE_LAST_ONLY = {"okular"}
 # Viewers that hand a jump to the running one by a local server of their
 # own, which needs no bus; its socket in the temporary folder shows the one
 # started ready.
@@ -101,6 +107,15 @@ def document_windows(desk):
                   if "alpha" in name or "beta" in name)
 
 
+def entry_programs(viewer):
+    """The program that the viewer's desktop entry runs, and the one beside
+    it that pdfjump may start instead (xpdf's)."""
+    with open(f"/usr/share/applications/{VIEWERS[viewer][0]}") as entry:
+        program = next(line for line in entry
+                       if line.startswith("Exec=")).split()[0][5:]
+    return [program] + (["xpdf.real"] if program == "xpdf" else [])
+
+
 def desktop_for(viewer, bus=True):
     desk = Desktop(PDFJUMP)
     try:
@@ -109,6 +124,7 @@ def desktop_for(viewer, bus=True):
         if viewer in OWN_SERVER:
             desk.use_own_temporary_folder()
         desk.set_default(VIEWERS[viewer][0])
+        desk.log_starts(*entry_programs(viewer))
         for name in ("alpha", "beta"):
             desk.write_sample(name + ".pdf")
     except BaseException:
@@ -137,6 +153,7 @@ def five_jumps(viewer, bus=True):
                           "page": page, "run": run, "shown": shown,
                           "seen": seen and seen - started,
                           "pids": viewer_pids(desk, program),
+                          "starts": desk.starts_logged(), "bus": bus,
                           "windows": document_windows(desk)})
     return steps
 
@@ -197,6 +214,7 @@ class WithSessionBus(unittest.TestCase):
         for viewer, steps in results.items():
             one_window = VIEWERS[viewer][3]
             known = set()  # the viewer's processes after the jump before
+            starts = 0  # the viewer's starts until then
             for number, step in enumerate(steps):
                 with self.subTest(viewer=viewer, jump=number,
                                   options=step["options"],
@@ -225,7 +243,14 @@ class WithSessionBus(unittest.TestCase):
                         # sit out the launch wait.
                         self.assertEqual(pids, known)
                         self.assertLess(run.seconds, 2.9)
+                        shown = number == 0 or steps[number - 1][
+                            "document"] == step["document"] or \
+                            viewer not in SHOWS_THE_LAST_ONLY
+                        if viewer in BUS_REACHED and step["bus"] and shown:
+                            # Not even one that handed it over and ended.
+                            self.assertEqual(step["starts"], starts)
                     known = pids
+                    starts = step["starts"]
             with self.subTest(viewer=viewer, at="end"):
                 documents = 1 if one_window else 2
                 self.assertEqual(len(steps[-1]["windows"]), documents,
