@@ -40,6 +40,8 @@ class ForwardSearchTest : public ::testing::Test {
     fake::State().associations[document_] = "viewer.desktop";
     fake::State().posix.entries["viewer.desktop"] = {"Viewer", exec};
     fake::State().posix.bus = fake::PosixPlatform::BusAnswers;
+    // A viewer started hands the line over and ends.
+    fake::State().processLifeMs = 10;
     fake::State().posix.activatableNames = {"org.gnome.evince.Daemon",
                                             "org.mate.atril.Daemon",
                                             "org.x.reader.Daemon"};

@@ -11,6 +11,14 @@ namespace posix {
 
 namespace {
 
+// The run goes on without it: the viewer may still show the document once
+// it answers.
+std::string NoSignInTimeLine(const std::string& viewerName,
+                             const std::string& documentPath) {
+  return viewerName + " gave no sign within " + std::to_string(kLaunchWaitMs) +
+         " ms that it shows '" + documentPath + "'\n";
+}
+
 PosixOpening Refused(std::string message) {
   PosixOpening refused;
   refused.refusal = std::move(message);
@@ -151,6 +159,10 @@ bool OpenDocument(const std::string& documentPath, const std::string& desktopId,
           {opening.argv, opening.busArgv, opening.ready,
            RunningViewerReach(opening.family), opening.busArgvRunning},
           documentPath, request);
+      if (outcome == NoSignInTime) {
+        std::fputs(NoSignInTimeLine(opening.viewerName, documentPath).c_str(),
+                   out);
+      }
       // Only a viewer that took the command at its start can have kept one.
       if (outcome == ShownByRunning && !request.editor.words.empty() &&
           !opening.editorLine) {

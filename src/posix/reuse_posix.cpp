@@ -54,13 +54,14 @@ ReadySign SignForStart(const ReadySign& ready) {
   return ready;
 }
 
-// `argv`, a single-instance form, started and waited for.
-void StartUntilReady(platform::BusConnection bus,
+// `argv`, a single-instance form, started and waited for: whether it gave
+// its sign in time (or ended, or has none to give).
+bool StartUntilReady(platform::BusConnection bus,
                      const std::vector<std::string>& argv,
                      const ReadySign& sign, platform::BusSignalWatch watch) {
   const ReadySign ready = SignForStart(sign);
   const platform::ProcessHandle process = StartWithArguments(argv);
-  if (process != 0) WaitUntilReady(bus, process, ready, watch);
+  return process == 0 || WaitUntilReady(bus, process, ready, watch);
 }
 
 // Hands the jump to a running viewer that shows the document, where the
@@ -93,23 +94,23 @@ std::optional<std::string> FindViewerShowing(platform::BusConnection bus,
   return std::nullopt;
 }
 
-void WaitUntilReady(platform::BusConnection bus,
+bool WaitUntilReady(platform::BusConnection bus,
                     platform::ProcessHandle process, const ReadySign& ready,
                     platform::BusSignalWatch watch) {
   if (ready.kind == ReadyNoSign) {
     platform::WaitForProcess(process, kLaunchWaitMs);
-    return;
+    return true;
   }
   const std::uint64_t start = platform::MonotonicMs();
   for (;;) {
-    if (!platform::IsProcessRunning(process)) return;
+    if (!platform::IsProcessRunning(process)) return true;
     std::uint32_t left = Left(start, kLaunchWaitMs);
-    if (left == 0) return;
+    if (left == 0) return false;
     if (IsReady(bus, process, ready, watch, std::min(left, kBusAnswerMs))) {
-      return;
+      return true;
     }
     left = Left(start, kLaunchWaitMs);
-    if (left == 0) return;
+    if (left == 0) return false;
     platform::WaitForProcess(process, std::min(left, kReadyPollMs));
   }
 }
@@ -120,10 +121,10 @@ BusOutcome ShowThroughSessionBus(const BusStart& start,
   const platform::BusConnection bus = platform::ConnectSessionBus(kBusAnswerMs);
   if (bus == 0) {
     if (start.ready.kind == ReadyLocalServer) {
-      StartUntilReady(0, start.busArgv, start.ready, 0);
-    } else {
-      LaunchViewerWithArguments(start.argv, kLaunchWaitMs);
+      return StartUntilReady(0, start.busArgv, start.ready, 0) ? ShownByStart
+                                                               : NoSignInTime;
     }
+    LaunchViewerWithArguments(start.argv, kLaunchWaitMs);
     return ShownByStart;
   }
   const std::optional<platform::CommandLineFile> file =
@@ -151,10 +152,11 @@ BusOutcome ShowThroughSessionBus(const BusStart& start,
           ? platform::WatchBusSignal(bus, start.ready.object.interface.c_str(),
                                      start.ready.method, file->uri)
           : 0;
-  StartUntilReady(bus, running ? start.busArgvRunning : start.busArgv,
-                  start.ready, watch);
+  const bool shown = StartUntilReady(
+      bus, running ? start.busArgvRunning : start.busArgv, start.ready, watch);
   if (watch != 0) platform::StopWatchingBusSignal(bus, watch);
   platform::CloseSessionBus(bus);
+  if (!shown) return NoSignInTime;
   return running ? ShownByRunning : ShownByStart;
 }
 

@@ -71,6 +71,9 @@ struct BusStart {
 enum BusOutcome {
   ShownByStart,    // a viewer started, or no bus answered
   ShownByRunning,  // a viewer that was running already
+  // A viewer started that gave no sign of it within the launch wait: it
+  // is stuck, or hands the document to a running one that does not answer.
+  NoSignInTime,
 };
 
 // Opens the document over the bus form: a running viewer that shows it
@@ -96,9 +99,10 @@ std::optional<std::string> FindViewerShowing(platform::BusConnection bus,
                                              std::uint32_t timeoutMs);
 
 // Waits until the started `process` is ready by `ready`, has ended, or
-// kLaunchWaitMs have passed. `watch` gathers the signal of a
-// ReadyDocumentLoaded sign (0: none could be watched).
-void WaitUntilReady(platform::BusConnection bus,
+// kLaunchWaitMs have passed; false for the last when `ready` has a sign.
+// `watch` gathers the signal of a ReadyDocumentLoaded sign (0: none could
+// be watched).
+bool WaitUntilReady(platform::BusConnection bus,
                     platform::ProcessHandle process, const ReadySign& ready,
                     platform::BusSignalWatch watch);
 

@@ -415,7 +415,14 @@ TEST_F(ReuseTest, ZathuraIsStartedWhenNoneShowsTheDocument) {
     started.properties[kZathuraPath] = "/home/me/docs/z.pdf";
     state.posix.startedBusPeers = {{"org.pwmt.zathura.PID-100", started}};
     state.posix.startedRegistersAfterMs = c.registersAfterMs;
-    Run({"-p", "3", "z.pdf"});
+    const fake::RunResult result = Run({"-p", "3", "z.pdf"});
+    // One that gave no sign in time is said to.
+    EXPECT_EQ(result.output,
+              std::string("Page: 3\n") +
+                  (c.waitedMs == 3000 ? "zathura gave no sign within 3000 ms "
+                                        "that it shows 'z.pdf'\n"
+                                      : ""));
+    EXPECT_EQ(result.status, 0);
     EXPECT_EQ(state.posix.startedArguments,
               (std::vector<Argv>{{"/usr/bin/zathura", "-P", "3", "z.pdf"}}));
     EXPECT_TRUE(state.posix.numberCalls.empty());

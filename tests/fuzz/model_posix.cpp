@@ -88,6 +88,9 @@ struct PosixStart {
   std::string refusal;
   bool overBus = false;  // the session bus is asked first
   bool reused = false;   // a running zathura takes it: nothing is started
+  // The start is waited for until it gives its sign of readiness, which no
+  // viewer started here gives.
+  bool waitsForSign = false;
   // Started once the first is ready (sioyek's page from its top); the
   // program first, as in argv.
   std::vector<std::string> then;
@@ -695,7 +698,10 @@ void ModelBusForm(PosixStart& start, const Family& family,
     return;
   }
   start.overBus = true;
+  // Its own server needs no bus.
+  start.waitsForSign = family.bus == BusForm::LocalServer;
   if (setting.bus != fake::PosixPlatform::BusAnswers) return;
+  start.waitsForSign = family.bus != BusForm::XpdfRemote;
   switch (family.bus) {
     case BusForm::None:
     case BusForm::Daemon:
@@ -975,6 +981,9 @@ bool CheckDocument(Check& check, const std::string& path,
     const fake::PosixPlatform::EntryOpen& open = opens[check.entryOpens++];
     Require(open.desktopId == desktopId && open.documentPath == path,
             "opened with another entry or document", open.desktopId);
+    // Each open and each start takes the input's next outcome: whether a
+    // process came of it.
+    check.Take(0);
     return true;
   }
   // Whatever the entry, the document is never the program.
@@ -987,11 +996,17 @@ bool CheckDocument(Check& check, const std::string& path,
     Require(started[check.launches++] == start.argv,
             "started with other arguments", path);
   }
+  // One still running at the end of the wait, and not ready, is said to be.
+  if (check.Take(0) && start.waitsForSign && setting.lifeMs != 0) {
+    check.Line(start.viewerName +
+               " gave no sign within 3000 ms that it shows '" + path + "'\n");
+  }
   // The second start goes without the editor's form.
   if (!start.then.empty()) {
     Require(check.launches < started.size() &&
                 started[check.launches++] == start.then,
             "not started again once ready, or with other arguments", path);
+    check.Take(0);
   }
   return true;
 }
@@ -1032,6 +1047,10 @@ void CheckBus(const Check& check, const Setting& setting) {
   Require(answers || busCalls == 0, "asked a bus that did not answer");
   Require(check.pagesSent == platform.posix.numberCalls.size(),
           "sent a page nobody asked for");
+  Require(platform.nextOutcome == check.outcomes,
+          "started or opened more or less often than the outcomes taken",
+          std::to_string(platform.nextOutcome) + " for " +
+              std::to_string(check.outcomes));
 }
 
 }  // namespace model_posix
