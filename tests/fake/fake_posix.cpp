@@ -5,6 +5,7 @@
 #include "bus_posix.h"
 #include "fake_platform.h"
 #include "shell_words.h"
+#include "text.h"
 
 namespace fake {
 
@@ -184,6 +185,16 @@ std::optional<platform::BusValue> MethodAnswer(const platform::BusCall& call,
 
 }  // namespace
 
+bool Sendable(const platform::BusValue& value) {
+  if (!IsUtf8(value.text) || value.text.find('\0') != std::string::npos) {
+    return false;
+  }
+  for (const platform::BusValue& item : value.items) {
+    if (!Sendable(item)) return false;
+  }
+  return true;
+}
+
 std::string BusValueText(const platform::BusValue& value) {
   if (value.type == "s") return "'" + value.text + "'";
   if (value.type == "o") return value.text;
@@ -319,6 +330,10 @@ void CloseSessionBus(BusConnection bus) {
 std::optional<BusValue> CallBus(BusConnection, const BusCall& call,
                                 std::uint32_t timeoutMs) {
   fake::Note(fake::BusCallLine(call, timeoutMs));
+  // D-Bus carries no text that is not UTF-8: such a call is never sent.
+  for (const BusValue& argument : call.arguments) {
+    if (!fake::Sendable(argument)) return std::nullopt;
+  }
   std::optional<BusValue> reply = fake::Answer(call, timeoutMs);
   // GDBus gives no reply of another type than the one asked for.
   if (reply && reply->type != call.replyType) return std::nullopt;

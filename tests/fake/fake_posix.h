@@ -11,8 +11,11 @@
 
 namespace fake {
 
+// Whether the bus can carry the value: its texts UTF-8 without a NUL.
+bool Sendable(const platform::BusValue& value);
 // A value as a recorded line shows it: 'text', a number, true or false, an
-// object path as it is, a tuple in parentheses, an array in brackets.
+// object path as it is, a tuple in parentheses, an array in brackets, a
+// variant in angle brackets, a dictionary's entry as "key: value".
 std::string BusValueText(const platform::BusValue& value);
 // The line a bus call is recorded as: "CallBus NAME PATH INTERFACE METHOD
 // (ARGUMENTS) -> REPLYTYPE TIMEOUT", " starting" after it when the bus may

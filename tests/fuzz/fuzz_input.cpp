@@ -34,15 +34,15 @@ Input DecodeInput(const std::uint8_t* data, std::size_t size) {
     setting.bus = bus == 0   ? fake::PosixPlatform::BusNone
                   : bus == 2 ? fake::PosixPlatform::BusSilent
                              : fake::PosixPlatform::BusAnswers;
-    setting.zathuraRuns = bus == 3;
+    setting.viewersRun = bus == 3;
   }
   if (fuzzedExec) setting.exec = pieces[1];
   input.argv.assign(pieces.begin() + (fuzzedExec ? 2 : 1), pieces.end());
   input.cycle = control.size() > 2 ? control.substr(2) : "";
   const std::vector<std::string>& argv = input.argv;
-  if (setting.zathuraRuns && argv.size() > 1 && !argv[1].empty() &&
+  if (setting.viewersRun && argv.size() > 1 && !argv[1].empty() &&
       !setting.noAbsolutePath) {
-    setting.zathuraShows =
+    setting.viewersShow =
         argv[1][0] == '/' ? argv[1] : kPosixDirectory + argv[1];
   }
   return input;

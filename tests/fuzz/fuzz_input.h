@@ -10,8 +10,9 @@
 // the machine's .pdf ProgID, bit 1 one for the user's choice, bits 2 and 3
 // say how long each started viewer runs, bit 4 makes the Windows working
 // directory long, and bits 5 and 6 give POSIX its session bus: 0 none, 1 one
-// that answers, 2 one that never does, 3 one that answers with a zathura on
-// it showing the first argument's document. Each further byte gives, in its
+// that answers, 2 one that never does, 3 one that answers with a zathura, an
+// okular, a qpdfview and each of the evince family on it showing the first
+// argument's document. Each further byte gives, in its
 // bits 3 and up, the association of one argument in turn (modulo the viewers or
 // desktop entries of the host) and, in bits 0 to 2 and cycling, the outcome of
 // each launch, DDE initialisation, connection and execute. The remaining pieces
@@ -44,8 +45,10 @@ struct Setting {
   std::int64_t lifeMs = -1;     // of every started viewer; negative: for good
   std::string exec = "evince %U";  // the last desktop entry's Exec line
   fake::PosixPlatform::BusState bus = fake::PosixPlatform::BusNone;  // POSIX
-  bool zathuraRuns = false;  // a zathura on the bus shows the first argument
-  std::string zathuraShows;  // the path that zathura records, if any
+  // A viewer of each family that is reached on the bus runs, and shows the
+  // first argument's document: the path that it records, if any.
+  bool viewersRun = false;
+  std::string viewersShow;
 };
 
 struct Input {

@@ -7,7 +7,7 @@ import sys
 # POSIX desktop entries: 0 none, 1 evince, 2 atril, 3 okular, 4 zathura, 5 mupdf, 6 mupdf-gl, 7 mupdf-x11, 8 xpdf, 9 xpdf.real, 10 qpdfview, 11 other, 12 acroread, 13 long okular,
 # 14 sh -c wrapper, 15 bash -c wrapper, 16 env mupdf, 17 python3 script, 18 wine, 19 flatpak evince, 20 flatpak okular, 21 flatpak zathura (by app id), 22 flatpak mupdf,
 # 23 sh %f, 24 env -u HOME %f, 25 snap okular, 26 firefox-esr, 27 chromium, 28 google-chrome-stable, 29 xreader, 30 the Exec line given after the control piece (exec=...)
-# bus (POSIX): 0 none, 1 one that answers, 2 one that never answers, 3 one that answers with a zathura showing the first argument's document
+# bus (POSIX): 0 none, 1 one that answers, 2 one that never answers, 3 one that answers with a zathura, an okular, a qpdfview and the evince family showing the first argument's document
 def ctl(choices, earlier=False, outcomes=None, posix=False, companions=False, missing=False, exec=None, no_absolute=False, unc=False,
         registered=False, user_choice=False, life=0, long_directory=False, bus=0):
     outcomes = outcomes or [7] * len(choices)
@@ -112,6 +112,10 @@ seeds = {
  "posix_xreader_bus": (ctl([29, 29, 29], posix=True, bus=1), ["pdfjump", "-p", "3", "a.pdf", "-p", "0", "-d", "intro", "b.pdf", "-d", "", "c.pdf"]),
  "posix_bus_silent": (ctl([3, 10, 8, 4], posix=True, bus=2), ["pdfjump", "-p", "2", "a.pdf", "b.pdf", "c.pdf", "d.pdf"]),
  "posix_bus_zathura_shows": (ctl([4, 4, 3, 4], posix=True, bus=3), ["pdfjump", "-p", "5", "a.pdf", "b.pdf", "a.pdf", "-p", "0", "a.pdf", "-d", "x", "a.pdf"]),
+ # The document shown comes first: only the first argument is.
+ "posix_bus_okular_shows": (ctl([3] * 6, posix=True, bus=3), ["pdfjump", "a.pdf", "-p", "5", "a.pdf", "-d", "Chapter 5%", "a.pdf", "b.pdf", "-d", b"x\xff", "-p", "0", "a.pdf", "-e", "ed %f", "b.pdf"]),
+ "posix_bus_qpdfview_runs": (ctl([10] * 4, posix=True, bus=3, life=1), ["pdfjump", "a b.pdf", "-p", "5", "a b.pdf", "c.pdf", "-p", "0", "\xff.pdf"]),
+ "posix_bus_evince_family_shows": (ctl([1, 1, 2, 29, 1, 2], posix=True, bus=3, life=2), ["pdfjump", "a.pdf", "-p", "5", "a.pdf", "-d", "Chapter 5", "a.pdf", "b.pdf", "-p", "0", "-d", b"\xc3", "a.pdf", "-d", "", "a.pdf"]),
  "posix_bus_no_absolute_path": (ctl([8, 4, 16], posix=True, bus=3, no_absolute=True), ["pdfjump", "-p", "2", "a.pdf", "b.pdf", "c.pdf"]),
  "posix_sioyek_editor": (ctl([30, 30, 30, 30, 30], posix=True, exec="sioyek %f"), ["pdfjump", "-e", "'/opt/my ed/ed' \"say \\\"hi\\\"\" +%l %f 100%%", "-p", "3", "a.pdf", "-e", "ed +%l5 %f", "b.pdf", "-e", "ed %f 50%%3", "c.pdf", "-e", "ed %f ''", "d.pdf", "-e", "ed --at=%f:%l", "e.pdf"]),
  "posix_sioyek_editor_env_bus": (ctl([30, 30], posix=True, bus=1, exec="env A=1 sioyek %f"), ["pdfjump", "-e", "emacsclient +%l %f", "-p", "2", "a.pdf", "b.pdf"]),

@@ -33,7 +33,7 @@ struct Check {
   std::size_t connects = 0;
   std::size_t closes = 0;
   std::size_t busConnects = 0;  // POSIX: documents that ask the session bus
-  std::size_t pagesSent = 0;    // pages sent to a running zathura
+  std::size_t reached = 0;      // POSIX: calls that running viewers answered
   std::vector<std::string> said = {};  // the editor lines said once a run
 
   // The next scripted outcome, as the fake hands them out.

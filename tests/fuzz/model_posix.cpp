@@ -87,7 +87,13 @@ struct PosixStart {
   std::string notice;
   std::string refusal;
   bool overBus = false;  // the session bus is asked first
-  bool reused = false;   // a running zathura takes it: nothing is started
+  // A running viewer that shows it takes it: nothing is started, and it is
+  // sent `reachedBy` (a call as the fake records it), if anything.
+  bool reused = false;
+  std::string reachedBy;
+  // An okular --unique runs that does not show it: a start with an editor
+  // command goes without it, to hand the document over.
+  bool uniqueRuns = false;
   // The start is waited for until it gives its sign of readiness, which no
   // viewer started here gives.
   bool waitsForSign = false;
@@ -113,14 +119,25 @@ PosixStart Refuse(const std::string& message) {
 
 // How a running viewer of the family is reached when a session bus answers.
 enum class BusForm {
-  None,          // the bus is not asked
-  Unique,        // `--unique` after the program
-  XpdfRemote,    // a client of the remote server "pdfjump", for what the
-                 // server's commands carry whole only
-  ZathuraShown,  // nothing started when one already shows the document
-  Daemon,        // the evince family's daemon is asked; the start is as ever
-  LocalServer,   // the start as ever, waited for by its own server
+  None,        // the bus is not asked
+  XpdfRemote,  // a client of the remote server "pdfjump", for what the
+               // server's commands carry whole only
+  // Nothing started when one already shows the document, which is sent the
+  // jump by its own method; else the start as ever, or with `--unique`
+  // after the program (okular, qpdfview).
+  ZathuraShown,
+  OkularShown,
+  QpdfviewWindow,  // its --unique window takes any document
+  DaemonShown,     // found by the evince family's daemon
+  LocalServer,     // the start as ever, waited for by its own server
 };
+
+// What the running viewers on the input's bus are called and show.
+const char kZathuraPeer[] = "org.pwmt.zathura.PID-55";
+const char kZathuraFilename[] = "/org/pwmt/zathura org.pwmt.zathura filename";
+const char kDocumentOwner[] = ":1.7";  // the evince family's viewer
+const char* const kDaemons[] = {"org.gnome.evince.Daemon",
+                                "org.mate.atril.Daemon", "org.x.reader.Daemon"};
 
 // Where flatpak's forwarded document goes among the family's arguments.
 enum class FlatpakDocument { Last, AfterProgram };
@@ -318,13 +335,13 @@ const std::vector<Family>& Families() {
       {{"evince", "atril", "xreader"},
        Kind::Viewer,
        EvinceStart,
-       BusForm::Daemon,
+       BusForm::DaemonShown,
        {"org.gnome.Evince", D::Last, R::Nothing},
        {}},
       {{"okular"},
        Kind::Viewer,
        OkularStart,
-       BusForm::Unique,
+       BusForm::OkularShown,
        {"org.kde.okular", D::Last, R::Destination},
        {},
        EditorForm::OkularCmd},
@@ -350,7 +367,7 @@ const std::vector<Family>& Families() {
       {{"qpdfview"},
        Kind::Viewer,
        QpdfviewStart,
-       BusForm::Unique,
+       BusForm::QpdfviewWindow,
        {nullptr, D::Last, R::Page},
        {}},
       {{"sioyek"},
@@ -394,10 +411,6 @@ bool IsBrowserName(const std::string& base) {
   const Family* family = FamilyOf(base);
   return family != nullptr && family->kind == Kind::Browser;
 }
-
-// What a running zathura on the input's bus is called and shows.
-const char kZathuraPeer[] = "org.pwmt.zathura.PID-55";
-const char kZathuraFilename[] = "/org/pwmt/zathura org.pwmt.zathura filename";
 
 // What FindProgram does not find when the input says they are missing.
 const char* const kMissing[] = {"mupdf", "env", "/usr/bin/flatpak"};
@@ -683,6 +696,83 @@ bool XpdfRemoteCarries(const std::string& absolute,
           request.destination.find_first_of(unsendable) == std::string::npos);
 }
 
+// Bytes as a URL's fragment carries them: all but the ASCII letters, digits
+// and -._~ as %XX.
+std::string Encoded(const std::string& text) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string encoded;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (std::isalnum(byte) != 0 && byte < 0x80) {
+      encoded += c;
+    } else if (std::strchr("-._~", c) != nullptr && c != '\0') {
+      encoded += c;
+    } else {
+      encoded += {'%', kHex[byte >> 4], kHex[byte & 15]};
+    }
+  }
+  return encoded;
+}
+
+// Whether `text` is UTF-8: what the bus carries.
+bool IsUtf8Text(const std::string& text) {
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    std::size_t length = lead < 0x80           ? 1
+                         : (lead >> 5) == 0x6  ? 2
+                         : (lead >> 4) == 0xE  ? 3
+                         : (lead >> 3) == 0x1E ? 4
+                                               : 0;
+    if (length == 0 || i + length > text.size()) return false;
+    std::uint32_t point = length == 1 ? lead : lead & (0x7F >> length);
+    for (std::size_t k = 1; k < length; ++k) {
+      const auto next = static_cast<unsigned char>(text[i + k]);
+      if ((next >> 6) != 0x2) return false;
+      point = (point << 6) | (next & 0x3F);
+    }
+    const std::uint32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (point < least[length] || point > 0x10FFFF ||
+        (point >= 0xD800 && point <= 0xDFFF)) {
+      return false;
+    }
+    i += length;
+  }
+  return true;
+}
+
+// What an okular that shows the document is sent: the page from 1, or the
+// destination after the document's URI.
+void ReachOkular(PosixStart& start, bool shown, const std::string& absolute,
+                 const OpenRequest& request) {
+  start.reused = shown;
+  const std::string part = "CallBus org.kde.okular /okular org.kde.okular ";
+  if (request.pageNumber > 0) {
+    start.reachedBy = part + "goToPage (" + std::to_string(request.pageNumber) +
+                      ") -> () 500";
+  } else if (!request.destination.empty()) {
+    start.reachedBy = part + "openDocument ('file://" + absolute + "#" +
+                      Encoded(request.destination) + "') -> () 500";
+  }
+}
+
+// The Reload that the evince family's viewer `base` is sent, by the owner
+// that its daemon names.
+std::string ReloadCall(const std::string& base, const OpenRequest& request) {
+  const std::string object =
+      base == "atril"     ? "/org/mate/atril/Atril org.mate.atril"
+      : base == "xreader" ? "/org/x/reader/Xreader org.x.reader"
+                          : "/org/gnome/evince/Evince org.gnome.evince";
+  std::string place = "[]";
+  if (request.pageNumber > 0) {
+    place = "['page-index': <" + std::to_string(request.pageNumber - 1) + ">]";
+  } else if (!request.destination.empty()) {
+    place = "['named-dest': <'" + request.destination + "'>]";
+  }
+  return "CallBus " + std::string(kDocumentOwner) + " " + object +
+         ".Application Reload (" + place + ", 0) -> () 500";
+}
+
 // A family's start turned into its form for a session bus, as the family's
 // row says.
 void ModelBusForm(PosixStart& start, const Family& family,
@@ -702,13 +792,10 @@ void ModelBusForm(PosixStart& start, const Family& family,
   start.waitsForSign = family.bus == BusForm::LocalServer;
   if (setting.bus != fake::PosixPlatform::BusAnswers) return;
   start.waitsForSign = family.bus != BusForm::XpdfRemote;
+  const bool shown = !absolute.empty() && absolute == setting.viewersShow;
   switch (family.bus) {
     case BusForm::None:
-    case BusForm::Daemon:
     case BusForm::LocalServer:
-      break;
-    case BusForm::Unique:
-      start.argv.insert(start.argv.begin() + 1, "--unique");
       break;
     case BusForm::XpdfRemote: {
       std::vector<std::string> argv = {start.argv[0], "-remote", "pdfjump",
@@ -718,9 +805,40 @@ void ModelBusForm(PosixStart& start, const Family& family,
       break;
     }
     case BusForm::ZathuraShown:
-      start.reused = !absolute.empty() && absolute == setting.zathuraShows;
+      start.reused = shown;
+      if (request.pageNumber > 0) {
+        start.reachedBy = std::string("CallBus ") + kZathuraPeer +
+                          " /org/pwmt/zathura org.pwmt.zathura GotoPage (" +
+                          std::to_string(request.pageNumber - 1) +
+                          ") -> (b) 500";
+      }
+      break;
+    case BusForm::OkularShown:
+      start.argv.insert(start.argv.begin() + 1, "--unique");
+      ReachOkular(start, shown, absolute, request);
+      start.uniqueRuns = setting.viewersRun && !start.reused;
+      break;
+    case BusForm::QpdfviewWindow:
+      start.argv.insert(start.argv.begin() + 1, "--unique");
+      start.reused = setting.viewersRun && !absolute.empty();
+      start.reachedBy =
+          "CallBus local.qpdfview /MainWindow local.qpdfview.MainWindow "
+          "jumpToPageOrOpenInNewTab ('" +
+          absolute + "'" +
+          (request.pageNumber > 0 ? ", " + std::to_string(request.pageNumber)
+                                  : "") +
+          ") -> (b) 500";
+      break;
+    case BusForm::DaemonShown:
+      start.reused = shown;
+      start.reachedBy = ReloadCall(BaseName(start.argv[0]), request);
       break;
   }
+  // The bus carries texts of UTF-8 only: a call with another is not sent.
+  if (start.reused && !IsUtf8Text(start.reachedBy)) {
+    start.reused = false;
+  }
+  if (!start.reused) start.reachedBy.clear();
 }
 
 // A family's viewer that the entry runs itself, behind its runner (env)
@@ -942,11 +1060,22 @@ void SetUp(fake::Platform& platform, const fuzz::Input& input) {
     }
   }
   platform.posix.bus = setting.bus;
-  if (!setting.zathuraShows.empty()) {
+  if (!setting.viewersShow.empty()) {
     fake::PosixPlatform::BusPeer zathura;
     zathura.process = 55;
-    zathura.properties[kZathuraFilename] = setting.zathuraShows;
+    zathura.properties[kZathuraFilename] = setting.viewersShow;
     platform.posix.busPeers[kZathuraPeer] = zathura;
+    fake::PosixPlatform::BusPeer okular;
+    okular.textAnswers["/okular currentDocument"] = setting.viewersShow;
+    platform.posix.busPeers["org.kde.okular"] = okular;
+    platform.posix.busPeers["local.qpdfview"] = {};
+    // The daemons are not on the bus themselves, so that no line is sent
+    // through them.
+    platform.posix.busPeers[kDocumentOwner] = {};
+    for (const char* daemon : kDaemons) {
+      platform.posix.documentOwners[std::string(daemon) + " file://" +
+                                    setting.viewersShow] = kDocumentOwner;
+    }
   }
 }
 
@@ -962,16 +1091,17 @@ bool CheckDocument(Check& check, const std::string& path,
   check.Line(start.notice);
   if (start.overBus) ++check.busConnects;
   const bool editor = !request.editor.words.empty();
-  if (start.reused && editor) check.Line(fuzz::Keeps(start.viewerName));
   if (start.reused) {
-    // The running zathura shows it: sent the page's index, nothing started.
-    if (request.pageNumber > 0) {
-      const auto& sent = check.platform.posix.numberCalls;
-      Require(check.pagesSent < sent.size() &&
-                  sent[check.pagesSent++] ==
-                      std::string(kZathuraPeer) + " GotoPage " +
-                          std::to_string(request.pageNumber - 1),
-              "the page not sent to the running zathura", path);
+    // A viewer that takes the command at its start keeps its own.
+    if (editor && !EditorLine(check, path, desktopId, request, setting)) {
+      check.Line(fuzz::Keeps(start.viewerName));
+    }
+    // The running viewer shows it: sent the jump, nothing started.
+    if (!start.reachedBy.empty()) {
+      const auto& reached = check.platform.posix.answeredCalls;
+      Require(check.reached < reached.size() &&
+                  reached[check.reached++] == start.reachedBy,
+              "the jump not sent to the running viewer", start.reachedBy);
     }
     return true;
   }
@@ -990,7 +1120,11 @@ bool CheckDocument(Check& check, const std::string& path,
   Require(start.argv[0] != path, "the document started as a program", path);
   const auto& started = check.platform.posix.startedArguments;
   Require(check.launches < started.size(), "document not started", path);
-  if (editor) {
+  // The okular running takes the document from a start without the
+  // command, and keeps its own.
+  const bool handsOver = start.uniqueRuns && editor &&
+                         !EditorLine(check, path, desktopId, request, setting);
+  if (editor && !handsOver) {
     CheckEditorForm(started[check.launches++], start, request, path);
   } else {
     Require(started[check.launches++] == start.argv,
@@ -1000,6 +1134,8 @@ bool CheckDocument(Check& check, const std::string& path,
   if (check.Take(0) && start.waitsForSign && setting.lifeMs != 0) {
     check.Line(start.viewerName +
                " gave no sign within 3000 ms that it shows '" + path + "'\n");
+  } else if (handsOver) {
+    check.Line(fuzz::Keeps(start.viewerName));
   }
   // The second start goes without the editor's form.
   if (!start.then.empty()) {
@@ -1045,8 +1181,8 @@ void CheckBus(const Check& check, const Setting& setting) {
   Require(busCloses == (answers ? busConnects : 0),
           "a bus connection not closed once");
   Require(answers || busCalls == 0, "asked a bus that did not answer");
-  Require(check.pagesSent == platform.posix.numberCalls.size(),
-          "sent a page nobody asked for");
+  Require(check.reached == platform.posix.answeredCalls.size(),
+          "sent a running viewer a jump nobody asked for");
   Require(platform.nextOutcome == check.outcomes,
           "started or opened more or less often than the outcomes taken",
           std::to_string(platform.nextOutcome) + " for " +

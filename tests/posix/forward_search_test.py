@@ -226,8 +226,9 @@ class SourceLines(unittest.TestCase):
 
 class TheViewersOwnSearch(unittest.TestCase):
     """A session bus of the case's own: each viewer scrolls to the line
-    and marks it; the page from a start and, for zathura and evince, the
-    running viewer's own search when it shows the document already."""
+    and marks it; the page from a start and, for zathura, evince, okular
+    and qpdfview, the running viewer's own search when it shows the
+    document already."""
 
     def search(self, desk, viewer, line, source="main.tex"):
         """Runs -s LINE:SOURCE and judges the screen: the page and band
@@ -309,7 +310,7 @@ class TheViewersOwnSearch(unittest.TestCase):
         for viewer in SEARCHING:
             with self.subTest(viewer=viewer), self.desktop(viewer) as desk:
                 self.search(desk, viewer, 44)
-                if viewer in ("zathura", "evince"):
+                if viewer in ("zathura", "evince", "okular", "qpdfview"):
                     self.search(desk, viewer, 33)
                     # Still the one viewer, searching again.
                     self.assertEqual(len(viewer_processes(desk, viewer)), 1)
