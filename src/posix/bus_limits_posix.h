@@ -13,6 +13,10 @@ namespace posix {
 constexpr std::uint32_t kBusAnswerMs = 500;
 // How often a viewer just started is asked whether it is ready.
 constexpr std::uint32_t kReadyPollMs = 20;
+// How long a viewer that holds its document must use no processor time to
+// be taken as waiting for events (xpdf): its start's waits for the X server
+// take well under a millisecond each.
+constexpr std::uint32_t kIdleMs = 3 * kReadyPollMs;
 // The name that the run starting a viewer holds until it is ready.
 constexpr char kStartTurnName[] = "org.pdfjump.Starting";
 // The longest a run holds it: its look for a running viewer, a page sent

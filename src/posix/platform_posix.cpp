@@ -3,6 +3,7 @@
 // its own, and the session bus through GDBus.
 #include "platform_posix.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <gio/gdesktopappinfo.h>
 #include <gio/gio.h>
@@ -454,6 +455,37 @@ bool LocalServerAnswers(const char* name) {
               sizeof address) == 0;
   close(socket);
   return answers;
+}
+
+bool ProcessHoldsFile(ProcessHandle process, const char* path) {
+  struct stat file;
+  if (stat(path, &file) != 0) return false;
+  const std::string folder = "/proc/" + std::to_string(process) + "/fd";
+  DIR* descriptors = opendir(folder.c_str());
+  if (descriptors == nullptr) return false;
+  bool holds = false;
+  while (const dirent* entry = readdir(descriptors)) {
+    struct stat open;
+    // Each entry leads to the open file itself, whatever its name was.
+    if (fstatat(dirfd(descriptors), entry->d_name, &open, 0) == 0 &&
+        open.st_dev == file.st_dev && open.st_ino == file.st_ino) {
+      holds = true;
+      break;
+    }
+  }
+  closedir(descriptors);
+  return holds;
+}
+
+std::optional<std::uint64_t> ProcessCpuNs(ProcessHandle process) {
+  clockid_t clock;
+  timespec used;
+  if (clock_getcpuclockid(static_cast<pid_t>(process), &clock) != 0 ||
+      clock_gettime(clock, &used) != 0) {
+    return std::nullopt;
+  }
+  return static_cast<std::uint64_t>(used.tv_sec) * 1000000000u +
+         static_cast<std::uint64_t>(used.tv_nsec);
 }
 
 void WaitForProcess(ProcessHandle process, std::uint32_t timeoutMs) {

@@ -43,6 +43,12 @@ bool IsExecutableFile(const char* path);
 // in the temporary folder ($TMPDIR, else /tmp), as Qt's QLocalServer makes
 // one. The connection is closed at once, with nothing sent.
 bool LocalServerAnswers(const char* name);
+// Whether `process` holds the file at `path` open: one of its descriptors
+// (in /proc) is that file, by device and inode.
+bool ProcessHoldsFile(ProcessHandle process, const char* path);
+// The processor time that `process` has used so far, in nanoseconds; none
+// when it cannot be read.
+std::optional<std::uint64_t> ProcessCpuNs(ProcessHandle process);
 
 // A file named on a viewer's command line as GLib makes it whole, which is
 // how the viewers built on it record their documents: against the current

@@ -39,8 +39,34 @@ bool IsReady(platform::BusConnection bus, platform::ProcessHandle process,
     }
     case ReadyLocalServer:
       return platform::LocalServerAnswers(ready.object.name.c_str());
+    case ReadyHoldsDocumentIdle:
+      return false;  // over time: WaitUntilIdle
   }
   return false;
+}
+
+// Waits until the started `process` holds the document and has used no
+// processor time for kIdleMs, has ended, or the launch wait is over.
+void WaitUntilIdle(platform::ProcessHandle process, const ReadySign& ready) {
+  const std::uint64_t start = platform::MonotonicMs();
+  std::optional<std::uint64_t> used;
+  std::uint64_t since = start;
+  for (;;) {
+    if (!platform::IsProcessRunning(process)) return;
+    const std::uint32_t left = Left(start, kLaunchWaitMs);
+    if (left == 0) return;
+    const std::optional<std::uint64_t> now =
+        platform::ProcessHoldsFile(process, ready.object.name.c_str())
+            ? platform::ProcessCpuNs(process)
+            : std::nullopt;
+    if (!now || now != used) {
+      used = now;
+      since = platform::MonotonicMs();
+    } else if (platform::MonotonicMs() - since >= kIdleMs) {
+      return;
+    }
+    platform::WaitForProcess(process, std::min(left, kReadyPollMs));
+  }
 }
 
 // The sign to wait for once the process is started: a local server that
@@ -100,6 +126,10 @@ bool WaitUntilReady(platform::BusConnection bus,
   if (ready.kind == ReadyNoSign) {
     platform::WaitForProcess(process, kLaunchWaitMs);
     return true;
+  }
+  if (ready.kind == ReadyHoldsDocumentIdle) {
+    WaitUntilIdle(process, ready);
+    return;
   }
   const std::uint64_t start = platform::MonotonicMs();
   for (;;) {

@@ -21,7 +21,7 @@ namespace posix {
 // jump: then the run goes on, or at the latest when it has ended or the
 // launch wait is over.
 enum BusReadiness {
-  ReadyNoSign,  // nothing on the bus: the whole wait (xpdf's server is on X)
+  ReadyNoSign,  // nothing shows it: the whole wait
   // The process owns the name `object.name` (okular, qpdfview: --unique).
   ReadyOwnsName,
   // A peer signals `object.interface`.`method` with the document's URI:
@@ -38,6 +38,11 @@ enum BusReadiness {
   // One that answers before the start is a running viewer, which the
   // process started hands the document to and then ends.
   ReadyLocalServer,
+  // The process holds the document, `object.name`, open and has then used
+  // no processor time for kIdleMs (xpdf): it opens and shows the document,
+  // then takes its remote server's name on the X server, then waits for
+  // events. A client that hands its document to a running server ends.
+  ReadyHoldsDocumentIdle,
 };
 
 struct ReadySign {

@@ -543,7 +543,7 @@ TEST_F(ReuseTest, TheWaitEndsWhenTheViewerStartedIsReady) {
        60,
        -1,
        60},
-      {"xpdf shows nothing on the bus: the whole wait",
+      {"xpdf that never holds the document: the whole wait",
        {"x.pdf"},
        {},
        {},
@@ -577,6 +577,70 @@ TEST_F(ReuseTest, TheWaitEndsWhenTheViewerStartedIsReady) {
     EXPECT_LT(taken, start);
     EXPECT_EQ(calls.back(), "CloseSessionBus 9");
   }
+}
+
+struct IdleCase {
+  const char* what;
+  std::string holds;  // by the process started
+  std::uint64_t holdsAfterMs;
+  std::uint64_t busyForMs;
+  std::int64_t lifeMs;
+  std::uint64_t waitedMs;
+};
+
+// xpdf's server is ready once it holds the document and has gone idle:
+// it took its name on the X server after showing the document.
+TEST_F(ReuseTest, XpdfIsReadyOnceItHoldsTheDocumentAndIsIdle) {
+  const std::string x = "/home/me/docs/x.pdf";
+  const IdleCase cases[] = {
+      {"it holds it from the start, busy for 100 ms", x, 0, 100, -1, 160},
+      {"its opening is what takes long", x, 200, 100, -1, 260},
+      {"its showing is what takes long", x, 0, 900, -1, 960},
+      {"another file held is no sign", "/home/me/docs/y.pdf", 0, 0, -1, 3000},
+      {"never idle: the whole wait", x, 0, 5000, -1, 3000},
+      {"a client that hands over and ends", "", 0, 10, 30, 30},
+  };
+  for (const IdleCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    fake::Platform& state = fake::State();
+    state.posix.bus = fake::PosixPlatform::BusAnswers;
+    state.posix.startedHolds = c.holds;
+    state.posix.startedRegistersAfterMs = c.holdsAfterMs;
+    state.posix.startedBusyForMs = c.busyForMs;
+    state.processLifeMs = c.lifeMs;
+    Run({"-p", "2", "x.pdf"});
+    ASSERT_EQ(state.posix.startedArguments.size(), 1u);
+    EXPECT_EQ(state.nowMs - state.startedAtMs, c.waitedMs);
+    EXPECT_EQ(state.calls.back(), "CloseSessionBus 9");
+  }
+  // The document asked for by its absolute path, the time only then.
+  SetUp();
+  fake::State().posix.bus = fake::PosixPlatform::BusAnswers;
+  fake::State().posix.startedHolds = x;
+  fake::State().posix.startedRegistersAfterMs = 20;
+  Run({"x.pdf"});
+  const Argv calls = CallsFrom("StartViewerWithArguments");
+  const Argv expected = {"StartViewerWithArguments /usr/bin/xpdf",
+                         "IsProcessRunning 100",
+                         "ProcessHoldsFile 100 " + x,
+                         "WaitForProcess 100 20",
+                         "IsProcessRunning 100",
+                         "ProcessHoldsFile 100 " + x,
+                         "ProcessCpuNs 100",
+                         "WaitForProcess 100 20"};
+  ASSERT_GE(calls.size(), expected.size());
+  EXPECT_EQ(Argv(calls.begin(), calls.begin() + 8), expected);
+}
+
+// Without a bus xpdf is started as ever, and nothing is asked of it.
+TEST_F(ReuseTest, XpdfWithoutABusIsLeftTheWholeWait) {
+  fake::State().posix.startedHolds = "/home/me/docs/x.pdf";
+  Run({"-p", "2", "x.pdf"});
+  EXPECT_EQ(fake::State().posix.startedArguments,
+            (std::vector<Argv>{{"/usr/bin/xpdf", "x.pdf", "2"}}));
+  EXPECT_EQ(fake::State().nowMs - fake::State().startedAtMs, 3000u);
+  EXPECT_TRUE(CallsFrom("ProcessHoldsFile").empty());
 }
 
 struct ServerCase {

@@ -689,7 +689,8 @@ ViewerArguments XpdfStart(const Jump& jump) {
   }
   // The server opens what it is sent in its own directory, so the document
   // goes by its absolute path. Nothing on the bus shows the server ready:
-  // the bus only keeps jumps apart.
+  // the bus only keeps jumps apart, until the one started holds the
+  // document and waits for events.
   const std::optional<std::string> absolute =
       platform::AbsolutePath(jump.documentPath.c_str());
   if (!absolute || !StartsWith(*absolute, "/") ||
@@ -698,6 +699,8 @@ ViewerArguments XpdfStart(const Jump& jump) {
     return start;
   }
   start.busArguments = {"-remote", kXpdfServer, *absolute};
+  start.ready.kind = ReadyHoldsDocumentIdle;
+  start.ready.object.name = *absolute;
   start.busArguments.insert(
       start.busArguments.end(),
       start.arguments.begin() + static_cast<std::ptrdiff_t>(start.document) + 1,

@@ -1,6 +1,9 @@
 #include "fake_posix.h"
 
+#include <algorithm>
 #include <cstring>
+#include <optional>
+#include <string>
 
 #include "bus_posix.h"
 #include "fake_platform.h"
@@ -280,6 +283,27 @@ bool LocalServerAnswers(const char* name) {
          platform.startedAtMs != 0 && fake::LatestProcessRuns() &&
          platform.nowMs - platform.startedAtMs >=
              platform.posix.startedRegistersAfterMs;
+}
+
+bool ProcessHoldsFile(ProcessHandle process, const char* path) {
+  fake::Note("ProcessHoldsFile " + std::to_string(process) + " " + path);
+  const fake::Platform& platform = fake::Instance();
+  return process == platform.nextProcess && platform.startedAtMs != 0 &&
+         fake::LatestProcessRuns() && platform.posix.startedHolds == path &&
+         platform.nowMs - platform.startedAtMs >=
+             platform.posix.startedRegistersAfterMs;
+}
+
+std::optional<std::uint64_t> ProcessCpuNs(ProcessHandle process) {
+  fake::Note("ProcessCpuNs " + std::to_string(process));
+  const fake::Platform& platform = fake::Instance();
+  if (process != platform.nextProcess || platform.startedAtMs == 0 ||
+      !fake::LatestProcessRuns()) {
+    return std::nullopt;
+  }
+  return std::min(platform.nowMs - platform.startedAtMs,
+                  platform.posix.startedBusyForMs) *
+         1000000u;
 }
 
 DesktopEntry ReadDesktopEntry(const char* desktopId) {

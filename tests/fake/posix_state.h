@@ -62,6 +62,11 @@ struct PosixPlatform {
   // startedRegistersAfterMs, while it runs.
   std::set<std::string> localServers;
   std::set<std::string> startedLocalServers;
+  // The file that the latest process started holds open once it has run
+  // startedRegistersAfterMs, while it runs, and how long it uses the
+  // processor from its start (a millisecond of it each millisecond).
+  std::string startedHolds;
+  std::uint64_t startedBusyForMs = 0;
   // Another run holds the start turn until then.
   std::uint64_t turnHeldUntilMs = 0;
   // Every METHOD(u) call: the name, the method and the number.

@@ -276,6 +276,43 @@ class WithSessionBus(unittest.TestCase):
                                  result["windows"])
 
 
+def xpdf_start_then_jump(_):
+    """xpdf started by a first jump, and a second one made as soon as the
+    first run has ended: the first run's time, the page shown and xpdf's
+    processes."""
+    with desktop_for("xpdf") as desk:
+        first = desk.run(["-p", "3", "alpha.pdf"])
+        then = desk.run(["-p", "5", "alpha.pdf"])
+        seen, shown = desk.wait_for_page_in("alpha", 5, timeout=3)
+        if seen is None:
+            RESENT.append(("xpdf", "the jump right after its start"))
+            desk.run(["-p", "5", "alpha.pdf"])
+            seen, shown = desk.wait_for_page_in("alpha", 5)
+        time.sleep(0.5)  # a second server would be up by now
+        return {"runs": [first, then], "seen": seen, "shown": shown,
+                "pids": viewer_pids(desk, "xpdf.real"),
+                "windows": document_windows(desk)}
+
+
+class XpdfReady(unittest.TestCase):
+    def test_the_first_start_ends_once_the_server_takes_the_next_jump(self):
+        # Side by side, as the machine is busy in a real run of the tests.
+        results = in_parallel(xpdf_start_then_jump, range(4))
+        for number, result in results.items():
+            with self.subTest(desktop=number):
+                first, then = result["runs"]
+                self.assertEqual([first.status, then.status], [0, 0])
+                TIMES.append(("xpdf", "first start, then a jump",
+                              first.seconds))
+                # Not the whole launch wait: its server was seen ready.
+                self.assertLess(first.seconds, 2.5)
+                self.assertIsNotNone(result["seen"],
+                                     f"shows page {result['shown']}")
+                self.assertEqual(len(result["pids"]), 1, result["pids"])
+                self.assertEqual(len(result["windows"]), 1,
+                                 result["windows"])
+
+
 class WithoutSessionBus(unittest.TestCase):
     check_jumps = WithSessionBus.check_jumps
 
