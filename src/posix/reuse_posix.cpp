@@ -46,15 +46,16 @@ bool IsReady(platform::BusConnection bus, platform::ProcessHandle process,
 }
 
 // Waits until the started `process` holds the document and has used no
-// processor time for kIdleMs, has ended, or the launch wait is over.
-void WaitUntilIdle(platform::ProcessHandle process, const ReadySign& ready) {
+// processor time for kIdleMs, or has ended: true; false when the launch wait
+// is over first.
+bool WaitUntilIdle(platform::ProcessHandle process, const ReadySign& ready) {
   const std::uint64_t start = platform::MonotonicMs();
   std::optional<std::uint64_t> used;
   std::uint64_t since = start;
   for (;;) {
-    if (!platform::IsProcessRunning(process)) return;
+    if (!platform::IsProcessRunning(process)) return true;
     const std::uint32_t left = Left(start, kLaunchWaitMs);
-    if (left == 0) return;
+    if (left == 0) return false;
     const std::optional<std::uint64_t> now =
         platform::ProcessHoldsFile(process, ready.object.name.c_str())
             ? platform::ProcessCpuNs(process)
@@ -63,7 +64,7 @@ void WaitUntilIdle(platform::ProcessHandle process, const ReadySign& ready) {
       used = now;
       since = platform::MonotonicMs();
     } else if (platform::MonotonicMs() - since >= kIdleMs) {
-      return;
+      return true;
     }
     platform::WaitForProcess(process, std::min(left, kReadyPollMs));
   }
@@ -128,8 +129,7 @@ bool WaitUntilReady(platform::BusConnection bus,
     return true;
   }
   if (ready.kind == ReadyHoldsDocumentIdle) {
-    WaitUntilIdle(process, ready);
-    return;
+    return WaitUntilIdle(process, ready);
   }
   const std::uint64_t start = platform::MonotonicMs();
   for (;;) {

@@ -791,7 +791,7 @@ void ModelBusForm(PosixStart& start, const Family& family,
   // Its own server needs no bus.
   start.waitsForSign = family.bus == BusForm::LocalServer;
   if (setting.bus != fake::PosixPlatform::BusAnswers) return;
-  start.waitsForSign = family.bus != BusForm::XpdfRemote;
+  start.waitsForSign = true;
   const bool shown = !absolute.empty() && absolute == setting.viewersShow;
   switch (family.bus) {
     case BusForm::None:
