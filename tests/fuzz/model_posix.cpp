@@ -816,11 +816,12 @@ void ModelBusForm(PosixStart& start, const Family& family,
     case BusForm::OkularShown:
       start.argv.insert(start.argv.begin() + 1, "--unique");
       ReachOkular(start, shown, absolute, request);
-      start.uniqueRuns = setting.viewersRun && !start.reused;
+      // The viewers are on the bus only where a path could be made.
+      start.uniqueRuns = !setting.viewersShow.empty() && !start.reused;
       break;
     case BusForm::QpdfviewWindow:
       start.argv.insert(start.argv.begin() + 1, "--unique");
-      start.reused = setting.viewersRun && !absolute.empty();
+      start.reused = !setting.viewersShow.empty() && !absolute.empty();
       start.reachedBy =
           "CallBus local.qpdfview /MainWindow local.qpdfview.MainWindow "
           "jumpToPageOrOpenInNewTab ('" +
@@ -830,7 +831,8 @@ void ModelBusForm(PosixStart& start, const Family& family,
           ") -> (b) 500";
       break;
     case BusForm::DaemonShown:
-      start.reused = shown;
+      // The daemon is asked with the document's URI.
+      start.reused = shown && IsUtf8Text(absolute);
       start.reachedBy = ReloadCall(BaseName(start.argv[0]), request);
       break;
   }
