@@ -230,7 +230,7 @@ class TheViewersOwnSearch(unittest.TestCase):
     and qpdfview, the running viewer's own search when it shows the
     document already."""
 
-    def search(self, desk, viewer, line, source="main.tex"):
+    def search(self, desk, viewer, line, source="main.tex", running=False):
         """Runs -s LINE:SOURCE and judges the screen: the page and band
         that `synctex view` gives, the line in view and, but for okular,
         marked there."""
@@ -246,7 +246,7 @@ class TheViewersOwnSearch(unittest.TestCase):
                          "by the viewer\n")
         deadline = time.monotonic() + 20
         while True:
-            verdict = self.judge(desk, viewer, page, line_box)
+            verdict = self.judge(desk, viewer, page, line_box, running)
             if verdict is None or time.monotonic() > deadline:
                 break
             time.sleep(0.2)
@@ -254,9 +254,10 @@ class TheViewersOwnSearch(unittest.TestCase):
         TIMES.append((viewer + " (own)", [f"{line}:{source}"],
                       time.monotonic() - started))
 
-    def judge(self, desk, viewer, page, line_box):
+    def judge(self, desk, viewer, page, line_box, running=False):
         """None when a window shows the line's band of `page` in view, and
-        marked; else what is wrong."""
+        marked; else what is wrong. A running qpdfview draws its box in
+        black, whatever its highlightColor."""
         image = screen.grab(desk.display)
         wrong = f"no window shows page {page}"
         for _, *box in desk.windows():
@@ -272,8 +273,10 @@ class TheViewersOwnSearch(unittest.TestCase):
                 return None
             shift = BAND_SHIFT.get(viewer, 0) * (band_bottom - band_top)
             band_top, band_bottom = band_top + shift, band_bottom + shift
+            own_colour = viewer in SETTINGS and not (
+                running and viewer == "qpdfview")
             rows = mark_rows(image, page, area, page_top, scale,
-                             MARK if viewer in SETTINGS else None)
+                             MARK if own_colour else None)
             if not rows:
                 wrong = "no mark below the label"
             elif (rows[0] < band_top - SLACK or
@@ -311,7 +314,7 @@ class TheViewersOwnSearch(unittest.TestCase):
             with self.subTest(viewer=viewer), self.desktop(viewer) as desk:
                 self.search(desk, viewer, 44)
                 if viewer in ("zathura", "evince", "okular", "qpdfview"):
-                    self.search(desk, viewer, 33)
+                    self.search(desk, viewer, 33, running=True)
                     # Still the one viewer, searching again.
                     self.assertEqual(len(viewer_processes(desk, viewer)), 1)
 

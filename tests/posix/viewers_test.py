@@ -34,6 +34,8 @@ VIEWERS = {
 # Viewers whose own local server shows them ready, with a bus or none: the
 # run ends then, not after the whole launch wait.
 OWN_SERVER = {"sioyek"}
+# Viewers that open a window for every call, which nothing follows.
+WINDOW_PER_CALL = {"mupdf"}
 # Viewers that Debian 12 does not package, tested only with the stand-in at
 # their own program name and desktop entry: name -> desktop entry.
 STANDINS = {"xreader": "xreader.desktop", "papers": "org.gnome.Papers.desktop"}
@@ -95,6 +97,11 @@ class RealViewers(unittest.TestCase):
                 # With a session bus, or its own server, the wait ends once
                 # the viewer is ready (reuse_test.py).
                 self.assertLess(run.seconds, seen - started + 0.5)
+            elif viewer in WINDOW_PER_CALL:
+                # Nothing follows its start: the run waited only to see
+                # that it did not end at once.
+                self.assertGreater(run.seconds, 0.29)
+                self.assertLess(run.seconds, 2.9)
             else:
                 # The viewer stayed, so the run waited its full 3000 ms.
                 self.assertGreater(run.seconds, 2.9)
