@@ -22,7 +22,8 @@ each document shows its page.
 PDFJUMP_SOAK_JUMPS (default 50) is the jumps per viewer without faults,
 PDFJUMP_SOAK_FAULTS (default 3) the faults per viewer, each in a burst of
 its own with a quiet burst after it; PDFJUMP_SOAK_SEED chooses the random
-points (printed, so that a run can be made again). The figures (jumps,
+points (printed, so that a run can be made again); PDFJUMP_SOAK_VIEWERS
+(zathura,okular) soaks some of the viewers only. The figures (jumps,
 faults, runs lost) are printed at the end."""
 
 import concurrent.futures
@@ -37,7 +38,9 @@ import time
 import unittest
 
 import procs
+import sample_pdf
 import sample_synctex
+import screen
 from desktop import Desktop, set_up_module
 
 PDFJUMP = os.environ["PDFJUMP_EXE"]
@@ -79,11 +82,17 @@ DOCUMENTS = ("alpha", "beta")
 # Destination -> its page in the sample.
 DESTINATIONS = {"Chapter 5": 5, "intro": 2, "sec2": 4}
 PAGES = (3, 6, 1, 4, 2, 5)
-FIGURES = {}  # viewer -> {figure: count}
+# PDFJUMP_SOAK_VIEWERS=zathura,okular soaks those alone.
+if os.environ.get("PDFJUMP_SOAK_VIEWERS"):
+    VIEWERS = {name: VIEWERS[name]
+               for name in os.environ["PDFJUMP_SOAK_VIEWERS"].split(",")}
+FIGURES = {}  # (viewer, phase) -> {figure: count}
+SLOWEST = {}  # (viewer, phase) -> the slowest Run
 
 
 def setUpModule():
-    set_up_module(entries=[entry for entry, *_ in VIEWERS.values()])
+    set_up_module(entries=[entry for entry, *_ in VIEWERS.values()],
+                  programs=["/usr/bin/xdotool"])
     print(f"soak: {JUMPS} jumps and {FAULTS} faults a viewer, "
           f"PDFJUMP_SOAK_SEED={SEED}", file=sys.stderr)
 
@@ -92,20 +101,23 @@ def tearDownModule():
     if not FIGURES:
         return
     columns = ("jumps", "kills", "stops", "bus kills", "over bound", "lost",
-               "slowest s")
+               "slowest s", "soak s")
     print("\nsoak figures:\n  viewer    phase   " +
           "  ".join(f"{c:>10}" for c in columns), file=sys.stderr)
     for (viewer, phase), figure in sorted(FIGURES.items()):
         print(f"  {viewer:9} {phase:7} " + "  ".join(
-            f"{figure.get(c, 0):>10.3f}" if c == "slowest s" else
+            f"{figure.get(c, 0):>10.3f}" if c.endswith(" s") else
             f"{figure.get(c, 0):>10}" for c in columns), file=sys.stderr)
+    print("slowest runs:", file=sys.stderr)
+    for (viewer, phase), run in sorted(SLOWEST.items()):
+        print(f"  {viewer:9} {phase:7} {run}", file=sys.stderr)
 
 
 def in_parallel(function, names):
     """`function(name)` for each name on desktops side by side, no more at
-    once than half the cores can carry (each desktop runs a burst of
-    pdfjumps and its viewer); gives the results by name."""
-    workers = max(1, min(len(names), (os.cpu_count() or 2) // 2))
+    once than there are cores (a desktop mostly waits, on its viewer and
+    on the bounds of its runs); gives the results by name."""
+    workers = max(1, min(len(names), os.cpu_count() or 1))
     with concurrent.futures.ThreadPoolExecutor(workers) as pool:
         futures = {name: pool.submit(function, name) for name in names}
         return {name: future.result() for name, future in futures.items()}
@@ -122,9 +134,12 @@ def jump(viewer, number):
                                                                  "line")
     turn = number // 2
     kind = kinds[turn % len(kinds)]
-    page = PAGES[(turn // len(kinds)) % len(PAGES)]
+    # The two documents of one turn are three pages apart, so that a
+    # window judged by another's page fails.
+    page = PAGES[(turn // len(kinds) + 3 * (number % 2)) % len(PAGES)]
     if kind == "dest":
-        name = sorted(DESTINATIONS)[(turn // 3) % len(DESTINATIONS)]
+        name = sorted(DESTINATIONS)[(turn // 3 + number % 2) %
+                                    len(DESTINATIONS)]
         return ["-d", name], document, DESTINATIONS[name], f"Dest: {name}\n"
     if kind == "line":
         line = sample_synctex.lines_on(page)[0]
@@ -238,25 +253,60 @@ def desktop_for(viewer):
     return desk
 
 
+def pages_of(desk, document):
+    """The sample page that each window named for `document` shows across
+    its middle (None for one that shows none). With no window manager the
+    viewers' windows lie on top of each other: each is raised, and its
+    viewer draws it again, before it is read."""
+    pages = []
+    for window, name, *box in screen.windows(desk.display):
+        if document in name and screen.viewable(desk.display, window):
+            subprocess.run(["xdotool", "windowraise", window], env=desk.env,
+                           stdout=subprocess.DEVNULL,
+                           stderr=subprocess.DEVNULL, timeout=10)
+            time.sleep(0.1)
+            pages.append(screen.shown(screen.grab(desk.display),
+                                      sample_pdf.PAGE_COLOURS, box))
+    return pages
+
+
+def shows_page(desk, document, page, timeout=20):
+    """Polls until a window named for `document` shows `page`: a viewer
+    cut off from the bus may still show it in a window of its own beside
+    the one started after it. Gives None when it does, else the pages its
+    windows showed last."""
+    deadline = time.monotonic() + timeout
+    while True:
+        pages = pages_of(desk, document)
+        if page in pages:
+            return None
+        if time.monotonic() > deadline:
+            return pages
+        time.sleep(0.05)
+
+
 def last_jumps(desk, viewer, number):
-    """One lone jump to each document after the bursts: (document, page
-    asked, the run, whether its window showed the page). For a viewer
-    with one window for all, each is judged right after its run; for one
-    with a window a document, once both have run, so that the first
-    document's page is seen to stay."""
+    """One lone jump to a page of each document after the bursts: (document, page
+    asked, the run, its output, None when a window of the document showed
+    the page or else the pages its windows showed). For a viewer with one
+    window for all, each is judged right after its run; for one with a
+    window a document, once both have run, so that the first document's
+    page is seen to stay."""
     one_window = VIEWERS[viewer][3]
     results, pending = [], []
     for document_number in range(2):
-        options, document, page, output = jump(viewer, number +
-                                               document_number)
+        # A page, whatever the turn: a line's page is scrolled to the
+        # line, and does not fill the window's middle.
+        _, document, page, _ = jump(viewer, number + document_number)
+        options, output = ["-p", str(page)], f"Page: {page}\n"
         [run] = burst(desk, [(options, document)])
         pending.append((document, page, run, output))
         if one_window:
-            seen, _ = desk.wait_for_page_in(document, page)
-            results.append(pending.pop() + (seen is not None,))
+            results.append(pending.pop() + (shows_page(desk, document,
+                                                       page),))
     for document, page, run, output in pending:
-        seen, _ = desk.wait_for_page_in(document, page)
-        results.append((document, page, run, output, seen is not None))
+        results.append((document, page, run, output,
+                        shows_page(desk, document, page)))
     return results
 
 
@@ -265,6 +315,7 @@ def steady_soak(viewer):
     gives what the checks need."""
     entry, program, takes_destinations, one_window = VIEWERS[viewer]
     found = {"bad runs": [], "held": [], "runs": 0, "slowest": 0.0}
+    began = time.monotonic()
     with desktop_for(viewer) as desk:
         # The first jump starts the viewer; the soak is of the running one.
         options, document, page, _ = jump(viewer, 0)
@@ -280,7 +331,9 @@ def steady_soak(viewer):
             runs = burst(desk, [(o, d) for o, d, _, _ in planned])
             for run, (_, _, _, output) in zip(runs, planned):
                 found["runs"] += 1
-                found["slowest"] = max(found["slowest"], run.seconds)
+                if run.seconds > found["slowest"]:
+                    found["slowest"] = run.seconds
+                    SLOWEST[viewer, "steady"] = run
                 if run.status != 0 or not run.text.startswith(output) or \
                         run.hung:
                     found["bad runs"].append(run)
@@ -301,7 +354,7 @@ def steady_soak(viewer):
             found["held"].append(("end", names))
     FIGURES[viewer, "steady"] = {
         "jumps": found["runs"] + 1, "lost": len(found["bad runs"]),
-        "slowest s": found["slowest"]}
+        "slowest s": found["slowest"], "soak s": time.monotonic() - began}
     return found
 
 
@@ -315,8 +368,8 @@ class Steady(unittest.TestCase):
                 for document, page, run, output, shown in found["last"]:
                     self.assertEqual(run.status, 0, run)
                     self.assertTrue(run.text.startswith(output), run)
-                    self.assertTrue(shown, f"{document} does not show page "
-                                    f"{page} after the last jump")
+                    self.assertIsNone(shown, f"{document} shows {shown}, not "
+                                      f"page {page}, after the last jump")
                 self.assertEqual(found["held"], [],
                                  f"{START_TURN} held after a burst")
                 self.assertEqual(len(found["pids"]), 1 if one_window else 2,
@@ -395,6 +448,7 @@ def soak_with_faults(viewer):
     kinds = ["kill" if k % 2 == 0 else "stop" for k in range(FAULTS - 1)]
     kinds.insert(len(kinds) // 2, "bus kill")
     found = {"runs": [], "held": []}
+    began = time.monotonic()
     with desktop_for(viewer) as desk:
         options, document, page, _ = jump(viewer, 0)
         desk.run(options + [document + ".pdf"])
@@ -423,11 +477,13 @@ def soak_with_faults(viewer):
         if names is None or START_TURN in names:
             found["held"].append(("end", names))
     runs = found["runs"]
+    SLOWEST[viewer, "faults"] = max(runs, key=lambda run: run.seconds)
     FIGURES[viewer, "faults"] = dict(
         found["counts"], jumps=len(runs) + 3,
         lost=sum(1 for run in runs if lost(run)),
         **{"over bound": sum(1 for run in runs if run.seconds > RUN_BOUND),
-           "slowest s": max(run.seconds for run in runs)})
+           "slowest s": max(run.seconds for run in runs),
+           "soak s": time.monotonic() - began})
     return found
 
 
@@ -451,8 +507,9 @@ class WithFaults(unittest.TestCase):
                 for document, page, run, output, shown in found["last"]:
                     self.assertEqual(run.status, 0, run)
                     self.assertTrue(run.text.startswith(output), run)
-                    self.assertTrue(shown, f"{document} does not show page "
-                                    f"{page} once the faults are over")
+                    self.assertIsNone(shown, f"{document} shows {shown}, not "
+                                      f"page {page}, once the faults are "
+                                      "over")
                 # The faults were made: a viewer was there to be hit.
                 self.assertEqual(found["counts"]["bus kills"], 1)
                 self.assertGreater(found["counts"]["kills"] +
