@@ -17,7 +17,8 @@ within its bound with a line saying what it did, none hangs, the start
 turn's name is never left held, and once the faults are over a jump to
 each document shows its page.
 
-    PDFJUMP_SOAK_JUMPS=1000 PDFJUMP_SOAK_FAULTS=30 ctest --preset native -R soak
+    PDFJUMP_SOAK_JUMPS=1000 PDFJUMP_SOAK_FAULTS=30 \
+        ctest --preset native -R posix_soak_test --timeout 3600 -V
 
 PDFJUMP_SOAK_JUMPS (default 50) is the jumps per viewer without faults,
 PDFJUMP_SOAK_FAULTS (default 3) the faults per viewer, each in a burst of
