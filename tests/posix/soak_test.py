@@ -314,7 +314,7 @@ def last_jumps(desk, viewer, number):
 def steady_soak(viewer):
     """JUMPS jumps to a viewer in bursts of BURST, the last two alone;
     gives what the checks need."""
-    entry, program, takes_destinations, one_window = VIEWERS[viewer]
+    _, program, _, one_window = VIEWERS[viewer]
     found = {"bad runs": [], "held": [], "runs": 0, "slowest": 0.0}
     began = time.monotonic()
     with desktop_for(viewer) as desk:
@@ -443,7 +443,7 @@ class Faults:
 def soak_with_faults(viewer):
     """FAULTS faults to a running viewer, each in a burst, with a quiet
     burst after it; gives what the checks need."""
-    entry, program, *_ = VIEWERS[viewer]
+    program = VIEWERS[viewer][1]
     rng = random.Random(f"{SEED}-{viewer}")
     # Kills and stops alternate; the bus daemon is killed once, midway.
     kinds = ["kill" if k % 2 == 0 else "stop" for k in range(FAULTS - 1)]
