@@ -89,6 +89,7 @@ if os.environ.get("PDFJUMP_SOAK_VIEWERS"):
                for name in os.environ["PDFJUMP_SOAK_VIEWERS"].split(",")}
 FIGURES = {}  # (viewer, phase) -> {figure: count}
 SLOWEST = {}  # (viewer, phase) -> the slowest Run
+MEMORY = {}  # viewer -> resident KiB after SETTLED_JUMPS and at the end
 
 
 def setUpModule():
@@ -101,14 +102,21 @@ def setUpModule():
 def tearDownModule():
     if not FIGURES:
         return
+    # "otherwise": runs under faults that did not exit 0 with the lines of
+    # a steady run.
     columns = ("jumps", "kills", "stops", "bus kills", "over bound", "lost",
-               "slowest s", "soak s")
+               "otherwise", "slowest s", "soak s")
     print("\nsoak figures:\n  viewer    phase   " +
           "  ".join(f"{c:>10}" for c in columns), file=sys.stderr)
     for (viewer, phase), figure in sorted(FIGURES.items()):
         print(f"  {viewer:9} {phase:7} " + "  ".join(
             f"{figure.get(c, 0):>10.3f}" if c.endswith(" s") else
             f"{figure.get(c, 0):>10}" for c in columns), file=sys.stderr)
+    print(f"viewer's resident memory after {SETTLED_JUMPS} jumps and at the "
+          "end:", file=sys.stderr)
+    for viewer, (settled, end) in sorted(MEMORY.items()):
+        print(f"  {viewer:9} {settled / 1024:.1f} MiB, {end / 1024:.1f} MiB "
+              f"({(end - settled) / settled:+.1%})", file=sys.stderr)
     print("slowest runs:", file=sys.stderr)
     for (viewer, phase), run in sorted(SLOWEST.items()):
         print(f"  {viewer:9} {phase:7} {run}", file=sys.stderr)
@@ -353,6 +361,7 @@ def steady_soak(viewer):
         names = desk.bus_names()
         if names is None or START_TURN in names:
             found["held"].append(("end", names))
+    MEMORY[viewer] = (found["settled kib"], found["end kib"])
     FIGURES[viewer, "steady"] = {
         "jumps": found["runs"] + 1, "lost": len(found["bad runs"]),
         "slowest s": found["slowest"], "soak s": time.monotonic() - began}
@@ -465,6 +474,9 @@ def soak_with_faults(viewer):
                 runs = burst(desk, [(o, d) for o, d, _, _ in planned])
                 for thread in threads:
                     thread.join()
+                for run, (_, _, _, output) in zip(runs, planned):
+                    run.as_steady = run.status == 0 and \
+                        run.text.startswith(output)
                 found["runs"] += runs
                 number += BURST
                 names = desk.bus_names()
@@ -482,6 +494,7 @@ def soak_with_faults(viewer):
     FIGURES[viewer, "faults"] = dict(
         found["counts"], jumps=len(runs) + 3,
         lost=sum(1 for run in runs if lost(run)),
+        **{"otherwise": sum(1 for run in runs if not run.as_steady)},
         **{"over bound": sum(1 for run in runs if run.seconds > RUN_BOUND),
            "slowest s": max(run.seconds for run in runs),
            "soak s": time.monotonic() - began})
