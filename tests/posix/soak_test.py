@@ -103,15 +103,15 @@ def tearDownModule():
     if not FIGURES:
         return
     # "otherwise": runs under faults that did not exit 0 with the lines of
-    # a steady run.
+    # a steady run; "viewers left": the viewer's processes at the end.
     columns = ("jumps", "kills", "stops", "bus kills", "over bound", "lost",
-               "otherwise", "slowest s", "soak s")
+               "otherwise", "viewers left", "slowest s", "soak s")
     print("\nsoak figures:\n  viewer    phase   " +
-          "  ".join(f"{c:>10}" for c in columns), file=sys.stderr)
+          "  ".join(f"{c:>12}" for c in columns), file=sys.stderr)
     for (viewer, phase), figure in sorted(FIGURES.items()):
         print(f"  {viewer:9} {phase:7} " + "  ".join(
-            f"{figure.get(c, 0):>10.3f}" if c.endswith(" s") else
-            f"{figure.get(c, 0):>10}" for c in columns), file=sys.stderr)
+            f"{figure.get(c, 0):>12.3f}" if c.endswith(" s") else
+            f"{figure.get(c, 0):>12}" for c in columns), file=sys.stderr)
     print(f"viewer's resident memory after {SETTLED_JUMPS} jumps and at the "
           "end:", file=sys.stderr)
     for viewer, (settled, end) in sorted(MEMORY.items()):
@@ -484,6 +484,9 @@ def soak_with_faults(viewer):
                     found["held"].append((number, kind, names))
         faults.let_go()
         found["counts"] = dict(faults.counts)
+        # Not judged: after a bus that went away, or a viewer that stopped
+        # answering, a document may have a second viewer of its own.
+        found["left"] = len(settle(desk, program, 1, timeout=2.0))
         # Once the faults are over, each document is shown again.
         found["last"] = last_jumps(desk, viewer, number)
         names = desk.bus_names()
@@ -494,7 +497,8 @@ def soak_with_faults(viewer):
     FIGURES[viewer, "faults"] = dict(
         found["counts"], jumps=len(runs) + 3,
         lost=sum(1 for run in runs if lost(run)),
-        **{"otherwise": sum(1 for run in runs if not run.as_steady)},
+        **{"otherwise": sum(1 for run in runs if not run.as_steady),
+           "viewers left": found["left"]},
         **{"over bound": sum(1 for run in runs if run.seconds > RUN_BOUND),
            "slowest s": max(run.seconds for run in runs),
            "soak s": time.monotonic() - began})
