@@ -13,7 +13,15 @@ home, a dbus-daemon of their own) with Debian's viewers:
      callgrind (a count that hardly varies with the machine's load), and
      how many of them the dynamic loader spends relocating the libraries.
   F  per viewer, the time pdfjump takes to return from a first start (a
-     fresh desktop each time), and from a jump to the viewer it started.
+     fresh desktop each time; goal for mupdf and xpdf, which nothing on the
+     bus shows ready, 0.5 s), and from a jump to the viewer it started.
+     For each viewer that takes a jump while it runs (zathura, okular,
+     qpdfview, evince, atril), pdfjump -p N to it against two bare `gdbus
+     call`s on the same bus: the bus daemon's own GetId, and the viewer's
+     own method that turns the page (below, VIEWER_CALLS). The three take
+     turns, in ABCCBA order, after one untimed warm-up each, pdfjump and
+     the viewer's method each checked to turn the page; the figure is the
+     median, and the goal is pdfjump within 2.0 times either call.
 
     PYTHONPATH=tests/support bench/posix_bench.py [--pdfjump PROG]
         [--runs N] [--starts N] [--viewers a,b] [--json FILE]
@@ -41,6 +49,11 @@ except ImportError as missing:
     sys.exit(f"{missing}: run with PYTHONPATH=tests/support")
 
 GOAL_RUNNING = 1.2
+# A jump to a running viewer against a bare bus call, and the return from
+# a first start of a viewer that nothing shows ready.
+GOAL_JUMP = 2.0
+GOAL_FIRST_START_MS = 500
+NOT_SHOWN_READY = ("mupdf", "xpdf")
 # name -> (desktop entry of Debian's package, program of its process)
 VIEWERS = {
     "zathura": ("org.pwmt.zathura-pdf-poppler.desktop", "zathura"),
@@ -52,6 +65,70 @@ VIEWERS = {
     "mupdf": ("mupdf.desktop", "mupdf"),
 }
 DOCUMENT = "sample.pdf"
+BUS_DAEMON = ["--dest", "org.freedesktop.DBus", "--object-path",
+              "/org/freedesktop/DBus"]
+
+
+def zathura_call(desk):
+    """GotoPage (the index, from 0) on the zathura's own name."""
+    [pid] = pids(desk, "zathura")
+    return lambda page: [
+        "--dest", f"org.pwmt.zathura.PID-{pid}", "--object-path",
+        "/org/pwmt/zathura", "--method", "org.pwmt.zathura.GotoPage",
+        str(page - 1)]
+
+
+def okular_call(desk):
+    """goToPage (the number, from 1) on the name that `--unique` holds."""
+    return lambda page: [
+        "--dest", "org.kde.okular", "--object-path", "/okular", "--method",
+        "org.kde.okular.goToPage", str(page)]
+
+
+def qpdfview_call(desk):
+    """jumpToPageOrOpenInNewTab(path, number, refresh first) on the
+    `--unique` instance: the tab that shows the document."""
+    path = os.path.join(desk.docs, DOCUMENT)
+    return lambda page: [
+        "--dest", "local.qpdfview", "--object-path", "/MainWindow",
+        "--method", "local.qpdfview.MainWindow.jumpToPageOrOpenInNewTab",
+        path, str(page), "false"]
+
+
+def evince_family_call(daemon, daemon_path, application, interface):
+    """Reload({'page-index': index from 0}, timestamp 0) on the application
+    object of the process that the daemon's FindDocument says shows the
+    document, asked once before the timing."""
+    def call(desk):
+        uri = "file://" + os.path.join(desk.docs, DOCUMENT)
+        reply = subprocess.run(
+            ["gdbus", "call", "--session", "--dest", daemon,
+             "--object-path", daemon_path, "--method",
+             daemon + ".FindDocument", uri, "false"],
+            env=desk.env, stdout=subprocess.PIPE, text=True, check=True)
+        owner = reply.stdout.split("'")[1]
+        if not owner:
+            sys.exit(f"{daemon} knows no process that shows {uri}")
+        return lambda page: [
+            "--dest", owner, "--object-path", application, "--method",
+            interface + ".Reload",
+            f"{{'page-index': <uint32 {page - 1}>}}", "0"]
+    return call
+
+
+# viewer -> given the desktop where it runs and shows the document, the
+# gdbus arguments of its own call that shows page N.
+VIEWER_CALLS = {
+    "zathura": zathura_call,
+    "okular": okular_call,
+    "qpdfview": qpdfview_call,
+    "evince": evince_family_call(
+        "org.gnome.evince.Daemon", "/org/gnome/evince/Daemon",
+        "/org/gnome/evince/Evince", "org.gnome.evince.Application"),
+    "atril": evince_family_call(
+        "org.mate.atril.Daemon", "/org/mate/atril/Daemon",
+        "/org/mate/atril/Atril", "org.mate.atril.Application"),
+}
 
 
 def timed(argv, env, cwd):
@@ -157,6 +234,51 @@ def first_starts(pdfjump, viewer, starts):
             "running ms": statistics.median(then)}
 
 
+def jump_against_bus_calls(pdfjump, viewer, runs):
+    """Figure F, the jump: pdfjump and the two bare calls in ABCCBA order
+    on one running viewer."""
+    program = VIEWERS[viewer][1]
+    with desktop(pdfjump, viewer) as desk:
+        desk.run(["-p", "2", DOCUMENT])
+        if desk.wait_for_page(2)[0] is None:
+            sys.exit(f"{viewer} did not show the document")
+        own = VIEWER_CALLS[viewer](desk)
+        gdbus = ["gdbus", "call", "--session"]
+        commands = {
+            "pdfjump": lambda page: [pdfjump, "-p", str(page), DOCUMENT],
+            "method": lambda page: gdbus + own(page),
+            "GetId": lambda page: gdbus + BUS_DAEMON + [
+                "--method", "org.freedesktop.DBus.GetId"],
+        }
+        # The same work, once untimed: each of the two turns the page.
+        for name, page in (("pdfjump", 4), ("method", 5), ("pdfjump", 3),
+                           ("method", 6), ("GetId", 6)):
+            timed(commands[name](page), desk.env, desk.docs)
+            if desk.wait_for_page(page, timeout=5)[0] is None:
+                sys.exit(f"{viewer}: {name} did not turn the page")
+        # Settled: a second viewer that handed over has ended.
+        time.sleep(0.5)
+        before = sorted(pids(desk, program))
+        times = {name: [] for name in commands}
+        order = list(commands)
+        for run in range(runs):
+            turn = order if run % 2 == 0 else order[::-1]
+            for name in turn:
+                times[name].append(timed(commands[name](2 + (run % 5)),
+                                         desk.env, desk.docs))
+        time.sleep(0.5)
+        if sorted(pids(desk, program)) != before:
+            sys.exit(f"{viewer}: a viewer was started or ended meanwhile")
+    figure = {"runs": runs,
+              **{f"{name} ms": statistics.median(values)
+                 for name, values in times.items()},
+              **{f"{name} ±": spread(values)
+                 for name, values in times.items()}}
+    for name in ("GetId", "method"):
+        figure[f"ratio to {name}"] = figure["pdfjump ms"] / figure[f"{name} ms"]
+    return figure
+
+
 def machine():
     model = "unknown"
     with open("/proc/cpuinfo") as cpuinfo:
@@ -186,8 +308,12 @@ def main():
     become_subreaper()
     before = machine()
     running = running_zathura(pdfjump, max(options.runs, 4))
+    viewers = options.viewers.split(",")
     starts = {viewer: first_starts(pdfjump, viewer, options.starts)
-              for viewer in options.viewers.split(",")}
+              for viewer in viewers}
+    jumps = {viewer: jump_against_bus_calls(pdfjump, viewer,
+                                            max(options.runs, 4))
+             for viewer in viewers if viewer in VIEWER_CALLS}
     ratio = running["pdfjump ms"] / running["gdbus ms"]
     print(f"Medians of alternating runs on {before}; after "
           f"{os.getloadavg()[0]:.2f}. Times in ms.\n")
@@ -203,18 +329,39 @@ def main():
     for name in ("pdfjump", "gdbus"):
         print(f"| I | {name} | {running[name + ' instructions']:,} | "
               f"{running[name + ' relocating']:,} |")
-    print("\n| viewer | starts | return from a first start | slowest | "
-          "a jump to it |")
-    print("|---|---|---|---|---|")
+    print("\n| F | viewer | starts | return from a first start | slowest | "
+          "goal | met | a jump to it |")
+    print("|---|---|---|---|---|---|---|---|")
     for viewer, figure in starts.items():
-        print(f"| {viewer} | {figure['starts']} | "
+        if viewer in NOT_SHOWN_READY:
+            met = figure["first start ms"] <= GOAL_FIRST_START_MS
+            goal = f"≤ {GOAL_FIRST_START_MS} | {'yes' if met else 'no'}"
+        else:
+            goal = "– | –"
+        print(f"| F | {viewer} | {figure['starts']} | "
               f"{figure['first start ms']:.0f} | "
-              f"{figure['first start max ms']:.0f} | "
+              f"{figure['first start max ms']:.0f} | {goal} | "
               f"{figure['running ms']:.0f} |")
+    if jumps:
+        print("\n| F | -p N to the running viewer | runs | pdfjump | "
+              "gdbus GetId | gdbus, the viewer's method | ratio to GetId | "
+              "ratio to the method | goal | met |")
+        print("|---|---|---|---|---|---|---|---|---|---|")
+    for viewer, figure in jumps.items():
+        met = max(figure["ratio to GetId"],
+                  figure["ratio to method"]) <= GOAL_JUMP
+        print(f"| F | {viewer} | {figure['runs']} | "
+              + " | ".join(f"{figure[name + ' ms']:.1f} ± "
+                           f"{figure[name + ' ±']:.1f}"
+                           for name in ("pdfjump", "GetId", "method"))
+              + f" | {figure['ratio to GetId']:.2f} | "
+              f"{figure['ratio to method']:.2f} | ≤ {GOAL_JUMP} | "
+              f"{'yes' if met else 'no'} |")
     if options.json:
         with open(options.json, "w") as out:
             json.dump({"running zathura": dict(running, ratio=ratio),
-                       "first starts": starts}, out, indent=1)
+                       "first starts": starts, "jumps": jumps}, out,
+                      indent=1)
 
 
 if __name__ == "__main__":

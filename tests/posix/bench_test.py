@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """bench/posix_bench.py on a reduced count: it runs through against the real
-zathura and prints the figure and a row for each viewer asked for. Whether
-the goal is met is for the full count, not for this."""
+zathura and prints the figures and, for each viewer asked for, its first
+start and its jump against the bare bus calls. Whether the goals are met is
+for the full count, not for this."""
 
 import json
 import os
@@ -39,9 +40,18 @@ class Bench(unittest.TestCase):
             self.assertLess(counts[f"{run_name} relocating"],
                             counts[f"{run_name} instructions"])
         self.assertEqual(sorted(results["first starts"]), ["okular", "zathura"])
+        self.assertEqual(sorted(results["jumps"]), ["okular", "zathura"])
         for viewer in ("zathura", "okular"):
-            self.assertRegex(run.stdout,
-                             rf"\| {viewer} \| 1 \| [0-9]+ \| [0-9]+ \| [0-9]+ \|")
+            self.assertRegex(
+                run.stdout, rf"\| F \| {viewer} \| 1 \| [0-9]+ \| [0-9]+ \| "
+                r"– \| – \| [0-9]+ \|")
+            self.assertRegex(
+                run.stdout, rf"\| F \| {viewer} \| 4 \| "
+                + rf"{NUMBER} ± {NUMBER} \| " * 3
+                + rf"{NUMBER} \| {NUMBER} \| ≤ 2\.0 \| (yes|no) \|")
+            figure = results["jumps"][viewer]
+            self.assertAlmostEqual(figure["ratio to GetId"],
+                                   figure["pdfjump ms"] / figure["GetId ms"])
         # A jump to the running viewer does not sit out the launch wait.
         for viewer, figure in results["first starts"].items():
             self.assertLess(figure["running ms"], 2900, viewer)

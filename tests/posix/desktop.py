@@ -155,6 +155,31 @@ class Desktop:
         and never answers, or lets it go on again."""
         os.kill(self.bus.pid, signal.SIGSTOP if frozen else signal.SIGCONT)
 
+    def kill_session_bus(self):
+        """Kills the private bus (SIGKILL), as a crash would: every
+        connection to it is cut and its socket file stays behind. A new
+        one on the same address is start_session_bus again."""
+        self.bus.kill()
+        self.bus.wait()
+        self.bus.stdout.close()
+
+    def bus_names(self):
+        """The names that the private bus has owners for (ListNames); None
+        when it does not answer within two seconds."""
+        try:
+            reply = subprocess.run(
+                ["gdbus", "call", "--session", "--dest",
+                 "org.freedesktop.DBus", "--object-path",
+                 "/org/freedesktop/DBus", "--method",
+                 "org.freedesktop.DBus.ListNames"],
+                env=self.env, stdout=subprocess.PIPE,
+                stderr=subprocess.DEVNULL, text=True, timeout=2)
+        except subprocess.TimeoutExpired:
+            return None
+        if reply.returncode != 0:
+            return None
+        return re.findall(r"'([^']*)'", reply.stdout)
+
     def set_default(self, desktop_id, mime_type="application/pdf"):
         self.defaults[mime_type] = desktop_id
         with open(os.path.join(self.config, "mimeapps.list"), "w") as f:
