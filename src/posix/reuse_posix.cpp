@@ -106,17 +106,16 @@ std::optional<std::string> FindViewerShowing(platform::BusConnection bus,
                                              ShownDocument shown,
                                              const std::string& file,
                                              std::uint32_t timeoutMs) {
-  const std::uint64_t start = platform::MonotonicMs();
   const std::optional<std::vector<std::string>> names =
       ListBusNames(bus, timeoutMs);
   if (!names) return std::nullopt;
+  // Each is given the whole time: one that has stopped answering must not
+  // keep the one that shows the document from being asked.
   for (const std::string& name : *names) {
     if (!StartsWith(name, object.name)) continue;
-    const std::uint32_t left = Left(start, timeoutMs);
-    if (left == 0) break;
     platform::BusObject candidate = object;
     candidate.name = name;
-    if (shown(bus, candidate, left) == file) return name;
+    if (shown(bus, candidate, timeoutMs) == file) return name;
   }
   return std::nullopt;
 }

@@ -95,8 +95,9 @@ using ShownDocument = std::optional<std::string> (*)(
     std::uint32_t timeoutMs);
 
 // The bus name of a running viewer whose `object` shows `file` by `shown`,
-// among the names that begin with `object.name`, within `timeoutMs`. One
-// that does not answer in time is taken for one that does not show it.
+// among the names that begin with `object.name`, each asked within
+// `timeoutMs`. One that does not answer in time is taken for one that does
+// not show it.
 std::optional<std::string> FindViewerShowing(platform::BusConnection bus,
                                              const platform::BusObject& object,
                                              ShownDocument shown,

@@ -379,6 +379,24 @@ TEST_F(ReuseTest, ARunningViewerThatShowsTheDocumentIsSentTheJump) {
   }
 }
 
+// A zathura that has stopped answering costs its own wait, and the one
+// after it that shows the document is still asked.
+TEST_F(ReuseTest, AStoppedZathuraDoesNotHideTheOneThatShowsTheDocument) {
+  fake::State().posix.bus = fake::PosixPlatform::BusAnswers;
+  Peer stopped;
+  stopped.silent = true;
+  Peer showing;
+  showing.properties[kZathuraPath] = "/home/me/docs/z.pdf";
+  fake::State().posix.busPeers = {{"org.pwmt.zathura.PID-11", stopped},
+                                  {"org.pwmt.zathura.PID-77", showing}};
+  const fake::RunResult result = Run({"-p", "3", "z.pdf"});
+  EXPECT_EQ(result.output, "Page: 3\n");
+  EXPECT_TRUE(fake::State().posix.startedArguments.empty());
+  EXPECT_EQ(fake::State().posix.numberCalls,
+            Argv{"org.pwmt.zathura.PID-77 GotoPage 2"});
+  EXPECT_EQ(fake::State().nowMs, 1000u + 500u);
+}
+
 struct ZathuraCase {
   const char* what;
   std::string shown;  // the running zathura's document
