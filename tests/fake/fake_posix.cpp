@@ -117,16 +117,24 @@ std::optional<platform::BusValue> PropertyAnswer(const platform::BusCall& call,
   return posix::BusTuple({variant});
 }
 
+// The peer that answers the call's method; none, the call's whole time
+// taken, for a method it leaves unanswered.
+const PosixPlatform::BusPeer* AnsweringMethod(const platform::BusCall& call,
+                                              std::uint32_t timeoutMs) {
+  const PosixPlatform::BusPeer* peer =
+      AnsweringPeer(call.object.name, timeoutMs);
+  if (peer != nullptr && peer->unansweredMethods.count(call.method) != 0) {
+    Instance().nowMs += timeoutMs;
+    return nullptr;
+  }
+  return peer;
+}
+
 // METHOD(u) -> (b): a page sent.
 std::optional<platform::BusValue> NumberAnswer(const platform::BusCall& call,
                                                std::uint32_t timeoutMs) {
-  const PosixPlatform::BusPeer* peer =
-      AnsweringPeer(call.object.name, timeoutMs);
+  const PosixPlatform::BusPeer* peer = AnsweringMethod(call, timeoutMs);
   if (peer == nullptr) return std::nullopt;
-  if (peer->unansweredMethods.count(call.method) != 0) {
-    Instance().nowMs += timeoutMs;
-    return std::nullopt;
-  }
   const std::string sent =
       call.method + " " + std::to_string(call.arguments.at(0).number);
   Instance().posix.numberCalls.push_back(call.object.name + " " + sent);
@@ -164,13 +172,8 @@ std::optional<platform::BusValue> OwnerAnswer(const platform::BusCall& call,
 // it holds for a call without arguments.
 std::optional<platform::BusValue> MethodAnswer(const platform::BusCall& call,
                                                std::uint32_t timeoutMs) {
-  const PosixPlatform::BusPeer* peer =
-      AnsweringPeer(call.object.name, timeoutMs);
+  const PosixPlatform::BusPeer* peer = AnsweringMethod(call, timeoutMs);
   if (peer == nullptr) return std::nullopt;
-  if (peer->unansweredMethods.count(call.method) != 0) {
-    Instance().nowMs += timeoutMs;
-    return std::nullopt;
-  }
   if (call.replyType == "(s)") {
     const auto found =
         peer->textAnswers.find(call.object.path + " " + call.method);
