@@ -107,6 +107,19 @@ def document_windows(desk):
                   if "alpha" in name or "beta" in name)
 
 
+START_TURN = "org.pdfjump.Starting"
+
+
+def wait_until(holds, timeout=3.0):
+    """Whether `holds()` came true within `timeout` seconds."""
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        if holds():
+            return True
+        time.sleep(0.02)
+    return holds()
+
+
 def entry_programs(viewer):
     """The program that the viewer's desktop entry runs, and the one beside
     it that pdfjump may start instead (xpdf's)."""
@@ -259,6 +272,28 @@ class WithSessionBus(unittest.TestCase):
 
     def test_five_jumps_reach_the_viewer_that_shows_the_document(self):
         self.check_jumps(in_parallel(five_jumps, list(VIEWERS)))
+
+    def test_a_run_killed_in_its_start_turn_leaves_no_name_held(self):
+        # okular takes the longest to show that it is ready.
+        with desktop_for("okular") as desk:
+            run = desk.start(["-p", "3", "alpha.pdf"])
+            held = wait_until(lambda: START_TURN in (desk.bus_names() or []))
+            self.assertTrue(held, "the start turn was never taken")
+            run.kill()
+            run.communicate()
+            self.assertTrue(
+                wait_until(lambda: START_TURN not in (desk.bus_names() or [])),
+                f"{START_TURN} still held after the run was killed")
+            # The viewer it started goes on starting, and once it is ready
+            # takes the next jump (a jump made before would start another,
+            # the turn no longer held for it).
+            self.assertTrue(wait_until(
+                lambda: "org.kde.okular" in (desk.bus_names() or []), 15))
+            after = desk.run(["-p", "5", "alpha.pdf"])
+            self.assertEqual(after.status, 0)
+            seen, shown = desk.wait_for_page_in("alpha", 5)
+            self.assertIsNotNone(seen, f"shows page {shown}")
+            self.assertEqual(len(viewer_pids(desk, "okular")), 1)
 
     def test_a_jump_while_the_viewer_starts_reaches_the_same_window(self):
         results = in_parallel(two_jumps_apart, list(VIEWERS))
