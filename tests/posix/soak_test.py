@@ -59,9 +59,11 @@ MEMORY_GROWTH = 0.20
 # The longest one run may take, from its own limits: 500 ms for each call
 # on the bus and 3 s for a start. A run that finds no viewer waits for the
 # start turn (at most the turn's holder's start and two calls, 4 s), then
-# makes its own start (3 s) and no more than six calls (connect, the look
-# for a running viewer before and in the turn, the jump, the name's owner:
-# 3 s). 10 s, and a run still going past it is lost.
+# makes its own start (3 s) and no more than six calls that wait out their
+# time (connect, the look for a running viewer before and in the turn, each
+# viewer that has stopped answering asked once in each, the name's owner:
+# 3 s, with the one viewer process that the faults stop). 10 s, and a run
+# still going past it is lost.
 RUN_BOUND = 10.0
 # A run not ended this long after its start is taken as hung and killed.
 HANG = 30.0
