@@ -295,8 +295,10 @@ class Services(unittest.TestCase):
         self.assertGreaterEqual(abandoned, 9900)
         self.assertLess(abandoned, 10800)
         # The 3 s start wait, the 10 s timeout, then the disconnect waits
-        # until the server has finished the execute.
-        self.assertLess(result.seconds, 3 + late_ms / 1000 + 2.5)
+        # until the server has finished the execute; Wine's own start and
+        # end take up to seconds more on a busy machine (16.53 s seen with
+        # the Linux tests beside it on four cores).
+        self.assertLess(result.seconds, 3 + late_ms / 1000 + 5)
 
 
 class ColdStart(unittest.TestCase):
