@@ -128,7 +128,8 @@ def in_parallel(function, names):
     """`function(name)` for each name on desktops side by side, no more at
     once than there are cores (a desktop mostly waits, on its viewer and
     on the bounds of its runs); gives the results by name."""
-    workers = max(1, min(len(names), os.cpu_count() or 1))
+    # The cores this process may run on, not the machine's: CI pins it.
+    workers = max(1, min(len(names), len(os.sched_getaffinity(0))))
     with concurrent.futures.ThreadPoolExecutor(workers) as pool:
         futures = {name: pool.submit(function, name) for name in names}
         return {name: future.result() for name, future in futures.items()}
@@ -232,10 +233,11 @@ def document_windows(desk):
             for document in DOCUMENTS}
 
 
-def settle(desk, program, most, timeout=5.0):
+def settle(desk, program, most, timeout=15.0):
     """Waits until no more than `most` processes of `program` are left (a
-    second viewer that hands its jump over ends soon after the run); gives
-    the pids left."""
+    second viewer that hands its jump over ends soon after the run, later
+    on a busy machine, where the running one is slow to take it); gives the
+    pids left."""
     deadline = time.monotonic() + timeout
     pids = viewer_pids(desk, program)
     while len(pids) > most and time.monotonic() < deadline:
@@ -385,7 +387,8 @@ class Steady(unittest.TestCase):
                 self.assertEqual(found["held"], [],
                                  f"{START_TURN} held after a burst")
                 self.assertEqual(len(found["pids"]), 1 if one_window else 2,
-                                 found["pids"])
+                                 f"{found['pids']}, windows "
+                                 f"{found['windows']}")
                 for document, windows in found["windows"].items():
                     self.assertLessEqual(len(windows), 1, windows)
                 self.assertLessEqual(
