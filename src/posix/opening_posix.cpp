@@ -96,7 +96,6 @@ PosixOpening DirectOpening(const EntryViewer& viewer,
   if (start.refusal) return Refused(*start.refusal);
   PosixOpening opening;
   opening.family = viewer.family;
-  opening.settleMs = StartSettleMs(viewer.family);
   opening.viewerName = BaseName(start.program, "/");
   if (!viewer.launcher.empty()) {
     opening.argv.push_back(runner);
@@ -153,7 +152,7 @@ bool OpenDocument(const std::string& documentPath, const std::string& desktopId,
   std::fputs(opening.notice.c_str(), out);
   if (!opening.argv.empty()) {
     if (opening.busArgv.empty()) {
-      LaunchViewerWithArguments(opening.argv, opening.settleMs);
+      LaunchViewerWithArguments(opening.argv, StartSettleMs(opening.family));
     } else {
       const BusOutcome outcome = ShowThroughSessionBus(
           {opening.argv, opening.busArgv, opening.ready,

@@ -4,7 +4,6 @@
 #ifndef PDFJUMP_OPENING_POSIX_H
 #define PDFJUMP_OPENING_POSIX_H
 
-#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,7 +13,6 @@
 #include "platform_posix.h"
 #include "request.h"
 #include "reuse_posix.h"
-#include "run_limits.h"
 
 namespace posix {
 
@@ -41,8 +39,6 @@ struct PosixOpening {
   std::optional<EditorDecline> editorLine;
   std::vector<std::string> busArgvRunning;
   std::string viewerName;  // as the lines name it
-  // How long the start without a bus is waited for.
-  std::uint32_t settleMs = kLaunchWaitMs;
 };
 
 extern const Host kHost;

@@ -308,6 +308,19 @@ std::optional<std::string> FindDocument(platform::BusConnection bus,
   return ReplyText(platform::CallBus(bus, call, timeoutMs));
 }
 
+// The viewer that shows `uri` already, by its unique name, as one of the
+// daemon's names answers; none when no daemon knows one.
+std::optional<std::string> ViewerShowingDocument(platform::BusConnection bus,
+                                                 const Daemon& daemon,
+                                                 const std::string& uri) {
+  for (const platform::BusObject& object : DaemonObjects(daemon)) {
+    std::optional<std::string> owner =
+        FindDocument(bus, object, uri, false, kBusAnswerMs);
+    if (owner && !owner->empty()) return owner;
+  }
+  return std::nullopt;
+}
+
 // The viewer `owner` (a unique name) shows the document: its first window
 // is sent the line.
 bool SyncViewInWindow(platform::BusConnection bus, const Daemon& daemon,
@@ -396,14 +409,9 @@ bool EvinceReachRunning(platform::BusConnection bus, const ReadySign& ready,
   }
   const Daemon* daemon = DaemonOf(ready.object.interface);
   if (daemon == nullptr) return false;
-  for (const platform::BusObject& object : DaemonObjects(*daemon)) {
-    const std::optional<std::string> owner =
-        FindDocument(bus, object, file.uri, false, kBusAnswerMs);
-    if (owner && !owner->empty()) {
-      return ReloadAt(bus, *daemon, *owner, request);
-    }
-  }
-  return false;
+  const std::optional<std::string> owner =
+      ViewerShowingDocument(bus, *daemon, file.uri);
+  return owner && ReloadAt(bus, *daemon, *owner, request);
 }
 
 // ---- okular.
@@ -1001,13 +1009,9 @@ bool SyncViewThroughDaemon(platform::BusConnection bus, const ReadySign& ready,
   const Daemon* daemon = DaemonOf(ready.object.interface);
   if (!source || daemon == nullptr) return false;
   // A viewer that shows the document already has it loaded.
-  for (const platform::BusObject& object : DaemonObjects(*daemon)) {
-    const std::optional<std::string> owner =
-        FindDocument(bus, object, file.uri, false, kBusAnswerMs);
-    if (owner && !owner->empty()) {
-      return SyncViewInWindow(bus, *daemon, *owner, *source, line.line);
-    }
-  }
+  const std::optional<std::string> owner =
+      ViewerShowingDocument(bus, *daemon, file.uri);
+  if (owner) return SyncViewInWindow(bus, *daemon, *owner, *source, line.line);
   return SyncViewInStarted(bus, *daemon, ready, file, *source, line.line);
 }
 

@@ -9,6 +9,7 @@
 #include "flatpak_entries.h"
 #include "model_editor.h"
 #include "shell_words.h"
+#include "text.h"
 
 namespace model_posix {
 
@@ -714,33 +715,6 @@ std::string Encoded(const std::string& text) {
   return encoded;
 }
 
-// Whether `text` is UTF-8: what the bus carries.
-bool IsUtf8Text(const std::string& text) {
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    std::size_t length = lead < 0x80           ? 1
-                         : (lead >> 5) == 0x6  ? 2
-                         : (lead >> 4) == 0xE  ? 3
-                         : (lead >> 3) == 0x1E ? 4
-                                               : 0;
-    if (length == 0 || i + length > text.size()) return false;
-    std::uint32_t point = length == 1 ? lead : lead & (0x7F >> length);
-    for (std::size_t k = 1; k < length; ++k) {
-      const auto next = static_cast<unsigned char>(text[i + k]);
-      if ((next >> 6) != 0x2) return false;
-      point = (point << 6) | (next & 0x3F);
-    }
-    const std::uint32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (point < least[length] || point > 0x10FFFF ||
-        (point >= 0xD800 && point <= 0xDFFF)) {
-      return false;
-    }
-    i += length;
-  }
-  return true;
-}
-
 // What an okular that shows the document is sent: the page from 1, or the
 // destination after the document's URI.
 void ReachOkular(PosixStart& start, bool shown, const std::string& absolute,
@@ -832,12 +806,13 @@ void ModelBusForm(PosixStart& start, const Family& family,
       break;
     case BusForm::DaemonShown:
       // The daemon is asked with the document's URI.
-      start.reused = shown && IsUtf8Text(absolute);
+      start.reused = shown && IsUtf8(absolute);
       start.reachedBy = ReloadCall(BaseName(start.argv[0]), request);
       break;
   }
-  // The bus carries texts of UTF-8 only: a call with another is not sent.
-  if (start.reused && !IsUtf8Text(start.reachedBy)) {
+  // The bus carries texts of UTF-8 only, as the fake's does: a call with
+  // another is not sent.
+  if (start.reused && !IsUtf8(start.reachedBy)) {
     start.reused = false;
   }
   if (!start.reused) start.reachedBy.clear();
