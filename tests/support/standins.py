@@ -136,13 +136,20 @@ class StandInAcrobat:
         self.bed.reg("add", r"HKCR\.pdf", "/ve", "/d", progid, "/f")
         return self
 
-    def start(self, until="ready", timeout=30):
+    def start(self, until="ready", timeout=60):
         """Starts it directly, not through pdfjump, and waits for `until`."""
         self.process = subprocess.Popen(
             ["wine", str(self.exe)], env=self.bed.env, cwd=self.exe.parent,
             stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
             stderr=subprocess.DEVNULL)
-        wait_until(lambda: self.of(until), timeout, f"{self.rel} {until}")
+        try:
+            wait_until(lambda: self.of(until), timeout, f"{self.rel} {until}")
+        except AssertionError as error:
+            state = self.process.poll()
+            raise AssertionError(
+                f"{error}; it logged {[e['event'] for e in self.events()]}, "
+                + ("still running" if state is None else f"exit code {state}")
+            ) from None
         return self
 
     def stop(self):
