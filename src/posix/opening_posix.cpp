@@ -153,11 +153,15 @@ bool OpenDocument(const std::string& documentPath, const std::string& desktopId,
   if (!opening.argv.empty()) {
     if (opening.busArgv.empty()) {
       LaunchViewerWithArguments(opening.argv, StartSettleMs(opening.family));
+      if (!opening.afterReady.empty()) {
+        LaunchViewerWithArguments(opening.afterReady, kLaunchWaitMs);
+      }
     } else {
-      const BusOutcome outcome = ShowThroughSessionBus(
-          {opening.argv, opening.busArgv, opening.ready,
-           RunningViewerReach(opening.family), opening.busArgvRunning},
-          documentPath, request);
+      const BusOutcome outcome =
+          ShowThroughSessionBus({opening.argv, opening.busArgv, opening.ready,
+                                 RunningViewerReach(opening.family),
+                                 opening.busArgvRunning, opening.afterReady},
+                                documentPath, request);
       if (outcome == NoSignInTime) {
         std::fputs(NoSignInTimeLine(opening.viewerName, documentPath).c_str(),
                    out);
@@ -167,9 +171,6 @@ bool OpenDocument(const std::string& documentPath, const std::string& desktopId,
           !opening.editorLine) {
         std::fputs(KeepsItsEditor(opening.viewerName).c_str(), out);
       }
-    }
-    if (!opening.afterReady.empty()) {
-      LaunchViewerWithArguments(opening.afterReady, kLaunchWaitMs);
     }
     return true;
   }

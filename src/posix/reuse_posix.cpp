@@ -81,14 +81,22 @@ ReadySign SignForStart(const ReadySign& ready) {
   return ready;
 }
 
+void LaunchAfterReady(const BusStart& start) {
+  if (!start.afterReady.empty()) {
+    LaunchViewerWithArguments(start.afterReady, kLaunchWaitMs);
+  }
+}
+
 // `argv`, a single-instance form, started and waited for: whether it gave
 // its sign in time (or ended, or has none to give).
 bool StartUntilReady(platform::BusConnection bus,
                      const std::vector<std::string>& argv,
-                     const ReadySign& sign, platform::BusSignalWatch watch) {
-  const ReadySign ready = SignForStart(sign);
+                     const BusStart& start, platform::BusSignalWatch watch) {
+  const ReadySign ready = SignForStart(start.ready);
   const platform::ProcessHandle process = StartWithArguments(argv);
-  return process == 0 || WaitUntilReady(bus, process, ready, watch);
+  const bool shown = process == 0 || WaitUntilReady(bus, process, ready, watch);
+  LaunchAfterReady(start);
+  return shown;
 }
 
 // Hands the jump to a running viewer that shows the document, where the
@@ -150,10 +158,11 @@ BusOutcome ShowThroughSessionBus(const BusStart& start,
   const platform::BusConnection bus = platform::ConnectSessionBus(kBusAnswerMs);
   if (bus == 0) {
     if (start.ready.kind == ReadyLocalServer) {
-      return StartUntilReady(0, start.busArgv, start.ready, 0) ? ShownByStart
-                                                               : NoSignInTime;
+      return StartUntilReady(0, start.busArgv, start, 0) ? ShownByStart
+                                                         : NoSignInTime;
     }
     LaunchViewerWithArguments(start.argv, kLaunchWaitMs);
+    LaunchAfterReady(start);
     return ShownByStart;
   }
   const std::optional<platform::CommandLineFile> file =
@@ -182,7 +191,7 @@ BusOutcome ShowThroughSessionBus(const BusStart& start,
                                      start.ready.method, file->uri)
           : 0;
   const bool shown = StartUntilReady(
-      bus, running ? start.busArgvRunning : start.busArgv, start.ready, watch);
+      bus, running ? start.busArgvRunning : start.busArgv, start, watch);
   if (watch != 0) platform::StopWatchingBusSignal(bus, watch);
   platform::CloseSessionBus(bus);
   if (!shown) return NoSignInTime;

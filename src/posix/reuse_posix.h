@@ -70,6 +70,9 @@ struct BusStart {
   // ReadyOwnsName name runs already, which a second start only hands the
   // document to (okular refuses the command then). Empty: busArgv always.
   std::vector<std::string> busArgvRunning;
+  // Started once the viewer started is ready, while the turn is held: a
+  // later run's jump must not be overtaken by it. Empty: none.
+  std::vector<std::string> afterReady;
 };
 
 // Who showed the document.

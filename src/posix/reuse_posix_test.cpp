@@ -744,6 +744,31 @@ TEST_F(ReuseTest, SioyekIsSentThePageOnceItsServerAnswers) {
                          "WaitForProcess 100 3000"}));
 }
 
+// With a bus, the page's command is sent before the start's turn is let go:
+// a later run, waiting for the turn, would otherwise have its page
+// overtaken by this one.
+TEST_F(ReuseTest, SioyekTakesThePageInTheStartsTurn) {
+  fake::State().posix.bus = fake::PosixPlatform::BusAnswers;
+  fake::State().posix.startedLocalServers = {"sioyek"};
+  fake::State().posix.startedRegistersAfterMs = 40;
+  Run({"-p", "6", "s.pdf"});
+  const std::vector<Argv>& started = fake::State().posix.startedArguments;
+  ASSERT_EQ(started.size(), 2u);
+  EXPECT_EQ(started[1], (Argv{"/usr/bin/sioyek", "--execute-command",
+                              "goto_page_with_page_number",
+                              "--execute-command-data", "6"}));
+  // The turn's calls: taken, both starts, then the bus closed.
+  Argv order;
+  for (const std::string& call : CallsFrom("TakeBusName")) {
+    for (const char* kind :
+         {"TakeBusName", "StartViewerWithArguments", "CloseSessionBus"}) {
+      if (call.rfind(kind, 0) == 0) order.push_back(kind);
+    }
+  }
+  EXPECT_EQ(order, (Argv{"TakeBusName", "StartViewerWithArguments",
+                         "StartViewerWithArguments", "CloseSessionBus"}));
+}
+
 // The signal is watched before the start, so that it cannot be missed, and
 // the watch is let go before the bus.
 TEST_F(ReuseTest, EvinceIsWatchedFromBeforeItsStart) {
