@@ -69,6 +69,10 @@ class ForwardSearchTest : public ::testing::Test {
   static constexpr const char* kListNames =
       "CallBus org.freedesktop.DBus /org/freedesktop/DBus "
       "org.freedesktop.DBus ListNames () -> (as) 500";
+  // Whether a run is starting a viewer, asked before a running one is.
+  static constexpr const char* kAskTurn =
+      "CallBus org.freedesktop.DBus /org/freedesktop/DBus "
+      "org.freedesktop.DBus NameHasOwner ('org.pdfjump.Starting') -> (b) 500";
   static constexpr const char* kListActivatable =
       "CallBus org.freedesktop.DBus /org/freedesktop/DBus "
       "org.freedesktop.DBus ListActivatableNames () -> (as) 500";
@@ -142,7 +146,7 @@ TEST_F(ForwardSearchTest, ARunningZathuraIsSentTheLineCountedFromZero) {
   EXPECT_EQ(result.output, Line(true));
   EXPECT_EQ(BusCalls(),
             (std::vector<std::string>{
-                kListNames,
+                kAskTurn, kListNames,
                 "CallBus org.pwmt.zathura.PID-42 /org/pwmt/zathura "
                 "org.freedesktop.DBus.Properties Get ('org.pwmt.zathura', "
                 "'filename') -> (v) 500",
@@ -208,7 +212,7 @@ TEST_F(ForwardSearchTest, TheEvinceFamilyGoesThroughItsDaemon) {
        "org.gnome.evince",
        "/org/gnome/evince",
        "/Evince",
-       {kListNames, kListActivatable,
+       {kListNames, kListActivatable, kAskTurn,
         "CallBus org.gnome.evince.Daemon" + evince + "', false) -> (s) 500",
         "CallBus :1.7 /org/gnome/evince/Evince "
         "org.gnome.evince.Application GetWindowList () -> (ao) 500",
@@ -222,7 +226,7 @@ TEST_F(ForwardSearchTest, TheEvinceFamilyGoesThroughItsDaemon) {
        "org.gnome.evince",
        "/org/gnome/evince",
        "/Evince",
-       {kListNames, kListActivatable,
+       {kListNames, kListActivatable, kAskTurn,
         "CallBus org.gnome.evince.Daemon" + evince + "', false) -> (s) 500",
         "CallBus org.gnome.Evince.Daemon" + evince + "', false) -> (s) 500",
         "WatchBusSignal org.gnome.evince.Window DocumentLoaded " + uri,
@@ -241,7 +245,7 @@ TEST_F(ForwardSearchTest, TheEvinceFamilyGoesThroughItsDaemon) {
        "org.mate.atril",
        "/org/mate/atril",
        "/Atril",
-       {kListNames, kListActivatable,
+       {kListNames, kListActivatable, kAskTurn,
         "CallBus org.mate.atril.Daemon" + atril + "', false) -> (s) 500",
         "WatchBusSignal org.mate.atril.Window DocumentLoaded " + uri,
         "CallBus org.mate.atril.Daemon" + atril +
@@ -259,7 +263,7 @@ TEST_F(ForwardSearchTest, TheEvinceFamilyGoesThroughItsDaemon) {
        "org.x.reader",
        "/org/x/reader",
        "/Xreader",
-       {kListNames, kListActivatable,
+       {kListNames, kListActivatable, kAskTurn,
         "CallBus org.x.reader.Daemon" + xreader + "', false) -> (s) 500",
         "CallBus :1.7 /org/x/reader/Xreader "
         "org.x.reader.Application GetWindowList () -> (ao) 500",

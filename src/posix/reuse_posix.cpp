@@ -167,8 +167,11 @@ BusOutcome ShowThroughSessionBus(const BusStart& start,
   }
   const std::optional<platform::CommandLineFile> file =
       platform::ResolveCommandLineFile(documentPath.c_str());
-  // A jump to a viewer that shows the document waits for no other run.
-  if (ReachRunning(bus, start, file, request)) {
+  // A jump to a viewer that shows the document waits for no other run,
+  // unless one is starting a viewer: the one found may be still loading the
+  // document at that run's page, and would show it after this jump's.
+  if (!BusNameHasOwner(bus, kStartTurnName, kBusAnswerMs).value_or(false) &&
+      ReachRunning(bus, start, file, request)) {
     platform::CloseSessionBus(bus);
     return ShownByRunning;
   }

@@ -51,6 +51,9 @@ class ReuseTest : public testing::Test {
     return fake::Run(kHost, argv);
   }
   // The calls from the first of `from` on, without the lookups before it.
+  static constexpr const char* kAskTurn =
+      "CallBus org.freedesktop.DBus /org/freedesktop/DBus "
+      "org.freedesktop.DBus NameHasOwner ('org.pdfjump.Starting') -> (b) 500";
   static constexpr const char* kListNames =
       "CallBus org.freedesktop.DBus /org/freedesktop/DBus "
       "org.freedesktop.DBus ListNames () -> (as) 500";
@@ -215,27 +218,28 @@ TEST_F(ReuseTest, ZathuraThatShowsTheDocumentIsSentThePage) {
   // The page's index from 0; without a page nothing is sent.
   EXPECT_EQ(fake::State().posix.numberCalls,
             Argv{"org.pwmt.zathura.PID-77 GotoPage 2"});
-  EXPECT_EQ(
-      CallsFrom("ConnectSessionBus"),
-      (Argv{"ConnectSessionBus 500", "ResolveCommandLineFile z.pdf", kListNames,
-            "CallBus org.pwmt.zathura.PID-55 /org/pwmt/zathura "
-            "org.freedesktop.DBus.Properties Get ('org.pwmt.zathura', "
-            "'filename') -> (v) 500",
-            "CallBus org.pwmt.zathura.PID-77 /org/pwmt/zathura "
-            "org.freedesktop.DBus.Properties Get ('org.pwmt.zathura', "
-            "'filename') -> (v) 500",
-            "CallBus org.pwmt.zathura.PID-77 /org/pwmt/zathura "
-            "org.pwmt.zathura GotoPage (2) -> (b) 500",
-            "CloseSessionBus 9", "FindAssociatedExecutable z.pdf",
-            "ReadDesktopEntry zathura.desktop", "FindProgram zathura",
-            "ConnectSessionBus 500", "ResolveCommandLineFile z.pdf", kListNames,
-            "CallBus org.pwmt.zathura.PID-55 /org/pwmt/zathura "
-            "org.freedesktop.DBus.Properties Get ('org.pwmt.zathura', "
-            "'filename') -> (v) 500",
-            "CallBus org.pwmt.zathura.PID-77 /org/pwmt/zathura "
-            "org.freedesktop.DBus.Properties Get ('org.pwmt.zathura', "
-            "'filename') -> (v) 500",
-            "CloseSessionBus 9"}));
+  EXPECT_EQ(CallsFrom("ConnectSessionBus"),
+            (Argv{"ConnectSessionBus 500", "ResolveCommandLineFile z.pdf",
+                  kAskTurn, kListNames,
+                  "CallBus org.pwmt.zathura.PID-55 /org/pwmt/zathura "
+                  "org.freedesktop.DBus.Properties Get ('org.pwmt.zathura', "
+                  "'filename') -> (v) 500",
+                  "CallBus org.pwmt.zathura.PID-77 /org/pwmt/zathura "
+                  "org.freedesktop.DBus.Properties Get ('org.pwmt.zathura', "
+                  "'filename') -> (v) 500",
+                  "CallBus org.pwmt.zathura.PID-77 /org/pwmt/zathura "
+                  "org.pwmt.zathura GotoPage (2) -> (b) 500",
+                  "CloseSessionBus 9", "FindAssociatedExecutable z.pdf",
+                  "ReadDesktopEntry zathura.desktop", "FindProgram zathura",
+                  "ConnectSessionBus 500", "ResolveCommandLineFile z.pdf",
+                  kAskTurn, kListNames,
+                  "CallBus org.pwmt.zathura.PID-55 /org/pwmt/zathura "
+                  "org.freedesktop.DBus.Properties Get ('org.pwmt.zathura', "
+                  "'filename') -> (v) 500",
+                  "CallBus org.pwmt.zathura.PID-77 /org/pwmt/zathura "
+                  "org.freedesktop.DBus.Properties Get ('org.pwmt.zathura', "
+                  "'filename') -> (v) 500",
+                  "CloseSessionBus 9"}));
   // Nothing was started, so nothing was waited for.
   EXPECT_EQ(fake::State().nowMs, 1000u);
 }
@@ -785,7 +789,7 @@ TEST_F(ReuseTest, EvinceIsWatchedFromBeforeItsStart) {
                                  "CallBus org.gnome.Evince.Daemon" + find};
   EXPECT_EQ(
       CallsFrom("ResolveCommandLineFile"),
-      (Argv{"ResolveCommandLineFile e.pdf", daemons[0], daemons[1],
+      (Argv{"ResolveCommandLineFile e.pdf", kAskTurn, daemons[0], daemons[1],
             "TakeBusName org.pdfjump.Starting 500 4000", daemons[0], daemons[1],
             "WatchBusSignal org.gnome.evince.Window DocumentLoaded "
             "file:///home/me/docs/e.pdf",
@@ -796,22 +800,30 @@ TEST_F(ReuseTest, EvinceIsWatchedFromBeforeItsStart) {
 
 // A run that would start a viewer waits until the run before it has its
 // own one ready (or has held the turn for longest it can), and then looks
-// for a running zathura once more. A jump to a zathura that shows the
-// document waits for nobody.
+// for a running zathura. A jump to a zathura that shows the document waits
+// for nobody, unless a run is starting a viewer: the zathura found may be
+// that one, still loading the document at that run's page.
 struct TurnCase {
   const char* what;
   const char* document;
   bool shown;  // a zathura shows it from the start
   std::uint64_t heldMs;
   std::uint64_t startedAtMs;  // 0: nothing started
+  std::uint64_t endedAtMs;
+  int looks;  // for a running viewer that shows it
 };
 
 TEST_F(ReuseTest, ARunWaitsItsTurnToStart) {
   const TurnCase cases[] = {
-      {"okular after the other run", "o.pdf", false, 1200, 2200},
-      {"past the longest a run holds it", "o.pdf", false, 9000, 5000},
-      {"zathura started after the other run", "z.pdf", false, 1200, 2200},
-      {"zathura that shows it", "z.pdf", true, 1200, 0},
+      {"okular after the other run", "o.pdf", false, 1200, 2200, 2200, 1},
+      {"past the longest a run holds it", "o.pdf", false, 9000, 5000, 5000, 1},
+      // Before the turn, and again in it.
+      {"zathura started, no run before it", "z.pdf", false, 0, 1000, 1000, 2},
+      {"zathura started after the other run", "z.pdf", false, 1200, 2200, 2200,
+       1},
+      {"zathura that shows it, while a run starts one", "z.pdf", true, 1200, 0,
+       2200, 1},
+      {"zathura that shows it, no run starting", "z.pdf", true, 0, 0, 1000, 1},
   };
   for (const TurnCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -826,14 +838,12 @@ TEST_F(ReuseTest, ARunWaitsItsTurnToStart) {
     }
     Run({"-p", "3", c.document});
     EXPECT_EQ(fake::State().startedAtMs, c.startedAtMs);
+    EXPECT_EQ(fake::State().nowMs, c.endedAtMs);
     EXPECT_EQ(fake::State().posix.startedArguments.size(),
               c.startedAtMs ? 1u : 0u);
     EXPECT_EQ(fake::State().posix.numberCalls.size(), c.shown ? 1u : 0u);
-    if (c.startedAtMs == 2200 && c.document[0] == 'z') {
-      // Looked for before the turn and again in it.
-      const Argv calls = CallsFrom(kListNames);
-      EXPECT_EQ(std::count(calls.begin(), calls.end(), kListNames), 2);
-    }
+    const Argv calls = CallsFrom("ConnectSessionBus");
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), kListNames), c.looks);
   }
 }
 

@@ -94,6 +94,13 @@ std::optional<platform::BusValue> DaemonAnswer(const platform::BusCall& call) {
     return Texts("s", std::vector<std::string>(posix.activatableNames.begin(),
                                                posix.activatableNames.end()));
   }
+  if (call.method == "NameHasOwner") {
+    const std::string& name = TextArgument(call, 0);
+    const bool owned = name == "org.pdfjump.Starting"
+                           ? posix.turnHeldUntilMs > Instance().nowMs
+                           : BusPeers().count(name) != 0;
+    return posix::BusTuple({posix::BusFlag(owned)});
+  }
   if (call.method == "GetConnectionUnixProcessID") {
     const std::map<std::string, PosixPlatform::BusPeer> peers = BusPeers();
     const auto found = peers.find(TextArgument(call, 0));

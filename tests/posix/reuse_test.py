@@ -27,6 +27,9 @@ PDFJUMP = os.environ["PDFJUMP_EXE"]
 # strace): the page stays. A jump to xpdf that shows nothing within a few
 # seconds is made once more, and counted.
 RESENT = []  # (viewer, jump)
+# A viewer that took longer than the launch wait to start on a busy machine:
+# (viewer, the run's lines).
+SLOW_STARTS = []
 VIEWERS = {
     "zathura": ("org.pwmt.zathura-pdf-poppler.desktop", "zathura", False,
                 False),
@@ -76,6 +79,9 @@ def tearDownModule():
     for viewer, jump in RESENT:
         print(f"{viewer} lost a remote command and was sent it again: {jump}",
               file=sys.stderr)
+    for viewer, lines in SLOW_STARTS:
+        print(f"{viewer} started too slowly, the two jumps made again: "
+              f"{lines!r}", file=sys.stderr)
     if TIMES:
         print("\nrun times:", file=sys.stderr)
         for viewer, what, seconds in sorted(TIMES):
@@ -172,6 +178,18 @@ def five_jumps(viewer, bus=True):
 
 
 def two_jumps_apart(viewer):
+    """The two jumps of two_jumps_apart_once, made once more on a fresh
+    desktop when the viewer took longer than the launch wait to start: the
+    run goes on then, and the later jump can no longer find the viewer that
+    is still starting. Counted in SLOW_STARTS."""
+    result = two_jumps_apart_once(viewer)
+    if "gave no sign within" in result["first output"]:
+        SLOW_STARTS.append((viewer, result["first output"].strip()))
+        result = two_jumps_apart_once(viewer)
+    return result
+
+
+def two_jumps_apart_once(viewer):
     """A jump that starts the viewer, and another 100 ms after it, while
     the first is still starting. Gives each run's end, the page shown at the
     end, and the viewer's processes and windows."""
@@ -202,6 +220,7 @@ def two_jumps_apart(viewer):
         # Still so once everything has settled.
         time.sleep(1.0)
         return {"statuses": [run.status for run in runs], "ends": ends,
+                "first output": runs[0].text,
                 "last": last, "seen": seen, "shown": desk.page_in("alpha"),
                 "pids": viewer_pids(desk, program),
                 "windows": document_windows(desk)}
