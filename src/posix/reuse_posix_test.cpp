@@ -218,28 +218,25 @@ TEST_F(ReuseTest, ZathuraThatShowsTheDocumentIsSentThePage) {
   // The page's index from 0; without a page nothing is sent.
   EXPECT_EQ(fake::State().posix.numberCalls,
             Argv{"org.pwmt.zathura.PID-77 GotoPage 2"});
-  EXPECT_EQ(CallsFrom("ConnectSessionBus"),
-            (Argv{"ConnectSessionBus 500", "ResolveCommandLineFile z.pdf",
-                  kAskTurn, kListNames,
-                  "CallBus org.pwmt.zathura.PID-55 /org/pwmt/zathura "
-                  "org.freedesktop.DBus.Properties Get ('org.pwmt.zathura', "
-                  "'filename') -> (v) 500",
-                  "CallBus org.pwmt.zathura.PID-77 /org/pwmt/zathura "
-                  "org.freedesktop.DBus.Properties Get ('org.pwmt.zathura', "
-                  "'filename') -> (v) 500",
-                  "CallBus org.pwmt.zathura.PID-77 /org/pwmt/zathura "
-                  "org.pwmt.zathura GotoPage (2) -> (b) 500",
-                  "CloseSessionBus 9", "FindAssociatedExecutable z.pdf",
-                  "ReadDesktopEntry zathura.desktop", "FindProgram zathura",
-                  "ConnectSessionBus 500", "ResolveCommandLineFile z.pdf",
-                  kAskTurn, kListNames,
-                  "CallBus org.pwmt.zathura.PID-55 /org/pwmt/zathura "
-                  "org.freedesktop.DBus.Properties Get ('org.pwmt.zathura', "
-                  "'filename') -> (v) 500",
-                  "CallBus org.pwmt.zathura.PID-77 /org/pwmt/zathura "
-                  "org.freedesktop.DBus.Properties Get ('org.pwmt.zathura', "
-                  "'filename') -> (v) 500",
-                  "CloseSessionBus 9"}));
+  // Each document's look: no run starting, then each zathura asked.
+  const std::string filename =
+      " /org/pwmt/zathura org.freedesktop.DBus.Properties Get "
+      "('org.pwmt.zathura', 'filename') -> (v) 500";
+  const Argv look = {"ConnectSessionBus 500",
+                     "ResolveCommandLineFile z.pdf",
+                     kAskTurn,
+                     kListNames,
+                     "CallBus org.pwmt.zathura.PID-55" + filename,
+                     "CallBus org.pwmt.zathura.PID-77" + filename};
+  Argv expected = look;
+  expected.insert(expected.end(),
+                  {"CallBus org.pwmt.zathura.PID-77 /org/pwmt/zathura "
+                   "org.pwmt.zathura GotoPage (2) -> (b) 500",
+                   "CloseSessionBus 9", "FindAssociatedExecutable z.pdf",
+                   "ReadDesktopEntry zathura.desktop", "FindProgram zathura"});
+  expected.insert(expected.end(), look.begin(), look.end());
+  expected.push_back("CloseSessionBus 9");
+  EXPECT_EQ(CallsFrom("ConnectSessionBus"), expected);
   // Nothing was started, so nothing was waited for.
   EXPECT_EQ(fake::State().nowMs, 1000u);
 }
