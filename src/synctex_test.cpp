@@ -331,6 +331,9 @@ TEST(SyncTexLines, TheNearestLineWithRecordsInTheToolsOrder) {
                         {0, 0},
                         {-3, 0},
                     });
+  // Line 0, TeX's for material of no line, is a last line like any other:
+  // `synctex view` gives its page for a line past it too.
+  ExpectPages(Text({"x1,0:0,0"}), {{5, 1}, {1, 1}});
   // Near the start the lines not below 1 are tried instead: 100 of them.
   ExpectPages(Text({"x1,100:0,0", "x1,2000:0,0"}), {{5, 1}, {1, 1}});
   ExpectPages(Text({"x1,101:0,0", "x1,2000:0,0"}), {{5, 0}, {50, 0}, {51, 1}});

@@ -88,6 +88,8 @@ def small_seeds():
         "absurd_numbers": b"P5\tmain.tex\t\n" + head + b"{99999999999\nx1,5:0,0\n" + end,
         "input_mid_content": b"P5\tlate.tex\t\n" + head + b"Input:7:/r/./late.tex\n"
                              + sheet.replace(b"x1,5", b"x7,5") + end,
+        "line_zero_last": b"P5\tlate.tex\t\n" + head + b"Input:7:/r/./late.tex\n"
+                          + sheet.replace(b"x1,5", b"x7,0") + end,
         "names_wsl_windows": b"W5\tC:\\Users\\ana\\main.tex\t\n"
                              + head.replace(b"/r/./main.tex", b"/mnt/c/Users/ana/main.tex")
                              + sheet + end,

@@ -120,7 +120,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     }
     if (whole.page < 1 || !seen) Fail("a page that is no sheet", whole);
     // The record is of a line, and its name one that an Input line holds.
-    if (whole.line < 1) Fail("no line with the page", whole);
+    // Line 0 is TeX's for material of no line; a line past a tag's last one
+    // is moved back to it, as the synctex tool does.
+    if (whole.line < 0) Fail("no line with the page", whole);
     if (text.find(":" + whole.input) == std::string::npos) {
       Fail("an input name that the file does not hold", whole);
     }
