@@ -129,13 +129,6 @@ std::optional<std::vector<std::string>> ListActivatableBusNames(
       CallBusDaemon(bus, "ListActivatableNames", {}, "(as)", timeoutMs));
 }
 
-std::optional<bool> BusNameHasOwner(platform::BusConnection bus,
-                                    const std::string& name,
-                                    std::uint32_t timeoutMs) {
-  return ReplyFlag(
-      CallBusDaemon(bus, "NameHasOwner", {BusText(name)}, "(b)", timeoutMs));
-}
-
 std::optional<std::uint32_t> BusNameOwnerProcess(platform::BusConnection bus,
                                                  const std::string& name,
                                                  std::uint32_t timeoutMs) {

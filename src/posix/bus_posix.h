@@ -41,10 +41,6 @@ std::optional<std::vector<std::string>> ListBusNames(
 // The names that the bus can start a service for.
 std::optional<std::vector<std::string>> ListActivatableBusNames(
     platform::BusConnection bus, std::uint32_t timeoutMs);
-// Whether some connection owns `name`.
-std::optional<bool> BusNameHasOwner(platform::BusConnection bus,
-                                    const std::string& name,
-                                    std::uint32_t timeoutMs);
 // The process id of the connection that owns `name`.
 std::optional<std::uint32_t> BusNameOwnerProcess(platform::BusConnection bus,
                                                  const std::string& name,

@@ -72,7 +72,9 @@ class ForwardSearchTest : public ::testing::Test {
   // Whether a run is starting a viewer, asked before a running one is.
   static constexpr const char* kAskTurn =
       "CallBus org.freedesktop.DBus /org/freedesktop/DBus "
-      "org.freedesktop.DBus NameHasOwner ('org.pdfjump.Starting') -> (b) 500";
+      "org.freedesktop.DBus GetConnectionUnixProcessID "
+      "('org.pdfjump.Starting') "
+      "-> (u) 500";
   static constexpr const char* kListActivatable =
       "CallBus org.freedesktop.DBus /org/freedesktop/DBus "
       "org.freedesktop.DBus ListActivatableNames () -> (as) 500";

@@ -162,7 +162,6 @@ BusOutcome ShowThroughSessionBus(const BusStart& start,
                                                          : NoSignInTime;
     }
     LaunchViewerWithArguments(start.argv, kLaunchWaitMs);
-    LaunchAfterReady(start);
     return ShownByStart;
   }
   const std::optional<platform::CommandLineFile> file =
@@ -170,7 +169,7 @@ BusOutcome ShowThroughSessionBus(const BusStart& start,
   // A jump to a viewer that shows the document waits for no other run,
   // unless one is starting a viewer: the one found may be still loading the
   // document at that run's page, and would show it after this jump's.
-  if (!BusNameHasOwner(bus, kStartTurnName, kBusAnswerMs).value_or(false) &&
+  if (!BusNameOwnerProcess(bus, kStartTurnName, kBusAnswerMs).has_value() &&
       ReachRunning(bus, start, file, request)) {
     platform::CloseSessionBus(bus);
     return ShownByRunning;

@@ -53,7 +53,9 @@ class ReuseTest : public testing::Test {
   // The calls from the first of `from` on, without the lookups before it.
   static constexpr const char* kAskTurn =
       "CallBus org.freedesktop.DBus /org/freedesktop/DBus "
-      "org.freedesktop.DBus NameHasOwner ('org.pdfjump.Starting') -> (b) 500";
+      "org.freedesktop.DBus GetConnectionUnixProcessID "
+      "('org.pdfjump.Starting') "
+      "-> (u) 500";
   static constexpr const char* kListNames =
       "CallBus org.freedesktop.DBus /org/freedesktop/DBus "
       "org.freedesktop.DBus ListNames () -> (as) 500";

@@ -14,6 +14,9 @@ namespace fake {
 
 namespace {
 
+// The run that holds the start's turn before this one.
+constexpr std::uint32_t kOtherRunProcess = 41;
+
 // The peers on the bus now: the ones there from the start, and what the
 // latest process started has added once it has run long enough.
 std::map<std::string, PosixPlatform::BusPeer> BusPeers() {
@@ -94,14 +97,12 @@ std::optional<platform::BusValue> DaemonAnswer(const platform::BusCall& call) {
     return Texts("s", std::vector<std::string>(posix.activatableNames.begin(),
                                                posix.activatableNames.end()));
   }
-  if (call.method == "NameHasOwner") {
-    const std::string& name = TextArgument(call, 0);
-    const bool owned = name == "org.pdfjump.Starting"
-                           ? posix.turnHeldUntilMs > Instance().nowMs
-                           : BusPeers().count(name) != 0;
-    return posix::BusTuple({posix::BusFlag(owned)});
-  }
   if (call.method == "GetConnectionUnixProcessID") {
+    // The start's turn, while the other run holds it.
+    if (TextArgument(call, 0) == "org.pdfjump.Starting") {
+      if (posix.turnHeldUntilMs <= Instance().nowMs) return std::nullopt;
+      return posix::BusTuple({posix::BusUint32(kOtherRunProcess)});
+    }
     const std::map<std::string, PosixPlatform::BusPeer> peers = BusPeers();
     const auto found = peers.find(TextArgument(call, 0));
     if (found == peers.end()) return std::nullopt;
