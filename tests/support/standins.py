@@ -4,9 +4,11 @@ was given."""
 
 import os
 import subprocess
+import sys
+import time
 
 from runs import wait_until
-from winebed import open_command
+from winebed import WINE_COULD_NOT_START, open_command
 
 # Past pdfjump's 3000 ms wait on the viewer and the exchanges after it.
 LIFE_MS = 4000
@@ -137,19 +139,32 @@ class StandInAcrobat:
         return self
 
     def start(self, until="ready", timeout=60):
-        """Starts it directly, not through pdfjump, and waits for `until`."""
-        self.process = subprocess.Popen(
-            ["wine", str(self.exe)], env=self.bed.env, cwd=self.exe.parent,
-            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-            stderr=subprocess.DEVNULL)
-        try:
-            wait_until(lambda: self.of(until), timeout, f"{self.rel} {until}")
-        except AssertionError as error:
+        """Starts it directly, not through pdfjump, and waits for `until`.
+        A start that Wine's loader could not make (nothing logged, and
+        Wine's words on the output) is made once more, and that is said."""
+        deadline = time.monotonic() + timeout
+        for attempt in (1, 2):
+            self.process = subprocess.Popen(
+                ["wine", str(self.exe)], env=self.bed.env,
+                cwd=self.exe.parent, stdin=subprocess.DEVNULL,
+                stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+            while (not self.of(until) and self.process.poll() is None
+                   and time.monotonic() < deadline):
+                time.sleep(0.1)
+            if (attempt == 2 or self.events()
+                    or self.process.poll() is None):
+                break
+            output = self.process.stdout.read()
+            if not output.startswith(WINE_COULD_NOT_START):
+                break
+            print(f"wine did not start {self.rel}, started again: {output!r}",
+                  file=sys.stderr)
+        if not self.of(until):
             state = self.process.poll()
             raise AssertionError(
-                f"{error}; it logged {[e['event'] for e in self.events()]}, "
-                + ("still running" if state is None else f"exit code {state}")
-            ) from None
+                f"still not {self.rel} {until} after {timeout} s; it logged "
+                f"{[e['event'] for e in self.events()]}, "
+                + ("still running" if state is None else f"exit code {state}"))
         return self
 
     def stop(self):

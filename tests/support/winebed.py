@@ -26,6 +26,9 @@ import xvfb
 from runs import Result
 
 ADOPTING = Path(__file__).resolve().parent / "adopting.py"
+# What Wine's loader prints when it could not start a program at all.
+WINE_COULD_NOT_START = (b"Application could not be started, or no "
+                        b"application associated with the specified file")
 
 BASE_ENV = {
     "WINEDEBUG": "-all",
@@ -180,17 +183,27 @@ class Bed:
         `loader` (see wine_loader) under the command `before`, if any."""
         workdir = self.host(cwd)
         workdir.mkdir(parents=True, exist_ok=True)
-        out = open(stdout_file, "wb") if stdout_file else None
-        started = time.monotonic()
-        try:
-            proc = subprocess.run([*before, loader, str(exe), *args],
-                                  env=dict(self.env, **(extra_env or {})),
-                                  cwd=workdir, stdout=out or subprocess.PIPE,
-                                  stderr=subprocess.DEVNULL, timeout=timeout)
-        finally:
-            if out:
-                out.close()
-        output = Path(stdout_file).read_bytes() if out else proc.stdout
+        for attempt in (1, 2):
+            out = open(stdout_file, "wb") if stdout_file else None
+            started = time.monotonic()
+            try:
+                proc = subprocess.run([*before, loader, str(exe), *args],
+                                      env=dict(self.env, **(extra_env or {})),
+                                      cwd=workdir,
+                                      stdout=out or subprocess.PIPE,
+                                      stderr=subprocess.DEVNULL,
+                                      timeout=timeout)
+            finally:
+                if out:
+                    out.close()
+            output = Path(stdout_file).read_bytes() if out else proc.stdout
+            # Now and then, on a busy machine, Wine's loader fails to start
+            # the program at all and says so through its start.exe: the
+            # program never ran, so it is run once more, and that is said.
+            if attempt == 2 or not output.startswith(WINE_COULD_NOT_START):
+                break
+            print(f"wine did not start {exe}, run again: {output!r}",
+                  file=sys.stderr)
         return Result(proc.returncode, output, time.monotonic() - started,
                       encoding="utf-8")
 
