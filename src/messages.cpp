@@ -1,8 +1,21 @@
 #include "messages.h"
 
+namespace {
+
+std::string NotSupported(const char* jump, const std::string& viewerName) {
+  return std::string("Jump to ") + jump + " not supported by " + viewerName;
+}
+
+}  // namespace
+
 std::string JumpNotSupported(const char* jump, const std::string& viewerName) {
-  return std::string("Jump to ") + jump + " not supported by " + viewerName +
-         "\n";
+  return NotSupported(jump, viewerName) + "\n";
+}
+
+std::string JumpOpensOnly(const std::string& viewerName,
+                          const std::string& documentPath) {
+  return NotSupported("page or destination", viewerName) + ": opening '" +
+         documentPath + "' only\n";
 }
 
 std::string NoAbsolutePath(const std::string& documentPath,

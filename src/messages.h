@@ -7,6 +7,10 @@
 
 // "Jump to JUMP not supported by VIEWER": JUMP is "destination", "page", ...
 std::string JumpNotSupported(const char* jump, const std::string& viewerName);
+// That no page or destination reaches VIEWER, and the document is opened
+// as it is.
+std::string JumpOpensOnly(const std::string& viewerName,
+                          const std::string& documentPath);
 // A document that is only opened or closed by its absolute path, and has
 // none; `notDone` is "opened" or "closed".
 std::string NoAbsolutePath(const std::string& documentPath,

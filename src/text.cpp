@@ -23,6 +23,31 @@ bool StartsWithAsciiCase(std::string_view text, std::string_view prefix) {
          EqualsAsciiCase(text.substr(0, prefix.size()), prefix);
 }
 
+bool AllDigits(std::string_view text) {
+  if (text.empty()) return false;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return false;
+  }
+  return true;
+}
+
+bool HasBlankEdge(std::string_view text) {
+  return !text.empty() &&
+         (IsAsciiBlank(text.front()) || IsAsciiBlank(text.back()));
+}
+
+std::string SingleQuoted(std::string_view text) {
+  std::string quoted = "'";
+  for (const char c : text) {
+    if (c == '\'') {
+      quoted += "'\\''";
+    } else {
+      quoted += c;
+    }
+  }
+  return quoted + "'";
+}
+
 std::string_view BaseName(std::string_view path, std::string_view separators) {
   const std::size_t separator = path.find_last_of(separators);
   return separator == std::string_view::npos ? path

@@ -4,6 +4,7 @@
 #define PDFJUMP_TEXT_H
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 char AsciiLower(char c);
@@ -12,6 +13,13 @@ bool IsAsciiBlank(char c);
 bool EqualsAsciiCase(std::string_view a, std::string_view b);
 bool StartsWith(std::string_view text, std::string_view prefix);
 bool StartsWithAsciiCase(std::string_view text, std::string_view prefix);
+// Whether `text` is one or more of the ASCII digits and nothing else.
+bool AllDigits(std::string_view text);
+// Whether `text` begins or ends with an ASCII blank.
+bool HasBlankEdge(std::string_view text);
+// `text` as one of the shell's words, in single quotes: nothing inside them
+// is special to it.
+std::string SingleQuoted(std::string_view text);
 
 // What follows the last of `separators` in `path`: the whole path when it
 // has none.

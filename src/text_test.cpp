@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
+
+#include "shell_words.h"
 
 namespace {
 
@@ -38,6 +41,36 @@ TEST(Prefixes, ByteForByteOrInAnyAsciiCase) {
     SCOPED_TRACE(std::string(c.text) + " / " + c.prefix);
     EXPECT_EQ(StartsWith(c.text, c.prefix), c.exact);
     EXPECT_EQ(StartsWithAsciiCase(c.text, c.prefix), c.anyCase);
+  }
+}
+
+TEST(ValueChecks, DigitsAloneAndBlankEdges) {
+  const struct {
+    const char* text;
+    bool digits;
+    bool blankEdge;
+  } cases[] = {
+      {"", false, false},         {"0", true, false},
+      {"0123", true, false},      {"12a", false, false},
+      {"-1", false, false},       {" 3", false, true},
+      {"3\t", false, true},       {"a b", false, false},
+      {"\xD9\xA3", false, false},  // an Arabic-Indic digit is no ASCII one
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(AllDigits(c.text), c.digits);
+    EXPECT_EQ(HasBlankEdge(c.text), c.blankEdge);
+  }
+}
+
+// Read back by the shell's rules, the quoted text is the text, whatever it
+// holds.
+TEST(SingleQuoted, TheShellReadsBackTheText) {
+  for (const std::string text :
+       {"", "plain", "it's", "''", "a b\tc", "$HOME `x` \"q\" \\n", "%f %l"}) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(SplitShellWords(SingleQuoted(text)),
+              std::vector<std::string>{text});
   }
 }
 

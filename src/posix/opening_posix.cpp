@@ -25,6 +25,15 @@ PosixOpening Refused(std::string message) {
   return refused;
 }
 
+// A start of `viewer`'s family, named in the lines as `viewerName`: what
+// the waits, the bus and the lines go by, whichever way it is started.
+PosixOpening FamilyOpening(const EntryViewer& viewer, std::string viewerName) {
+  PosixOpening opening;
+  opening.family = viewer.family;
+  opening.viewerName = std::move(viewerName);
+  return opening;
+}
+
 // The family's start inside flatpak: its options around the marked block,
 // and in it the document as the desktop hands it over, so that flatpak
 // forwards it into the sandbox.
@@ -47,10 +56,9 @@ PosixOpening FlatpakOpening(const EntryViewer& viewer,
     return Refused(JumpNotSupported(
         request.pageNumber > 0 ? "page" : "destination", name + " in flatpak"));
   }
-  PosixOpening opening;
+  PosixOpening opening = FamilyOpening(viewer, name + " in flatpak");
   if (!request.editor.words.empty()) {
-    opening.editorLine =
-        EditorDecline{TakesNoEditor(name + " in flatpak"), true};
+    opening.editorLine = EditorDecline{TakesNoEditor(opening.viewerName), true};
   }
   opening.argv.push_back(runner);
   opening.argv.insert(opening.argv.end(), viewer.launcher.begin() + 1,
@@ -94,9 +102,8 @@ PosixOpening DirectOpening(const EntryViewer& viewer,
   const ViewerArguments start =
       BuildViewerArguments(viewer.family, request, documentPath, program);
   if (start.refusal) return Refused(*start.refusal);
-  PosixOpening opening;
-  opening.family = viewer.family;
-  opening.viewerName = BaseName(start.program, "/");
+  PosixOpening opening =
+      FamilyOpening(viewer, std::string(BaseName(start.program, "/")));
   if (!viewer.launcher.empty()) {
     opening.argv.push_back(runner);
     opening.argv.insert(opening.argv.end(), viewer.launcher.begin() + 1,
@@ -112,7 +119,8 @@ PosixOpening DirectOpening(const EntryViewer& viewer,
   const std::string& name = opening.viewerName;
   const EditorArguments editor =
       BuildEditorArguments(viewer.family, request.editor);
-  if (!request.editor.words.empty() && !TakesEditorCommand(viewer.family)) {
+  if (!request.editor.words.empty() &&
+      !Can(AbilitiesOf(viewer.family), TakesEditor)) {
     opening.editorLine = EditorDecline{TakesNoEditor(name), true};
   } else if (editor.refusal) {
     opening.editorLine =
@@ -210,7 +218,7 @@ bool PlacesFoundLine(const std::string& documentPath,
       platform::ReadDesktopEntry(desktopId.c_str());
   const PosixOpening opening =
       PlanOpening(entry, desktopId, request, documentPath);
-  return !opening.refusal && opening.family == ViewerBrowser &&
+  return !opening.refusal && Can(AbilitiesOf(opening.family), PlacesLine) &&
          !opening.argv.empty() &&
          PlaceLineInBrowser(ReadEntryCommand(entry.command).program,
                             documentPath, request.linePlace);
@@ -259,8 +267,7 @@ PosixOpening PlanOpening(const platform::DesktopEntry& entry,
   if (!request.editor.words.empty())
     opening.editorLine = EditorDecline{TakesNoEditor(entryName), true};
   if (request.pageNumber > 0 || !request.destination.empty()) {
-    opening.notice = "Jump to page or destination not supported by " +
-                     entryName + ": opening '" + documentPath + "' only\n";
+    opening.notice = JumpOpensOnly(entryName, documentPath);
   }
   return opening;
 }

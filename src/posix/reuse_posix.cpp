@@ -104,7 +104,8 @@ bool StartUntilReady(platform::BusConnection bus,
 bool ReachRunning(platform::BusConnection bus, const BusStart& start,
                   const std::optional<platform::CommandLineFile>& file,
                   const OpenRequest& request) {
-  return file && start.reachRunning(bus, start.ready, *file, request);
+  return file && start.reachRunning != nullptr &&
+         start.reachRunning(bus, start.ready, *file, request);
 }
 
 }  // namespace

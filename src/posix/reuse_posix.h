@@ -65,7 +65,7 @@ struct BusStart {
   // With one; also without, for a sign that needs none.
   std::vector<std::string> busArgv;
   ReadySign ready;
-  ReachRunningViewer reachRunning = nullptr;
+  ReachRunningViewer reachRunning = nullptr;  // null: it reaches none
   // With an editor command: the bus form when a viewer that owns the
   // ReadyOwnsName name runs already, which a second start only hands the
   // document to (okular refuses the command then). Empty: busArgv always.

@@ -11,6 +11,7 @@
 #include "pdf_page_top.h"
 #include "sioyek_command.h"
 #include "text.h"
+#include "viewer_abilities.h"
 
 namespace posix {
 
@@ -157,14 +158,6 @@ ViewerArguments NoDestination(const std::string& viewerPath) {
   return Refusal(JumpNotSupported("destination", ViewerName(viewerPath)));
 }
 
-bool AllDigits(const std::string& value) {
-  if (value.empty()) return false;
-  for (const char c : value) {
-    if (c < '0' || c > '9') return false;
-  }
-  return true;
-}
-
 ViewerArguments PageNumberRefusal(const std::string& viewerPath,
                                   const std::string& documentPath) {
   return Refusal(CannotBeSent("Destination that reads as a page number",
@@ -178,39 +171,6 @@ std::string Companion(const std::string& viewerPath, const char* name) {
   if (slash == std::string::npos) return std::string();
   const std::string path = viewerPath.substr(0, slash + 1) + name;
   return platform::IsExecutableFile(path.c_str()) ? path : std::string();
-}
-
-bool HasBlankEdge(const std::string& text) {
-  return !text.empty() &&
-         (IsAsciiBlank(text.front()) || IsAsciiBlank(text.back()));
-}
-
-// `text` as one of the shell's words, in single quotes: nothing inside them
-// is special to it.
-std::string SingleQuoted(const std::string& text) {
-  std::string quoted = "'";
-  for (const char c : text) {
-    quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  }
-  return quoted + "'";
-}
-
-// ---- What a family without a forward search, a running viewer to reach
-// or an editor command to take does.
-
-ForwardSearch ThePage(const std::string&, const FoundLine&) {
-  return ForwardSearch();
-}
-
-bool NeverMarks(const ReadySign&) { return false; }
-
-EditorArguments TakesNoEditor(const EditorCommand&) {
-  return EditorArguments();
-}
-
-bool ReachesNone(platform::BusConnection, const ReadySign&,
-                 const platform::CommandLineFile&, const OpenRequest&) {
-  return false;
 }
 
 // The viewers that take the line on their command line are reached as soon
@@ -397,6 +357,24 @@ bool ReloadAt(platform::BusConnection bus, const Daemon& daemon,
                             "()"},
                            kBusAnswerMs)
       .has_value();
+}
+
+// The daemon of the viewer whose windows' interface `ready` names finds the
+// viewer that shows `file`, or starts one and waits until it has loaded it,
+// and its window is sent the line. False when any step finds nothing or
+// does not answer in time.
+bool SyncViewThroughDaemon(platform::BusConnection bus, const ReadySign& ready,
+                           const platform::CommandLineFile& file,
+                           const FoundLine& line) {
+  const std::optional<std::string> source =
+      AbsoluteSource(file.path, line.input);
+  const Daemon* daemon = DaemonOf(ready.object.interface);
+  if (!source || daemon == nullptr) return false;
+  // A viewer that shows the document already has it loaded.
+  const std::optional<std::string> owner =
+      ViewerShowingDocument(bus, *daemon, file.uri);
+  if (owner) return SyncViewInWindow(bus, *daemon, *owner, *source, line.line);
+  return SyncViewInStarted(bus, *daemon, ready, file, *source, line.line);
 }
 
 // The daemon finds the viewer that shows the document: the line goes to its
@@ -620,6 +598,28 @@ std::optional<std::string> ZathuraFilename(platform::BusConnection bus,
                                            const platform::BusObject& object,
                                            std::uint32_t timeoutMs) {
   return ReadBusTextProperty(bus, object, "filename", timeoutMs);
+}
+
+// The running instance `object` is sent the line.
+bool SynctexViewInRunning(platform::BusConnection bus,
+                          const platform::BusObject& object,
+                          const std::string& documentPath,
+                          const FoundLine& line) {
+  const std::optional<std::string> source =
+      SourceBesideDocument(documentPath, line.input);
+  if (!source) return false;
+  // zathura counts the lines it is sent on the bus from 0, as its own
+  // --synctex-forward sends them.
+  return ReplyFlag(platform::CallBus(
+                       bus,
+                       {object,
+                        "SynctexView",
+                        {BusText(*source),
+                         BusUint32(static_cast<std::uint32_t>(line.line - 1)),
+                         BusUint32(0)},
+                        "(b)"},
+                       kBusAnswerMs))
+      .value_or(false);
 }
 
 // A running zathura that shows the document is sent the line or the page.
@@ -859,61 +859,64 @@ ViewerArguments OtherStart(const Jump&) { return ViewerArguments(); }
 
 struct FamilyRow {
   ViewerFamily family;
+  ViewerAbilities can;
   // Whether flatpak can forward the document into the app's sandbox: a
   // file: URL is not forwarded, so the entry opens it.
   bool inFlatpak;
   ViewerArguments (*start)(const Jump& jump);
+  // The functions below are null for a family that does not do it.
   // Given a line (line.line > 0) that the viewer may find itself.
   ForwardSearch (*forwardSearch)(const std::string& documentPath,
                                  const FoundLine& line);
   bool (*reachable)(const ReadySign& ready);
   ReachRunningViewer reachRunning;
-  // How its start takes the editor command for inverse search, or
-  // TakesNoEditor.
+  // How its start takes the editor command for inverse search.
   EditorArguments (*editor)(const EditorCommand& command);
-  // Nothing follows its start: it opens a window for every call.
-  bool windowPerCall;
 };
 
 constexpr FamilyRow kFamilies[] = {
-    {ViewerEvince, true, EvinceStart, EvinceForwardSearch, DaemonReachable,
-     EvinceReachRunning, TakesNoEditor, false},
-    {ViewerOkular, true, OkularStart, OkularForwardSearch, BusAnswers,
-     OkularReachRunning, OkularEditor, false},
-    {ViewerZathura, true, ZathuraStart, ZathuraForwardSearch, BusAnswers,
-     ZathuraReachRunning, ZathuraEditor, false},
-    {ViewerMuPdf, true, MuPdfStart, ThePage, NeverMarks, ReachesNone,
-     TakesNoEditor, true},
-    {ViewerXpdf, true, XpdfStart, ThePage, NeverMarks, ReachesNone,
-     TakesNoEditor, false},
-    {ViewerQpdfview, true, QpdfviewStart, QpdfviewForwardSearch, BusAnswers,
-     QpdfviewReachRunning, TakesNoEditor, false},
-    {ViewerPapers, true, PapersStart, ThePage, NeverMarks, ReachesNone,
-     TakesNoEditor, true},
-    {ViewerSioyek, true, SioyekStart, SioyekForwardSearch, MarksWhenStarted,
-     ReachesNone, SioyekEditor, false},
-    {ViewerBrowser, false, BrowserStart, ThePage, NeverMarks, ReachesNone,
-     TakesNoEditor, false},
-    {ViewerOther, false, OtherStart, ThePage, NeverMarks, ReachesNone,
-     TakesNoEditor, false},
+    {ViewerEvince, MarksLine | ReusesWindow, true, EvinceStart,
+     EvinceForwardSearch, DaemonReachable, EvinceReachRunning, nullptr},
+    {ViewerOkular, MarksLine | ReusesWindow | TakesEditor, true, OkularStart,
+     OkularForwardSearch, BusAnswers, OkularReachRunning, OkularEditor},
+    {ViewerZathura, MarksLine | ReusesWindow | TakesEditor, true, ZathuraStart,
+     ZathuraForwardSearch, BusAnswers, ZathuraReachRunning, ZathuraEditor},
+    {ViewerMuPdf, WindowPerCall, true, MuPdfStart, nullptr, nullptr, nullptr,
+     nullptr},
+    {ViewerXpdf, ReusesWindow, true, XpdfStart, nullptr, nullptr, nullptr,
+     nullptr},
+    {ViewerQpdfview, MarksLine | ReusesWindow, true, QpdfviewStart,
+     QpdfviewForwardSearch, BusAnswers, QpdfviewReachRunning, nullptr},
+    {ViewerPapers, WindowPerCall, true, PapersStart, nullptr, nullptr, nullptr,
+     nullptr},
+    {ViewerSioyek, MarksLine | ReusesWindow | TakesEditor, true, SioyekStart,
+     SioyekForwardSearch, MarksWhenStarted, nullptr, SioyekEditor},
+    {ViewerBrowser, PlacesLine, false, BrowserStart, nullptr, nullptr, nullptr,
+     nullptr},
+    {ViewerOther, kNoAbilities, false, OtherStart, nullptr, nullptr, nullptr,
+     nullptr},
 };
+
+// A row's abilities and its functions say the same.
+constexpr bool RowIsWhole(const FamilyRow& row) {
+  const bool marks = Can(row.can, MarksLine);
+  return row.start != nullptr && (row.forwardSearch != nullptr) == marks &&
+         (row.reachable != nullptr) == marks &&
+         (row.editor != nullptr) == Can(row.can, TakesEditor) &&
+         (row.reachRunning == nullptr || Can(row.can, ReusesWindow));
+}
 
 constexpr bool EveryFamilyHasItsRow() {
   if (std::size(kFamilies) != static_cast<std::size_t>(kFamilyCount)) {
     return false;
   }
   for (int i = 0; i < kFamilyCount; ++i) {
-    const FamilyRow& row = kFamilies[i];
-    if (row.family != i || row.start == nullptr ||
-        row.forwardSearch == nullptr || row.reachable == nullptr ||
-        row.reachRunning == nullptr || row.editor == nullptr) {
-      return false;
-    }
+    if (kFamilies[i].family != i || !RowIsWhole(kFamilies[i])) return false;
   }
   return true;
 }
 static_assert(EveryFamilyHasItsRow(),
-              "each family has its row, in the order of ViewerFamily");
+              "each family has its whole row, in the order of ViewerFamily");
 
 const FamilyRow& RowOf(ViewerFamily family) {
   return kFamilies[static_cast<std::size_t>(family)];
@@ -973,67 +976,34 @@ ViewerArguments BuildViewerArguments(ViewerFamily family,
 ForwardSearch PlanForwardSearch(ViewerFamily family,
                                 const std::string& documentPath,
                                 const FoundLine& line) {
-  if (line.line <= 0) return ForwardSearch();
-  return RowOf(family).forwardSearch(documentPath, line);
+  const FamilyRow& row = RowOf(family);
+  if (line.line <= 0 || row.forwardSearch == nullptr) return ForwardSearch();
+  return row.forwardSearch(documentPath, line);
 }
 
 bool ForwardSearchReachable(ViewerFamily family, const ReadySign& ready) {
-  return RowOf(family).reachable(ready);
+  const FamilyRow& row = RowOf(family);
+  return row.reachable != nullptr && row.reachable(ready);
 }
 
-bool TakesEditorCommand(ViewerFamily family) {
-  return RowOf(family).editor != TakesNoEditor;
-}
+ViewerAbilities AbilitiesOf(ViewerFamily family) { return RowOf(family).can; }
 
 EditorArguments BuildEditorArguments(ViewerFamily family,
                                      const EditorCommand& command) {
-  if (command.words.empty()) return EditorArguments();
-  return RowOf(family).editor(command);
+  const FamilyRow& row = RowOf(family);
+  if (command.words.empty() || row.editor == nullptr) return EditorArguments();
+  return row.editor(command);
 }
 
 bool StartsInFlatpak(ViewerFamily family) { return RowOf(family).inFlatpak; }
 
 std::uint32_t StartSettleMs(ViewerFamily family) {
-  return RowOf(family).windowPerCall ? kStartedCheckMs : kLaunchWaitMs;
+  return Can(RowOf(family).can, WindowPerCall) ? kStartedCheckMs
+                                               : kLaunchWaitMs;
 }
 
 ReachRunningViewer RunningViewerReach(ViewerFamily family) {
   return RowOf(family).reachRunning;
-}
-
-bool SyncViewThroughDaemon(platform::BusConnection bus, const ReadySign& ready,
-                           const platform::CommandLineFile& file,
-                           const FoundLine& line) {
-  const std::optional<std::string> source =
-      AbsoluteSource(file.path, line.input);
-  const Daemon* daemon = DaemonOf(ready.object.interface);
-  if (!source || daemon == nullptr) return false;
-  // A viewer that shows the document already has it loaded.
-  const std::optional<std::string> owner =
-      ViewerShowingDocument(bus, *daemon, file.uri);
-  if (owner) return SyncViewInWindow(bus, *daemon, *owner, *source, line.line);
-  return SyncViewInStarted(bus, *daemon, ready, file, *source, line.line);
-}
-
-bool SynctexViewInRunning(platform::BusConnection bus,
-                          const platform::BusObject& object,
-                          const std::string& documentPath,
-                          const FoundLine& line) {
-  const std::optional<std::string> source =
-      SourceBesideDocument(documentPath, line.input);
-  if (!source) return false;
-  // zathura counts the lines it is sent on the bus from 0, as its own
-  // --synctex-forward sends them.
-  return ReplyFlag(platform::CallBus(
-                       bus,
-                       {object,
-                        "SynctexView",
-                        {BusText(*source),
-                         BusUint32(static_cast<std::uint32_t>(line.line - 1)),
-                         BusUint32(0)},
-                        "(b)"},
-                       kBusAnswerMs))
-      .value_or(false);
 }
 
 }  // namespace posix

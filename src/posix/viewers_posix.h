@@ -18,6 +18,7 @@
 #include "platform_posix.h"
 #include "request.h"
 #include "reuse_posix.h"
+#include "viewer_abilities.h"
 
 namespace posix {
 
@@ -72,9 +73,9 @@ ViewerArguments BuildViewerArguments(ViewerFamily family,
                                      const std::string& documentPath,
                                      const std::string& viewerPath);
 
-// Whether `family` takes an editor command at its start at all, and then
-// `command` in its own form.
-bool TakesEditorCommand(ViewerFamily family);
+// What a jump can do in `family`'s viewers.
+ViewerAbilities AbilitiesOf(ViewerFamily family);
+// `command` in `family`'s own form; nothing for a family that takes none.
 EditorArguments BuildEditorArguments(ViewerFamily family,
                                      const EditorCommand& command);
 
@@ -95,20 +96,6 @@ std::uint32_t StartSettleMs(ViewerFamily family);
 bool StartsInFlatpak(ViewerFamily family);
 // How `family` reaches a running viewer that shows the document.
 ReachRunningViewer RunningViewerReach(ViewerFamily family);
-
-// The evince family: the daemon of the viewer whose windows' interface
-// `ready` names finds the viewer that shows `file`, or starts one and waits
-// until it has loaded it, and its window is sent the line. False when any
-// step finds nothing or does not answer in time.
-bool SyncViewThroughDaemon(platform::BusConnection bus, const ReadySign& ready,
-                           const platform::CommandLineFile& file,
-                           const FoundLine& line);
-
-// zathura: the running instance `object` is sent the line.
-bool SynctexViewInRunning(platform::BusConnection bus,
-                          const platform::BusObject& object,
-                          const std::string& documentPath,
-                          const FoundLine& line);
 
 }  // namespace posix
 

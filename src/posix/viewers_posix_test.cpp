@@ -1145,9 +1145,9 @@ TEST(InverseSearch, OnlyZathuraOkularAndSioyekTakeACommand) {
   for (int family = 0; family < kFamilyCount; ++family) {
     const auto f = static_cast<ViewerFamily>(family);
     SCOPED_TRACE(family);
-    EXPECT_EQ(TakesEditorCommand(f),
+    EXPECT_EQ(Can(AbilitiesOf(f), TakesEditor),
               f == ViewerZathura || f == ViewerOkular || f == ViewerSioyek);
-    if (!TakesEditorCommand(f)) {
+    if (!Can(AbilitiesOf(f), TakesEditor)) {
       EXPECT_TRUE(BuildEditorArguments(f, Parsed("ed %f")).arguments.empty());
     }
   }

@@ -18,6 +18,8 @@ enum ViewerFamily {
   ViewerBrowser,  // started with the document's file: URL
 };
 
+constexpr int kFamilyCount = ViewerBrowser + 1;
+
 // The earlier release lacks the "Reader 11.0" row of the viewer table.
 enum ViewerRelease {
   ReleaseCurrent,

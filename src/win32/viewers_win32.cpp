@@ -11,6 +11,7 @@
 #include "sioyek_command.h"
 #include "sumatra_dde_win32.h"
 #include "text.h"
+#include "viewer_abilities.h"
 
 namespace win32 {
 
@@ -34,23 +35,23 @@ struct Opening {
   const ViewerParameters& parameters;
 };
 
-// What a family does, apart from its rows of the viewer table.
+// What a family does, apart from its rows of the viewer table. The
+// functions are null for a family that does not do it.
 struct Family {
+  ViewerAbilities can;
   // What it is started with for the request, or the refusal; the length
   // limit is BuildViewerParameters' own.
   ViewerParameters (*parameters)(const OpenRequest& request,
                                  const std::string& documentPath);
   // The launch, and what the family needs after it or instead of it.
   void (*open)(const Opening& opening, std::FILE* out);
-  // Whether the viewer will find and mark the found line itself; null for
-  // a family that never does.
+  // Whether the viewer will find and mark the found line itself.
   bool (*marksFoundLine)(const std::string& documentPath,
                          const OpenRequest& request);
   // Whether each of its rows names a DDE service that only that viewer
   // registers.
   bool ownsRowService;
-  // How its start takes the editor command for inverse search; null for a
-  // family that takes none.
+  // How its start takes the editor command for inverse search.
   EditorParameters (*editor)(const EditorCommand& command);
 };
 
@@ -110,8 +111,8 @@ void OpenInAcrobat(const Opening& opening, std::FILE* out) {
 
 // The table's Acrobat rows are Reader releases, each with the service that
 // only it registers.
-constexpr Family kAcrobat = {AcrobatParameters, OpenInAcrobat, nullptr, true,
-                             nullptr};
+constexpr Family kAcrobat = {
+    ReusesWindow, AcrobatParameters, OpenInAcrobat, nullptr, true, nullptr};
 
 // SumatraPDF: a running one takes the document by DDE; otherwise it is
 // started with the page, the destination or its own forward search of the
@@ -218,8 +219,12 @@ bool SumatraMarksFoundLine(const std::string& documentPath,
          !BuildViewerParameters(ViewerSumatra, request, documentPath).refusal;
 }
 
-constexpr Family kSumatra = {SumatraParameters, OpenInSumatra,
-                             SumatraMarksFoundLine, false, SumatraEditor};
+constexpr Family kSumatra = {MarksLine | ReusesWindow | TakesEditor,
+                             SumatraParameters,
+                             OpenInSumatra,
+                             SumatraMarksFoundLine,
+                             false,
+                             SumatraEditor};
 
 // Foxit Reader: the document, then the page; no destination.
 
@@ -234,7 +239,8 @@ ViewerParameters FoxitParameters(const OpenRequest& request,
   return Parameters(text);
 }
 
-constexpr Family kFoxit = {FoxitParameters, Launch, nullptr, false, nullptr};
+constexpr Family kFoxit = {kNoAbilities, FoxitParameters, Launch,
+                           nullptr,      false,           nullptr};
 
 // PDF-XChange Viewer and Editor: the page as an open action before the
 // document; no destination.
@@ -250,8 +256,8 @@ ViewerParameters XChangeParameters(const OpenRequest& request,
   return Parameters(text + QuotedPath(documentPath));
 }
 
-constexpr Family kXChange = {XChangeParameters, Launch, nullptr, false,
-                             nullptr};
+constexpr Family kXChange = {
+    kNoAbilities, XChangeParameters, Launch, nullptr, false, nullptr};
 
 // sioyek: the switches of its Linux build. A second sioyek hands its
 // arguments to the running one, and --reuse-window keeps to its window.
@@ -301,8 +307,12 @@ bool SioyekMarksFoundLine(const std::string& documentPath,
          !BuildViewerParameters(ViewerSioyek, request, documentPath).refusal;
 }
 
-constexpr Family kSioyek = {SioyekParameters, OpenInSioyek,
-                            SioyekMarksFoundLine, false, SioyekEditor};
+constexpr Family kSioyek = {MarksLine | ReusesWindow | TakesEditor,
+                            SioyekParameters,
+                            OpenInSioyek,
+                            SioyekMarksFoundLine,
+                            false,
+                            SioyekEditor};
 
 // The browsers: the document's file: URL, with the page or destination as
 // its fragment.
@@ -318,8 +328,8 @@ ViewerParameters BrowserParameters(const OpenRequest& request,
   return Parameters(QuoteArgument(*url));
 }
 
-constexpr Family kBrowser = {BrowserParameters, Launch, nullptr, false,
-                             nullptr};
+constexpr Family kBrowser = {
+    PlacesLine, BrowserParameters, Launch, nullptr, false, nullptr};
 
 // Firefox shows PDF files in PDF.js, which measures from the page's bottom;
 // the others in Chromium's viewer, which needs nothing more.
@@ -335,7 +345,7 @@ bool BrowserPlacesFoundLine(const std::string& documentPath,
 }
 
 // Every family has its case: the compiler names one that is missing.
-const Family& FamilyOf(ViewerFamily family) {
+constexpr const Family& FamilyOf(ViewerFamily family) {
   switch (family) {
     case ViewerAcrobat:
       return kAcrobat;
@@ -352,6 +362,21 @@ const Family& FamilyOf(ViewerFamily family) {
   }
   return kAcrobat;  // not reached: every enumerator has its case
 }
+
+// A family's abilities and its functions say the same.
+constexpr bool FamilyIsWhole(const Family& family) {
+  return family.parameters != nullptr && family.open != nullptr &&
+         (family.marksFoundLine != nullptr) == Can(family.can, MarksLine) &&
+         (family.editor != nullptr) == Can(family.can, TakesEditor);
+}
+constexpr bool EveryFamilyIsWhole() {
+  for (int i = 0; i < kFamilyCount; ++i) {
+    if (!FamilyIsWhole(FamilyOf(static_cast<ViewerFamily>(i)))) return false;
+  }
+  return true;
+}
+static_assert(EveryFamilyIsWhole(),
+              "each family's abilities match its functions");
 
 enum RowMatch {
   MatchAnywhere,  // the text anywhere in the path, byte for byte
@@ -437,7 +462,8 @@ bool MarksEarlier(const std::string& documentPath,
 bool PlacesFoundLine(const std::string& documentPath,
                      const std::string& viewerPath, OpenRequest& request,
                      ViewerRelease release) {
-  return ClassifyViewer(viewerPath, release).family == ViewerBrowser &&
+  const ViewerFamily family = ClassifyViewer(viewerPath, release).family;
+  return Can(FamilyOf(family).can, PlacesLine) &&
          BrowserPlacesFoundLine(documentPath, viewerPath, request);
 }
 
