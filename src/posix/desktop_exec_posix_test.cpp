@@ -21,11 +21,6 @@ struct EntryCommandCase {
 };
 
 TEST(ReadEntryCommand, DrivesAFamilyOnlyWhenTheEntryRunsItsViewerPlainly) {
-  const std::vector<std::string> flatpakEvince = {
-      "/usr/bin/flatpak", "run",
-      "--branch=stable",  "--arch=x86_64",
-      "--command=evince", "--file-forwarding",
-      "org.gnome.Evince"};
   const EntryCommandCase cases[] = {
       // Debian's own entries.
       {"evince %U", ViewerEvince, {}, "evince", ""},
@@ -81,13 +76,8 @@ TEST(ReadEntryCommand, DrivesAFamilyOnlyWhenTheEntryRunsItsViewerPlainly) {
       {"env DOC=%f mupdf", ViewerOther, {}, "", ""},
       {"env VAR=1", ViewerOther, {}, "", ""},
       // flatpak with file forwarding: by --command, else by the app.
-      {kFlatpakEvince, ViewerEvince, flatpakEvince, "evince", "@@u"},
-      {kFlatpakOkular,
-       ViewerOkular,
-       {"/usr/bin/flatpak", "run", "--branch=stable", "--arch=x86_64",
-        "--command=okular", "--file-forwarding", "org.kde.okular"},
-       "okular",
-       "@@u"},
+      {kFlatpakEvince, ViewerEvince, kFlatpakEvinceRun, "evince", "@@u"},
+      {kFlatpakOkular, ViewerOkular, kFlatpakOkularRun, "okular", "@@u"},
       {"flatpak run --file-forwarding org.pwmt.zathura @@ %f @@",
        ViewerZathura,
        {"flatpak", "run", "--file-forwarding", "org.pwmt.zathura"},

@@ -38,6 +38,10 @@ class ReuseTest : public testing::Test {
     Entry("k.pdf", "org.kde.okular.desktop", kFlatpakOkular);
     Entry("s.pdf", "sioyek.desktop", "sioyek %f");
     Entry("p.pdf", "org.gnome.Papers.desktop", "papers %U");
+    Entry("fp.pdf", "flatpak-papers.desktop", kFlatpakPapers);
+    Entry("fm.pdf", "com.example.MuPDF.desktop",
+          "flatpak run --command=mupdf --file-forwarding com.example.MuPDF @@ "
+          "%f @@");
     fake::State().posix.executables = {"/usr/bin/xpdf.real"};
   }
   static void Entry(const std::string& document, const std::string& id,
@@ -169,6 +173,8 @@ TEST_F(ReuseTest, ViewersThatAreNotReusedLeaveTheBusAlone) {
     const char* wait;
   } cases[] = {{"m.pdf", "WaitForProcess 100 300"},
                {"p.pdf", "WaitForProcess 100 300"},
+               {"fm.pdf", "WaitForProcess 100 300"},
+               {"fp.pdf", "WaitForProcess 100 300"},
                {"f.pdf", "WaitForProcess 100 3000"},
                {"k.pdf", "WaitForProcess 100 3000"}};
   for (const auto& c : cases) {

@@ -553,15 +553,8 @@ struct PosixRunCase {
 };
 
 TEST_F(PosixRunTest, OneRunOnAPosixDesktop) {
-  const std::vector<std::string> flatpak = {
-      "/usr/bin/flatpak", "run",
-      "--branch=stable",  "--arch=x86_64",
-      "--command=evince", "--file-forwarding",
-      "org.gnome.Evince"};
-  auto inFlatpak = [&flatpak](std::vector<std::string> tail) {
-    std::vector<std::string> argv = flatpak;
-    argv.insert(argv.end(), tail.begin(), tail.end());
-    return argv;
+  auto inFlatpak = [](const std::vector<std::string>& tail) {
+    return Then(kFlatpakEvinceRun, tail);
   };
   const PosixRunCase cases[] = {
       {{"-p", "3", "a.pdf"},
@@ -771,29 +764,12 @@ TEST_F(PosixRunTest, FlatpakGetsTheFamilysOptionsAroundTheForwardedFile) {
       "flatpak run --command=qpdfview --file-forwarding com.example.Q --unique "
       "@@ %F @@";
   const char* at = "/home/me/docs/a.pdf";
-  const std::vector<std::string> okular = {
-      "/usr/bin/flatpak", "run",
-      "--branch=stable",  "--arch=x86_64",
-      "--command=okular", "--file-forwarding",
-      "org.kde.okular"};
-  auto inOkular = [&okular](std::vector<std::string> tail) {
-    std::vector<std::string> argv = okular;
-    argv.insert(argv.end(), tail.begin(), tail.end());
-    return argv;
+  auto inOkular = [](const std::vector<std::string>& tail) {
+    return Then(kFlatpakOkularRun, tail);
   };
-  // Flathub's entry for GNOME Papers.
-  const char* papers =
-      "/usr/bin/flatpak run --branch=stable --arch=x86_64 --command=papers "
-      "--file-forwarding org.gnome.Papers @@u %U @@";
-  const std::vector<std::string> inPapers = {
-      "/usr/bin/flatpak", "run",
-      "--branch=stable",  "--arch=x86_64",
-      "--command=papers", "--file-forwarding",
-      "org.gnome.Papers"};
-  auto papersWith = [&inPapers](std::vector<std::string> tail) {
-    std::vector<std::string> argv = inPapers;
-    argv.insert(argv.end(), tail.begin(), tail.end());
-    return argv;
+  const char* papers = kFlatpakPapers;
+  auto papersWith = [](const std::vector<std::string>& tail) {
+    return Then(kFlatpakPapersRun, tail);
   };
   const FlatpakCase cases[] = {
       {papers, 3, "", papersWith({"-i", "3", "@@u", at, "@@"}), ""},
@@ -858,13 +834,8 @@ TEST_F(PosixRunTest, FlatpakGetsTheFamilysOptionsAroundTheForwardedFile) {
        {},
        "Destination that flatpak takes for a marker cannot be sent to evince: "
        "'a.pdf' not opened\n"},
-      {kFlatpakEvince,
-       0,
-       "@@ x",
-       {"/usr/bin/flatpak", "run", "--branch=stable", "--arch=x86_64",
-        "--command=evince", "--file-forwarding", "org.gnome.Evince", "-n",
-        "@@ x", "@@u", at, "@@"},
-       ""},
+      {kFlatpakEvince, 0, "@@ x",
+       Then(kFlatpakEvinceRun, {"-n", "@@ x", "@@u", at, "@@"}), ""},
   };
   for (const FlatpakCase& c : cases) {
     SCOPED_TRACE(std::string(c.exec) + " page " + std::to_string(c.page) +
@@ -883,11 +854,6 @@ TEST_F(PosixRunTest, FlatpakGetsTheFamilysOptionsAroundTheForwardedFile) {
 // sioyek's --page puts the page's top at the middle of its window: once it
 // runs, its own command shows the page from its top, in flatpak too.
 TEST_F(PosixRunTest, SioyekIsSentThePageOnceItRuns) {
-  auto join = [](std::vector<std::string> head,
-                 const std::vector<std::string>& tail) {
-    head.insert(head.end(), tail.begin(), tail.end());
-    return head;
-  };
   const std::vector<std::string> command = {"--execute-command",
                                             "goto_page_with_page_number",
                                             "--execute-command-data", "7"};
@@ -910,15 +876,15 @@ TEST_F(PosixRunTest, SioyekIsSentThePageOnceItRuns) {
       {"sioyek %f",
        7,
        {"/usr/bin/sioyek", "--reuse-window", "--page", "7", "a.pdf"},
-       join({"/usr/bin/sioyek"}, command)},
+       Then({"/usr/bin/sioyek"}, command)},
       {"env QT_SCALE_FACTOR=2 sioyek %f", 7,
-       join(env, {"--reuse-window", "--page", "7", "a.pdf"}),
-       join(env, command)},
+       Then(env, {"--reuse-window", "--page", "7", "a.pdf"}),
+       Then(env, command)},
       {"sioyek %f", 0, {"/usr/bin/sioyek", "--reuse-window", "a.pdf"}, {}},
       {flatpak, 7,
-       join(join(runner, {"--reuse-window", "--page", "7"}), forwarded),
-       join(runner, command)},
-      {flatpak, 0, join(join(runner, {"--reuse-window"}), forwarded), {}},
+       Then(Then(runner, {"--reuse-window", "--page", "7"}), forwarded),
+       Then(runner, command)},
+      {flatpak, 0, Then(Then(runner, {"--reuse-window"}), forwarded), {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.exec) + " page " + std::to_string(c.page));
@@ -1181,9 +1147,7 @@ TEST_F(PosixRunTest, EditorCommandInEachViewersForm) {
        0,
        {{"/usr/bin/evince", "a.pdf"},
         {"/usr/bin/evince", "a.pdf"},
-        {"/usr/bin/flatpak", "run", "--branch=stable", "--arch=x86_64",
-         "--command=evince", "--file-forwarding", "org.gnome.Evince", "@@u",
-         "/home/me/docs/f.pdf", "@@"},
+        Then(kFlatpakEvinceRun, {"@@u", "/home/me/docs/f.pdf", "@@"}),
         {"/usr/bin/zathura", "-x", "'ed' %{input}", "b.pdf"}},
        {{"gimp.desktop", "c.pdf"}}},
       {{"-e", "ed %%{line} %f", "-p", "2", "b.pdf", "o.pdf", "b.pdf"},
