@@ -170,13 +170,15 @@ bool OpenDocument(const std::string& documentPath, const std::string& desktopId,
                                  RunningViewerReach(opening.family),
                                  opening.busArgvRunning, opening.afterReady},
                                 documentPath, request);
-      if (outcome == NoSignInTime) {
+      if (outcome == NoSignInTime || outcome == NoSignFromRunning) {
         std::fputs(NoSignInTimeLine(opening.viewerName, documentPath).c_str(),
                    out);
       }
-      // Only a viewer that took the command at its start can have kept one.
-      if (outcome == ShownByRunning && !request.editor.words.empty() &&
-          !opening.editorLine) {
+      // Only a viewer that took the command at its start can have kept one;
+      // a start handed to it went without the command, shown or not.
+      const bool byRunning =
+          outcome == ShownByRunning || outcome == NoSignFromRunning;
+      if (byRunning && !request.editor.words.empty() && !opening.editorLine) {
         std::fputs(KeepsItsEditor(opening.viewerName).c_str(), out);
       }
     }

@@ -197,7 +197,7 @@ BusOutcome ShowThroughSessionBus(const BusStart& start,
       bus, running ? start.busArgvRunning : start.busArgv, start, watch);
   if (watch != 0) platform::StopWatchingBusSignal(bus, watch);
   platform::CloseSessionBus(bus);
-  if (!shown) return NoSignInTime;
+  if (!shown) return running ? NoSignFromRunning : NoSignInTime;
   return running ? ShownByRunning : ShownByStart;
 }
 

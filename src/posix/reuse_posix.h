@@ -82,6 +82,9 @@ enum BusOutcome {
   // A viewer started that gave no sign of it within the launch wait: it
   // is stuck, or hands the document to a running one that does not answer.
   NoSignInTime,
+  // The same for a start that could only hand the document to a viewer
+  // running already.
+  NoSignFromRunning,
 };
 
 // Opens the document over the bus form: a running viewer that shows it

@@ -855,8 +855,8 @@ TEST_F(ReuseTest, ARunWaitsItsTurnToStart) {
 // A viewer running already keeps the editor command it started with: a
 // zathura that shows the document is sent the jump, and a second okular
 // only hands the document over (and ends at once, doing nothing, when it is
-// given a command), so it goes without one. Each says so; a fresh start
-// takes the command.
+// given a command), so it goes without one. Each says so, also when the
+// hand-over is not seen in time; a fresh start takes the command.
 TEST_F(ReuseTest, ARunningViewerKeepsItsEditorCommand) {
   const std::string keeps =
       " was running already and keeps the editor command it started with\n";
@@ -869,6 +869,7 @@ TEST_F(ReuseTest, ARunningViewerKeepsItsEditorCommand) {
     Argv arguments;
     std::string output;
     std::vector<Argv> started;
+    std::uint32_t lifeMs = 10;  // of the process started
   } cases[] = {
       {"zathura showing the document",
        {{"org.pwmt.zathura.PID-77", showing}},
@@ -885,6 +886,14 @@ TEST_F(ReuseTest, ARunningViewerKeepsItsEditorCommand) {
        {"-e", "ed %f", "-p", "3", "o.pdf"},
        "Editor: ed %f\nPage: 3\nInverse search: okular" + keeps,
        {{"/usr/bin/okular", "--unique", "-p", "3", "o.pdf"}}},
+      {"okular running, the hand-over not seen in time",
+       {{"org.kde.okular", Process(55)}},
+       {"-e", "ed %f", "-p", "3", "o.pdf"},
+       "Editor: ed %f\nPage: 3\nokular gave no sign within 3000 ms that it "
+       "shows 'o.pdf'\nInverse search: okular" +
+           keeps,
+       {{"/usr/bin/okular", "--unique", "-p", "3", "o.pdf"}},
+       5000},
       {"okular not running",
        {},
        {"-e", "ed %f", "-p", "3", "o.pdf"},
@@ -902,7 +911,7 @@ TEST_F(ReuseTest, ARunningViewerKeepsItsEditorCommand) {
     SetUp();
     fake::State().posix.bus = fake::PosixPlatform::BusAnswers;
     fake::State().posix.busPeers = c.peers;
-    fake::State().processLifeMs = 10;
+    fake::State().processLifeMs = c.lifeMs;
     const fake::RunResult result = Run(c.arguments);
     EXPECT_EQ(result.output, c.output);
     EXPECT_EQ(result.status, 0);

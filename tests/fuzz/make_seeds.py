@@ -127,6 +127,8 @@ seeds = {
  "posix_editor_refusals": (ctl([4, 4, 3, 4], posix=True), ["pdfjump", "-e", "ed %%{line}", "a.pdf", "-e", "ed | x", "b.pdf", "-e", 'ed "$x"', "c.pdf", "-e", "nvim -c \"VimtexInverseSearch %l '%f'\"", "d.pdf"]),
  "posix_editor_bus": (ctl([4, 3, 4, 3], posix=True, bus=3), ["pdfjump", "-e", "emacsclient +%l %f", "-p", "2", "a.pdf", "b.pdf", "a.pdf", "c.pdf"]),
  "posix_editor_bus_answers": (ctl([3, 4, 10], posix=True, bus=1), ["pdfjump", "-e", "ed %f %l", "a.pdf", "b.pdf", "c.pdf"]),
+ "posix_okular_running_unsent_dest": (ctl([3, 3, 3], posix=True, bus=3, life=3), ["pdfjump", "\xffa.pdf", "-d", "a.pdf", "-e", "ed %f", "\xffa.pdf"]),
+ "posix_okular_running_unsent_dest_shown": (ctl([3, 3, 3], posix=True, bus=3), ["pdfjump", "\xffa.pdf", "-e", "ed %f", "-d", "sec", "\xffa.pdf", "b.pdf"]),
  "close_posix": (ctl([0, 1, 0, 11, 0, 14, 0, 0, 0, 13], posix=True), ["pdfjump", "-c", "a.pdf", "-c", "b.pdf", "-c", "c.pdf", "-c", "missing.pdf", "-c", "notes.txt"]),
 }
 for name, (control, args) in seeds.items():

@@ -790,8 +790,6 @@ void ModelBusForm(PosixStart& start, const Family& family,
     case BusForm::OkularShown:
       start.argv.insert(start.argv.begin() + 1, "--unique");
       ReachOkular(start, shown, absolute, request);
-      // The viewers are on the bus only where a path could be made.
-      start.uniqueRuns = !setting.viewersShow.empty() && !start.reused;
       break;
     case BusForm::QpdfviewWindow:
       start.argv.insert(start.argv.begin() + 1, "--unique");
@@ -816,6 +814,10 @@ void ModelBusForm(PosixStart& start, const Family& family,
     start.reused = false;
   }
   if (!start.reused) start.reachedBy.clear();
+  // The viewers are on the bus only where a path could be made. An okular
+  // that cannot be sent the jump still owns its name.
+  start.uniqueRuns = family.bus == BusForm::OkularShown &&
+                     !setting.viewersShow.empty() && !start.reused;
 }
 
 // A family's viewer that the entry runs itself, behind its runner (env)
@@ -1111,9 +1113,9 @@ bool CheckDocument(Check& check, const std::string& path,
   if (check.Take(0) && start.waitsForSign && setting.lifeMs != 0) {
     check.Line(start.viewerName +
                " gave no sign within 3000 ms that it shows '" + path + "'\n");
-  } else if (handsOver) {
-    check.Line(fuzz::Keeps(start.viewerName));
   }
+  // Shown or not, the command stayed with the okular that runs.
+  if (handsOver) check.Line(fuzz::Keeps(start.viewerName));
   // The second start goes without the editor's form.
   if (!start.then.empty()) {
     Require(check.launches < started.size() &&
