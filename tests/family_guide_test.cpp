@@ -86,6 +86,37 @@ std::string StringLiterals(const std::string& source) {
   return literals;
 }
 
+// The C++ block that `opener` begins (a function's or a test's body): from
+// the first '{' after it to the brace that closes it, comments and literals
+// skipped while counting. Empty when the source has no such opener.
+std::string Block(const std::string& source, const std::string& opener) {
+  const std::size_t at = source.find(opener);
+  EXPECT_NE(at, std::string::npos) << "no '" << opener << "'";
+  if (at == std::string::npos) return std::string();
+  std::size_t i = source.find('{', at + opener.size());
+  const std::size_t begin = i;
+  int depth = 0;
+  while (i < source.size()) {
+    const char c = source[i];
+    if (source.compare(i, 2, "//") == 0) {
+      i = source.find('\n', i);
+    } else if (source.compare(i, 2, "/*") == 0) {
+      i = source.find("*/", i + 2) + 1;
+    } else if (c == '"' || c == '\'') {
+      for (++i; i < source.size() && source[i] != c; ++i) {
+        if (source[i] == '\\') ++i;
+      }
+    } else if (c == '{') {
+      ++depth;
+    } else if (c == '}' && --depth == 0) {
+      return source.substr(begin, i + 1 - begin);
+    }
+    if (i == std::string::npos) break;
+    ++i;
+  }
+  return std::string();
+}
+
 // The first cell of each row of the Markdown table that follows the line
 // `heading` (the family's names), one a line.
 std::string FirstColumnAfter(const std::string& markdown,
@@ -141,15 +172,31 @@ std::string ManualText(const std::string& roff) {
   return text;
 }
 
-// Where a family has to be named, and in what form the file is read.
+// Where a family has to be named, and in what form the file is read: the
+// part of it that holds the family's row, and nothing else.
 struct Place {
   const char* file;
   std::string (*read)(const std::string& file);
   const char* what;  // the part of the file, for the message
 };
 
-std::string Literals(const std::string& file) {
-  return StringLiterals(ReadSource(file));
+std::string ModelFamilies(const std::string& file) {
+  return StringLiterals(Block(ReadSource(file), "Families() {"));
+}
+std::string ModelViewers(const std::string& file) {
+  return StringLiterals(Block(ReadSource(file), "Viewers() {"));
+}
+std::string PosixClassifyTable(const std::string& file) {
+  return StringLiterals(
+      Block(ReadSource(file), "TEST(ClassifyViewer, GoesByTheBaseNameOnly)"));
+}
+// A row's own case, or a browser's after the others.
+std::string WindowsClassifyTables(const std::string& file) {
+  const std::string source = ReadSource(file);
+  return StringLiterals(
+      Block(source, "TEST(ClassifyViewer, FirstMatchingRowOfEachRelease)") +
+      Block(source,
+            "TEST(ClassifyViewer, BrowsersByTheirFileNameAfterTheOtherRows)"));
 }
 std::string LinuxViewerTable(const std::string& file) {
   return FirstColumnAfter(ReadSource(file), "### What each viewer can do");
@@ -157,30 +204,53 @@ std::string LinuxViewerTable(const std::string& file) {
 std::string WindowsViewerTable(const std::string& file) {
   return FirstColumnAfter(ReadSource(file), "## How it works");
 }
-std::string Manual(const std::string& file) {
-  return ManualText(ReadSource(file));
+// The manual page's DESCRIPTION, where it lists the viewers.
+std::string ManualDescription(const std::string& file) {
+  const std::string roff = ReadSource(file);
+  const std::size_t begin = roff.find("\n.SH DESCRIPTION\n");
+  EXPECT_NE(begin, std::string::npos) << "no DESCRIPTION in " << file;
+  if (begin == std::string::npos) return std::string();
+  return ManualText(roff.substr(begin, roff.find("\n.SH ", begin + 1) - begin));
 }
 
 // Each POSIX program name, as a whole name.
 const Place kPosixPlaces[] = {
-    {"tests/fuzz/model_posix.cpp", Literals, "its string literals"},
-    {"src/posix/viewers_posix_test.cpp", Literals, "its string literals"},
+    {"tests/fuzz/model_posix.cpp", ModelFamilies, "the rows of Families()"},
+    {"src/posix/viewers_posix_test.cpp", PosixClassifyTable,
+     "the cases of ClassifyViewer.GoesByTheBaseNameOnly"},
     {"README.md", LinuxViewerTable,
      "the first column of the table under \"What each viewer can do\""},
-    {"doc/pdfjump.1.in", Manual, "its text"},
+    {"doc/pdfjump.1.in", ManualDescription, "its DESCRIPTION"},
 };
-// Each Windows row's match text, inside a string literal, in any letter case
-// (as Windows names files; the model's FIREFOX.EXE is a firefox.exe).
+// Each Windows row by a path of the place's that the program classifies as
+// that row: its match text in it, in any letter case (as Windows names
+// files; the model's FIREFOX.EXE is a firefox.exe), and the row's name.
 const Place kWindowsMatchPlaces[] = {
-    {"tests/fuzz/model_win32.cpp", Literals, "its string literals"},
-    {"src/win32/viewers_win32_test.cpp", Literals, "its string literals"},
+    {"tests/fuzz/model_win32.cpp", ModelViewers, "the rows of Viewers()"},
+    {"src/win32/viewers_win32_test.cpp", WindowsClassifyTables,
+     "the cases of ClassifyViewer.FirstMatchingRowOfEachRelease or "
+     "ClassifyViewer.BrowsersByTheirFileNameAfterTheOtherRows"},
 };
 // Each Windows row's name, as the lines give it, as a whole name.
 const Place kWindowsNamePlaces[] = {
     {"README.md", WindowsViewerTable,
      "the first column of the table under \"How it works\""},
-    {"doc/pdfjump.1.in", Manual, "its text"},
+    {"doc/pdfjump.1.in", ManualDescription, "its DESCRIPTION"},
 };
+
+// Whether one of `literals` (one a line) is a path of the row's.
+bool HasPathOfRow(const std::string& literals,
+                  const win32::TableRowNames& row) {
+  std::istringstream lines(literals);
+  std::string line;
+  while (std::getline(lines, line)) {
+    if (AsciiLower(line).find(AsciiLower(row.match)) != std::string::npos &&
+        win32::ClassifyViewer(line, win32::ReleaseCurrent).name == row.name) {
+      return true;
+    }
+  }
+  return false;
+}
 
 TEST(FamilyGuide, EveryPosixProgramIsInTheModelTestsAndDocuments) {
   const std::vector<std::string> names = posix::TableProgramNames();
@@ -201,7 +271,7 @@ TEST(FamilyGuide, EveryWindowsRowIsInTheModelTestsAndDocuments) {
   for (const Place& place : kWindowsMatchPlaces) {
     const std::string text = place.read(place.file);
     for (const win32::TableRowNames& row : rows) {
-      EXPECT_NE(AsciiLower(text).find(AsciiLower(row.match)), std::string::npos)
+      EXPECT_TRUE(HasPathOfRow(text, row))
           << "Windows row '" << row.match << "' is missing from " << place.file
           << " (" << place.what << ")";
     }
@@ -234,8 +304,8 @@ TEST(FamilyGuide, TheGuideNamesEveryFileChecked) {
   }
 }
 
-// The reading itself: whole names, literals without comments, the table's
-// first column only, the manual page's escapes.
+// The reading itself: whole names, a block by its braces, literals without
+// comments, the table's first column only, the manual page's escapes.
 TEST(FamilyGuide, ReadsNamesAsTheDocumentsWriteThem) {
   EXPECT_TRUE(NamesWhole("mupdf, mupdf-gl", "mupdf-gl"));
   EXPECT_TRUE(NamesWhole("as qpdfview.", "qpdfview"));
@@ -243,6 +313,8 @@ TEST(FamilyGuide, ReadsNamesAsTheDocumentsWriteThem) {
   EXPECT_FALSE(NamesWhole("xpdf.real", "xpdf"));
   EXPECT_FALSE(NamesWhole("/usr/bin/okular5", "okular"));
   EXPECT_TRUE(NamesWhole("/usr/bin/okular\n", "okular"));
+  EXPECT_EQ(Block("g() {} f() { \"}\" '{' // }\n { } } tail", "f()"),
+            "{ \"}\" '{' // }\n { } }");
   EXPECT_EQ(
       StringLiterals("// \"gone\"\n{\"a\\\"b\", '\"', /* \"x\" */ \"c\"}"),
       "a\\\"b\nc\n");

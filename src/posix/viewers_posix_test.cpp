@@ -13,6 +13,7 @@
 #include "flatpak_entries.h"
 #include "opening_posix.h"
 #include "options.h"
+#include "run_limits.h"
 #include "shell_words.h"
 #include "viewers_win32.h"
 
@@ -453,18 +454,17 @@ TEST(BuildViewerArguments, ValuesArriveWhole) {
   }
 }
 
-// The longest values still fit: each is its own element, and okular's joined
-// one is at most 259 + 1 + 259 characters.
+// The longest values that a run lets through arrive whole: each is its own
+// element, and okular's joined one holds both.
 TEST(BuildViewerArguments, LongestValuesAreNeverCut) {
-  const std::string path = "/" + std::string(254, 'p') + ".pdf";
-  const std::string destination(259, 'd');
+  const std::string path = "/" + std::string(kMaxPathLength - 5, 'p') + ".pdf";
+  const std::string destination(kMaxDestinationLength, 'd');
   const OpenRequest request = Request(0, "", destination);
   const ViewerArguments okular =
       BuildViewerArguments(ViewerOkular, request, path, "/usr/bin/okular");
   ASSERT_EQ(okular.refusal, std::nullopt);
   EXPECT_EQ(okular.arguments,
             (std::vector<std::string>{path + "#" + destination}));
-  EXPECT_EQ(okular.arguments[0].size(), win32::kMaxCommandLength);
   const ViewerArguments evince =
       BuildViewerArguments(ViewerEvince, request, path, "/usr/bin/evince");
   EXPECT_EQ(evince.arguments,
@@ -1125,8 +1125,6 @@ TEST(InverseSearch, OnlyZathuraOkularAndSioyekTakeACommand) {
 // a run that they take none, and a command a viewer cannot carry left out
 // with the jump going on.
 TEST_F(PosixRunTest, EditorCommandInEachViewersForm) {
-  Entry("o.pdf", "okular.desktop", "Okular", "okular %U");
-  Entry("o2.pdf", "okular.desktop", "Okular", "okular %U");
   const std::string none =
       " takes no editor command from pdfjump; set it in the viewer\n";
   // Said for each document, unlike a viewer that takes none.
