@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "fake_platform.h"
-#include "viewers_win32.h"
+#include "opening_win32.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 
 #include "fake_platform.h"
 #include "fake_win32.h"
+#include "opening_win32.h"
 #include "viewers_win32.h"
 
 namespace {

@@ -1,6 +1,7 @@
 #include <string>
 #include <vector>
 
+#include "opening_win32.h"
 #include "platform_win32.h"
 #include "run.h"
 #include "viewers_win32.h"

@@ -17,24 +17,6 @@ namespace win32 {
 
 namespace {
 
-// How a family's start is handed the editor command: its parameters, or
-// why it cannot carry the command unchanged.
-struct EditorParameters {
-  std::optional<std::string> refusal;
-  std::string text;
-};
-
-// What the opening of one document in one viewer works from, once its
-// parameters are known and not refused.
-struct Opening {
-  const std::string& documentPath;
-  const std::string& viewerPath;
-  const OpenRequest& request;
-  const ViewerClass& viewer;
-  ViewerRelease release;
-  const ViewerParameters& parameters;
-};
-
 // What a family does, apart from its rows of the viewer table. The
 // functions are null for a family that does not do it.
 struct Family {
@@ -440,172 +422,7 @@ bool RowMatches(const ViewerRow& row, const std::string& viewerPath) {
          Contains(viewerPath, row.otherSpelling);
 }
 
-bool MarksFoundLine(const std::string& documentPath,
-                    const std::string& viewerPath, const OpenRequest& request,
-                    ViewerRelease release) {
-  if (request.foundLine.line <= 0) return false;
-  const Family& family = FamilyOf(ClassifyViewer(viewerPath, release).family);
-  return family.marksFoundLine != nullptr &&
-         family.marksFoundLine(documentPath, request);
-}
-
-bool MarksCurrent(const std::string& documentPath,
-                  const std::string& viewerPath, const OpenRequest& request) {
-  return MarksFoundLine(documentPath, viewerPath, request, ReleaseCurrent);
-}
-
-bool MarksEarlier(const std::string& documentPath,
-                  const std::string& viewerPath, const OpenRequest& request) {
-  return MarksFoundLine(documentPath, viewerPath, request, ReleaseEarlier);
-}
-
-bool PlacesFoundLine(const std::string& documentPath,
-                     const std::string& viewerPath, OpenRequest& request,
-                     ViewerRelease release) {
-  const ViewerFamily family = ClassifyViewer(viewerPath, release).family;
-  return Can(FamilyOf(family).can, PlacesLine) &&
-         BrowserPlacesFoundLine(documentPath, viewerPath, request);
-}
-
-bool PlacesCurrent(const std::string& documentPath,
-                   const std::string& viewerPath, OpenRequest& request) {
-  return PlacesFoundLine(documentPath, viewerPath, request, ReleaseCurrent);
-}
-
-bool PlacesEarlier(const std::string& documentPath,
-                   const std::string& viewerPath, OpenRequest& request) {
-  return PlacesFoundLine(documentPath, viewerPath, request, ReleaseEarlier);
-}
-
-bool OpenDocument(const std::string& documentPath,
-                  const std::string& viewerPath, const OpenRequest& request,
-                  ViewerRelease release, std::FILE* out) {
-  const ViewerClass viewer = ClassifyViewer(viewerPath, release);
-  const ViewerParameters parameters =
-      BuildViewerParameters(viewer.family, request, documentPath);
-  if (parameters.refusal) {
-    std::fputs(parameters.refusal->c_str(), out);
-    return false;
-  }
-  FamilyOf(viewer.family)
-      .open(Opening{documentPath, viewerPath, request, viewer, release,
-                    parameters},
-            out);
-  return true;
-}
-
-bool OpenCurrent(const std::string& documentPath, const std::string& viewerPath,
-                 const OpenRequest& request, std::FILE* out) {
-  return OpenDocument(documentPath, viewerPath, request, ReleaseCurrent, out);
-}
-
-bool OpenEarlier(const std::string& documentPath, const std::string& viewerPath,
-                 const OpenRequest& request, std::FILE* out) {
-  return OpenDocument(documentPath, viewerPath, request, ReleaseEarlier, out);
-}
-
-// What -c says of a viewer that is not sent Acrobat's commands.
-std::string ClosingLine(const ViewerClass& viewer,
-                        const std::string& documentPath) {
-  const std::string name = viewer.name;
-  switch (viewer.closing) {
-    case ClosingNotLocked:
-      return DoesNotLockDocuments(name, documentPath);
-    case ClosingNotOffered:
-      return name + " cannot be told to close a document: nothing sent for '" +
-             documentPath + "'\n";
-    case ClosingByDde:
-      break;
-  }
-  return std::string();
-}
-
-bool CloseDocument(const std::string& documentPath,
-                   const std::string& viewerPath, ViewerRelease release,
-                   std::FILE* out) {
-  const ViewerClass viewer = ClassifyViewer(viewerPath, release);
-  if (viewer.closing != ClosingByDde) {
-    std::fputs(ClosingLine(viewer, documentPath).c_str(), out);
-    return true;
-  }
-  // Acrobat's commands name a document by its full path, and the viewer
-  // that holds it may run in any folder.
-  const std::optional<std::string> fullPath =
-      platform::AbsolutePath(documentPath.c_str());
-  if (!fullPath) {
-    std::fputs(NoAbsolutePath(documentPath, "closed").c_str(), out);
-    return false;
-  }
-  if (auto refusal = AcrobatCloseRefusal(documentPath, *fullPath)) {
-    std::fputs(refusal->c_str(), out);
-    return false;
-  }
-  SendAcrobatClose(documentPath, *fullPath, viewer.name,
-                   ChooseDdeAddress(viewer, release), out);
-  return true;
-}
-
-bool CloseCurrent(const std::string& documentPath,
-                  const std::string& viewerPath, std::FILE* out) {
-  return CloseDocument(documentPath, viewerPath, ReleaseCurrent, out);
-}
-
-bool CloseEarlier(const std::string& documentPath,
-                  const std::string& viewerPath, std::FILE* out) {
-  return CloseDocument(documentPath, viewerPath, ReleaseEarlier, out);
-}
-
-std::optional<EditorDecline> DeclinesEditor(const std::string& documentPath,
-                                            const std::string& viewerPath,
-                                            const OpenRequest& request,
-                                            ViewerRelease release) {
-  const ViewerClass viewer = ClassifyViewer(viewerPath, release);
-  const Family& family = FamilyOf(viewer.family);
-  if (family.editor == nullptr) {
-    return EditorDecline{TakesNoEditor(viewer.name), true};
-  }
-  const EditorParameters editor = family.editor(request.editor);
-  if (editor.refusal) {
-    return EditorDecline{EditorNotCarried(viewer.name, *editor.refusal), false};
-  }
-  // A start that only the command makes too long opens without it.
-  OpenRequest without = request;
-  without.editor = EditorCommand{};
-  if (BuildViewerParameters(viewer.family, request, documentPath).refusal &&
-      !BuildViewerParameters(viewer.family, without, documentPath).refusal) {
-    return EditorDecline{
-        EditorNotCarried(viewer.name, "the start would be longer than " +
-                                          std::to_string(kMaxCommandLength) +
-                                          " characters"),
-        false};
-  }
-  return std::nullopt;
-}
-
-std::optional<EditorDecline> DeclinesCurrent(const std::string& documentPath,
-                                             const std::string& viewerPath,
-                                             const OpenRequest& request) {
-  return DeclinesEditor(documentPath, viewerPath, request, ReleaseCurrent);
-}
-
-std::optional<EditorDecline> DeclinesEarlier(const std::string& documentPath,
-                                             const std::string& viewerPath,
-                                             const OpenRequest& request) {
-  return DeclinesEditor(documentPath, viewerPath, request, ReleaseEarlier);
-}
-
-constexpr const char* kNoWindowsViewer =
-    "Adobe Acrobat or Reader not installed.";
-
 }  // namespace
-
-const Host kHost = {kNoWindowsViewer,    SyncTexNamesWindows, OpenCurrent,
-                    CloseCurrent,        MarksCurrent,        PlacesCurrent,
-                    EditorSyntaxWindows, DeclinesCurrent};
-const Host kEarlierHost = {kNoWindowsViewer,    SyncTexNamesWindows,
-                           OpenEarlier,         CloseEarlier,
-                           MarksEarlier,        PlacesEarlier,
-                           EditorSyntaxWindows, DeclinesEarlier};
 
 std::vector<TableRowNames> TableRows() {
   std::vector<TableRowNames> rows;
@@ -637,6 +454,34 @@ ViewerParameters BuildViewerParameters(ViewerFamily family,
                    documentPath + "' not opened\n");
   }
   return built;
+}
+
+ViewerAbilities AbilitiesOf(ViewerFamily family) {
+  return FamilyOf(family).can;
+}
+
+void OpenInViewer(const Opening& opening, std::FILE* out) {
+  FamilyOf(opening.viewer.family).open(opening, out);
+}
+
+bool MarksFoundLineItself(ViewerFamily family, const std::string& documentPath,
+                          const OpenRequest& request) {
+  const Family& row = FamilyOf(family);
+  return request.foundLine.line > 0 && row.marksFoundLine != nullptr &&
+         row.marksFoundLine(documentPath, request);
+}
+
+bool PlacesFoundLineAt(ViewerFamily family, const std::string& documentPath,
+                       const std::string& viewerPath, OpenRequest& request) {
+  return Can(FamilyOf(family).can, PlacesLine) &&
+         BrowserPlacesFoundLine(documentPath, viewerPath, request);
+}
+
+std::optional<EditorParameters> BuildEditorParameters(
+    ViewerFamily family, const EditorCommand& command) {
+  const Family& row = FamilyOf(family);
+  if (row.editor == nullptr) return std::nullopt;
+  return row.editor(command);
 }
 
 }  // namespace win32

@@ -1,17 +1,19 @@
 // The Windows viewers: which family the associated program belongs to, the
-// parameter text each family is started with, and how a document is opened
-// or let go of. A family is one place in viewers_win32.cpp: its rows of the
-// viewer table and its Family (its parameters, what its opening needs
-// besides the launch, whether it marks a found line), chosen by FamilyOf.
+// parameter text each family is started with, and what each does once
+// started. A family is one place in viewers_win32.cpp: its rows of the
+// viewer table and its Family (its abilities, its parameters, what its
+// opening needs besides the launch, whether it marks a found line, how it
+// takes the editor command), chosen by FamilyOf.
 #ifndef PDFJUMP_VIEWERS_WIN32_H
 #define PDFJUMP_VIEWERS_WIN32_H
 
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "host.h"
 #include "request.h"
+#include "viewer_abilities.h"
 #include "viewer_class_win32.h"
 
 namespace win32 {
@@ -23,9 +25,6 @@ struct ViewerParameters {
   std::optional<std::string> refusal;
   std::optional<std::string> parameters;
 };
-
-extern const Host kHost;
-extern const Host kEarlierHost;  // the table of the earlier release
 
 ViewerClass ClassifyViewer(const std::string& viewerPath,
                            ViewerRelease release);
@@ -40,6 +39,38 @@ std::vector<TableRowNames> TableRows();
 ViewerParameters BuildViewerParameters(ViewerFamily family,
                                        const OpenRequest& request,
                                        const std::string& documentPath);
+
+// How a family's start is handed the editor command: its parameters, or
+// why it cannot carry the command unchanged.
+struct EditorParameters {
+  std::optional<std::string> refusal;
+  std::string text;
+};
+
+// What the opening of one document in one viewer works from, once its
+// parameters are known and not refused.
+struct Opening {
+  const std::string& documentPath;
+  const std::string& viewerPath;
+  const OpenRequest& request;
+  const ViewerClass& viewer;
+  ViewerRelease release;
+  const ViewerParameters& parameters;
+};
+
+ViewerAbilities AbilitiesOf(ViewerFamily family);
+// The launch, and what the viewer's family needs after it or instead of it.
+void OpenInViewer(const Opening& opening, std::FILE* out);
+// Whether the viewer will find and mark `request.foundLine` itself.
+bool MarksFoundLineItself(ViewerFamily family, const std::string& documentPath,
+                          const OpenRequest& request);
+// Whether the viewer at `viewerPath` will be put at the line's place,
+// completing `request.linePlace` where it measures otherwise.
+bool PlacesFoundLineAt(ViewerFamily family, const std::string& documentPath,
+                       const std::string& viewerPath, OpenRequest& request);
+// `command` in the family's form; none for a family that takes none.
+std::optional<EditorParameters> BuildEditorParameters(
+    ViewerFamily family, const EditorCommand& command);
 
 }  // namespace win32
 

@@ -13,6 +13,7 @@
 #include "fake_win32.h"
 #include "file_url_win32.h"
 #include "launch_win32.h"
+#include "opening_win32.h"
 #include "options.h"
 #include "windows_arguments.h"
 

@@ -14,6 +14,7 @@
 #include "model_posix.h"
 #include "model_win32.h"
 #include "opening_posix.h"
+#include "opening_win32.h"
 #include "run.h"
 #include "viewers_win32.h"
 
