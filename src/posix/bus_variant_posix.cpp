@@ -22,6 +22,17 @@ GVariant* ToTuple(const std::vector<BusValue>& values) {
   return g_variant_new_tuple(children.data(), children.size());
 }
 
+// A tuple whose items make the type it says, as an array's and an entry's
+// must.
+GVariant* ToTupleOf(const BusValue& value) {
+  GVariant* tuple = ToTuple(value.items);
+  if (tuple != nullptr && value.type != g_variant_get_type_string(tuple)) {
+    Drop(tuple);
+    return nullptr;
+  }
+  return tuple;
+}
+
 // The value as GDBus sends it; null for a text that is not UTF-8, a
 // malformed object path, items that do not make their type, or a type that
 // no call here sends.
@@ -45,7 +56,7 @@ GVariant* ToVariant(const BusValue& value) {
                ? g_variant_new_object_path(value.text.c_str())
                : nullptr;
   }
-  if (!type.empty() && type.front() == '(') return ToTuple(value.items);
+  if (!type.empty() && type.front() == '(') return ToTupleOf(value);
   if (type == "v") {
     GVariant* inner =
         value.items.size() == 1 ? ToVariant(value.items.front()) : nullptr;
