@@ -2,7 +2,10 @@
 // an argument vector, a look for a program file, and the session bus (D-Bus,
 // through GDBus) on which running viewers are found and reached. On these
 // desktops the association lookup of platform.h gives the desktop id of the
-// entry that opens the document.
+// entry that opens the document. Each file implements what it talks to:
+// desktop_posix.cpp GIO's desktop entries, system_posix.cpp the plain POSIX
+// calls, process_linux.cpp Linux's /proc and process descriptors,
+// session_bus_posix.cpp the bus.
 #ifndef PDFJUMP_PLATFORM_POSIX_H
 #define PDFJUMP_PLATFORM_POSIX_H
 
