@@ -51,7 +51,10 @@ Input DecodeInput(const std::uint8_t* data, std::size_t size) {
 std::size_t ChoiceOf(const Input& input, std::size_t index) {
   const std::string& cycle = input.cycle;
   if (cycle.empty()) return 1;
-  return static_cast<unsigned char>(cycle[(index - 1) % cycle.size()]) >> 3;
+  const auto byte =
+      static_cast<unsigned char>(cycle[(index - 1) % cycle.size()]);
+  // POSIX reads only bit 0 of an outcome: the desktop entries get the rest.
+  return input.setting.posix ? byte >> 1 : byte >> 3;
 }
 
 }  // namespace fuzz

@@ -12,10 +12,11 @@
 // directory long, and bits 5 and 6 give POSIX its session bus: 0 none, 1 one
 // that answers, 2 one that never does, 3 one that answers with a zathura, an
 // okular, a qpdfview and each of the evince family on it showing the first
-// argument's document. Each further byte gives, in its
-// bits 3 and up, the association of one argument in turn (modulo the viewers or
-// desktop entries of the host) and, in bits 0 to 2 and cycling, the outcome of
-// each launch, DDE initialisation, connection and execute. The remaining pieces
+// argument's document. Each further byte gives the association of one
+// argument in turn (modulo the viewers or desktop entries of the host: on
+// Windows in its bits 3 and up, on POSIX in bits 1 and up, room for 128
+// entries) and, cycling, the outcome of each launch, DDE initialisation,
+// connection and execute (bits 0 to 2; POSIX reads only bit 0, a process). The remaining pieces
 // are the argument vector, program name first.
 #ifndef PDFJUMP_FUZZ_INPUT_H
 #define PDFJUMP_FUZZ_INPUT_H

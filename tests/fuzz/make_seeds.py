@@ -18,7 +18,9 @@ def ctl(choices, earlier=False, outcomes=None, posix=False, companions=False, mi
              | (64 if no_absolute else 0) | (128 if unc else 0))
     second = (128 | (1 if registered else 0) | (2 if user_choice else 0) | (life << 2)
               | (16 if long_directory else 0) | (bus << 5))
-    control = bytes([first, second] + [(c << 3) | o for c, o in zip(choices, outcomes)])
+    # POSIX takes the entry from bits 1 and up, and only bit 0 of an outcome.
+    control = bytes([first, second] + [(c << 1) | (o & 1) if posix else (c << 3) | o
+                                       for c, o in zip(choices, outcomes)])
     return control if exec is None else control + b"\0" + exec.encode()
 seeds = {
  "sumatra_page": (ctl([1]), ["pdfjump", "-p", "3", "a.pdf"]),
