@@ -116,9 +116,8 @@ TEST(PdfPageTop, ADamagedDocumentNeverGivesAnotherTop) {
 }
 
 TEST(PdfPageTop, ReadsTheFileAndMeasuresAPlaceFromTheBottom) {
-  char pattern[] = "/tmp/pdfjump-top-XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  const std::string folder = pattern;
+  const std::string folder = fake::MakeTestFolder("top");
+  ASSERT_FALSE(folder.empty());
   const std::string pdf = folder + "/a.pdf";
   ASSERT_TRUE(fake::WriteFile(pdf, "%PDF-1.5\n" + ObjectStream(kPage)));
   EXPECT_EQ(PdfPageTop(pdf), 792);
@@ -131,7 +130,7 @@ TEST(PdfPageTop, ReadsTheFileAndMeasuresAPlaceFromTheBottom) {
   EXPECT_EQ(PdfPageTop(pdf), std::nullopt);
   EXPECT_FALSE(MeasureFromPageBottom(pdf, place));
   EXPECT_FALSE(place.fromBottom);
-  rmdir(folder.c_str());
+  fake::RemoveTestFolder(folder);
 }
 
 }  // namespace

@@ -437,20 +437,17 @@ namespace {
 class SourceLineRunTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/pdfjump-run-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder_ = pattern;
+    folder_ = fake::MakeTestFolder("run");
+    ASSERT_FALSE(folder_.empty());
     document_ = folder_ + "/thesis.pdf";
     ASSERT_TRUE(fake::WriteFile(document_, "%PDF-1.4\n"));
     ASSERT_TRUE(fake::WriteFile(
         folder_ + "/thesis.synctex",
-        "SyncTeX Version:1\nInput:1:" + folder_ +
-            "/./main.tex\nOutput:pdf\nMagnification:1000\nUnit:1\n"
-            "X Offset:0\nY Offset:0\nContent:\n"
-            "!100\n{1\n[1,1:0,0:10,10,0\nx1,1:0,0\n]\n}1\n"
-            "{2\n[1,4:65536,655360:10,65536,0\nx1,5:0,0\n]\n}2\n"
-            "{3\n[1,8:0,0:10,10,0\nx1,9:0,0\n]\n}3\n"
-            "!12\nPostamble:\nCount:6\n!8\nPost scriptum:\n"));
+        fake::SyncTexText(folder_ + "/./main.tex",
+                          "!100\n{1\n[1,1:0,0:10,10,0\nx1,1:0,0\n]\n}1\n"
+                          "{2\n[1,4:65536,655360:10,65536,0\nx1,5:0,0\n]\n}2\n"
+                          "{3\n[1,8:0,0:10,10,0\nx1,9:0,0\n]\n}3\n",
+                          6)));
     Arrange();
   }
   // No SumatraPDF is running: each document is started.
@@ -459,12 +456,7 @@ class SourceLineRunTest : public ::testing::Test {
     fake::State().associations[document_] = kSumatraPath;
     fake::State().win32.ddeServerAnswers = false;
   }
-  void TearDown() override {
-    std::remove((folder_ + "/thesis.synctex").c_str());
-    std::remove((folder_ + "/thesis.synctex(busy)").c_str());
-    std::remove(document_.c_str());
-    rmdir(folder_.c_str());
-  }
+  void TearDown() override { fake::RemoveTestFolder(folder_); }
   // The parameters of every launch, in order.
   static std::vector<std::string> Launches() {
     std::vector<std::string> launches;

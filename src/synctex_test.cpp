@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "fake_platform.h"
+
 namespace {
 
 // The preamble as pdfTeX writes it, with these Input lines.
@@ -703,23 +705,13 @@ TEST(SyncTexFolder, IsWhatComesBeforeTheLastSeparator) {
 class SyncTexFiles : public ::testing::Test {
  protected:
   void SetUp() override {
-    char name[] = "/tmp/synctex_test_XXXXXX";
-    ASSERT_NE(mkdtemp(name), nullptr);
-    folder_ = name;
+    folder_ = fake::MakeTestFolder("synctex");
+    ASSERT_FALSE(folder_.empty());
   }
-  void TearDown() override {
-    for (const std::string& file : written_) std::remove(file.c_str());
-    std::remove(folder_.c_str());
-  }
-  std::string Path(const std::string& name) {
-    written_.push_back(folder_ + "/" + name);
-    return written_.back();
-  }
+  void TearDown() override { fake::RemoveTestFolder(folder_); }
+  std::string Path(const std::string& name) { return folder_ + "/" + name; }
   void Write(const std::string& name, const std::string& bytes) {
-    std::FILE* file = std::fopen(Path(name).c_str(), "wb");
-    ASSERT_NE(file, nullptr);
-    ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), file), bytes.size());
-    std::fclose(file);
+    ASSERT_TRUE(fake::WriteFile(Path(name), bytes));
   }
   std::string Gzipped(const std::string& text) {
     const std::string scratch = folder_ + "/scratch.gz";
@@ -743,7 +735,6 @@ class SyncTexFiles : public ::testing::Test {
   }
 
   std::string folder_;
-  std::vector<std::string> written_;
 };
 
 TEST_F(SyncTexFiles, TheGzippedFileFirstThenThePlainOne) {

@@ -20,18 +20,13 @@ namespace {
 class ForwardSearchTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/pdfjump-fs-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder_ = pattern;
+    folder_ = fake::MakeTestFolder("fs");
+    ASSERT_FALSE(folder_.empty());
     document_ = folder_ + "/thesis.pdf";
-    Write(document_, "%PDF-1.4\n");
+    ASSERT_TRUE(fake::WriteFile(document_, "%PDF-1.4\n"));
     Arrange("./main.tex");
   }
-  void TearDown() override {
-    std::remove((folder_ + "/thesis.synctex").c_str());
-    std::remove(document_.c_str());
-    rmdir(folder_.c_str());
-  }
+  void TearDown() override { fake::RemoveTestFolder(folder_); }
   // A fresh fake with a session bus, the entry `exec` as the default
   // viewer, and the source recorded as `input`.
   void Arrange(const std::string& input,
@@ -45,19 +40,12 @@ class ForwardSearchTest : public ::testing::Test {
     fake::State().posix.activatableNames = {"org.gnome.evince.Daemon",
                                             "org.mate.atril.Daemon",
                                             "org.x.reader.Daemon"};
-    Write(folder_ + "/thesis.synctex",
-          "SyncTeX Version:1\nInput:1:" + input +
-              "\nOutput:pdf\nMagnification:1000\nUnit:1\n"
-              "X Offset:0\nY Offset:0\nContent:\n"
-              "!100\n{1\n[1,1:0,0:10,10,0\nx1,2:0,0\n]\n}1\n"
-              "{2\n[1,4:0,0:10,10,0\nx1,5:0,0\n]\n}2\n"
-              "!12\nPostamble:\nCount:4\n!8\nPost scriptum:\n");
-  }
-  static void Write(const std::string& path, const std::string& text) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(file, nullptr);
-    std::fwrite(text.data(), 1, text.size(), file);
-    std::fclose(file);
+    ASSERT_TRUE(fake::WriteFile(
+        folder_ + "/thesis.synctex",
+        fake::SyncTexText(input,
+                          "!100\n{1\n[1,1:0,0:10,10,0\nx1,2:0,0\n]\n}1\n"
+                          "{2\n[1,4:0,0:10,10,0\nx1,5:0,0\n]\n}2\n",
+                          4)));
   }
   fake::RunResult Run(const std::string& source = "main.tex") {
     return fake::Run(posix::kHost, {"pdfjump", "-s", "5:" + source, document_});

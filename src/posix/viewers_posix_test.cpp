@@ -653,30 +653,19 @@ class BrowserLineTest : public ::testing::Test {
   static constexpr const char* kPdf =
       "%PDF-1.4\n<< /Type /Page /MediaBox [0 0 612 792] >>\n";
   void SetUp() override {
-    char pattern[] = "/tmp/pdfjump-bl-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder_ = pattern;
+    folder_ = fake::MakeTestFolder("bl");
+    ASSERT_FALSE(folder_.empty());
     document_ = folder_ + "/thesis.pdf";
-    Write(document_, kPdf);
-    Write(folder_ + "/thesis.synctex",
-          "SyncTeX Version:1\nInput:1:" + folder_ +
-              "/./main.tex\nOutput:pdf\nMagnification:1000\nUnit:1\n"
-              "X Offset:0\nY Offset:0\nContent:\n"
-              "!100\n{1\n[1,1:0,0:10,10,0\nx1,2:0,0\n]\n}1\n"
-              "{2\n(1,5:4736287,26214400:10,655360,0\ng1,5:0,0\n)\n}2\n"
-              "!12\nPostamble:\nCount:4\n!8\nPost scriptum:\n");
+    ASSERT_TRUE(fake::WriteFile(document_, kPdf));
+    ASSERT_TRUE(fake::WriteFile(
+        folder_ + "/thesis.synctex",
+        fake::SyncTexText(
+            folder_ + "/./main.tex",
+            "!100\n{1\n[1,1:0,0:10,10,0\nx1,2:0,0\n]\n}1\n"
+            "{2\n(1,5:4736287,26214400:10,655360,0\ng1,5:0,0\n)\n}2\n",
+            4)));
   }
-  void TearDown() override {
-    std::remove((folder_ + "/thesis.synctex").c_str());
-    std::remove(document_.c_str());
-    rmdir(folder_.c_str());
-  }
-  static void Write(const std::string& path, const std::string& text) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(file, nullptr);
-    std::fwrite(text.data(), 1, text.size(), file);
-    std::fclose(file);
-  }
+  void TearDown() override { fake::RemoveTestFolder(folder_); }
   std::string folder_;
   std::string document_;
 };
@@ -726,7 +715,9 @@ TEST_F(BrowserLineTest, TheBrowsersAreStartedAtTheLine) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.exec);
     fake::Reset();
-    if (*c.pdf != '\0') Write(document_, c.pdf);
+    if (*c.pdf != '\0') {
+      ASSERT_TRUE(fake::WriteFile(document_, c.pdf));
+    }
     fake::State().associations[document_] = "viewer.desktop";
     fake::State().posix.entries["viewer.desktop"] = {"Viewer", c.exec};
     const fake::RunResult result =
@@ -740,7 +731,7 @@ TEST_F(BrowserLineTest, TheBrowsersAreStartedAtTheLine) {
     }
     ASSERT_EQ(fake::State().posix.startedArguments.size(), 1u);
     EXPECT_EQ(fake::State().posix.startedArguments[0], expected);
-    Write(document_, kPdf);
+    ASSERT_TRUE(fake::WriteFile(document_, kPdf));
   }
 }
 

@@ -365,28 +365,21 @@ TEST(HandOverToSumatra, EachDocumentOfARunIsAskedForItself) {
 class ForwardSearchRunTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/pdfjump-sumatra-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder_ = pattern;
+    folder_ = fake::MakeTestFolder("sumatra");
+    ASSERT_FALSE(folder_.empty());
     document_ = folder_ + "/thesis.pdf";
     ASSERT_TRUE(fake::WriteFile(document_, "%PDF-1.4\n"));
   }
-  void TearDown() override {
-    std::remove((folder_ + "/thesis.synctex").c_str());
-    std::remove(document_.c_str());
-    rmdir(folder_.c_str());
-  }
+  void TearDown() override { fake::RemoveTestFolder(folder_); }
   // Lines 1, 5 and 9 on pages 1, 2 and 3.
   void WriteSyncTex(const std::string& input) {
-    ASSERT_TRUE(
-        fake::WriteFile(folder_ + "/thesis.synctex",
-                        "SyncTeX Version:1\nInput:1:" + input +
-                            "\nOutput:pdf\nMagnification:1000\nUnit:1\n"
-                            "X Offset:0\nY Offset:0\nContent:\n"
-                            "!100\n{1\n[1,1:0,0:10,10,0\nx1,1:0,0\n]\n}1\n"
-                            "{2\n[1,4:0,0:10,10,0\nx1,5:0,0\n]\n}2\n"
-                            "{3\n[1,8:0,0:10,10,0\nx1,9:0,0\n]\n}3\n"
-                            "!12\nPostamble:\nCount:6\n!8\nPost scriptum:\n"));
+    ASSERT_TRUE(fake::WriteFile(
+        folder_ + "/thesis.synctex",
+        fake::SyncTexText(input,
+                          "!100\n{1\n[1,1:0,0:10,10,0\nx1,1:0,0\n]\n}1\n"
+                          "{2\n[1,4:0,0:10,10,0\nx1,5:0,0\n]\n}2\n"
+                          "{3\n[1,8:0,0:10,10,0\nx1,9:0,0\n]\n}3\n",
+                          6)));
   }
   std::string folder_;
   std::string document_;

@@ -396,25 +396,22 @@ class BrowserLineRunTest : public ::testing::Test {
   static constexpr const char* kPdf =
       "%PDF-1.4\n<< /Type /Page /MediaBox [0 0 612 792] >>\n";
   void SetUp() override {
-    char pattern[] = "/tmp/pdfjump-wbl-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder_ = pattern;
+    folder_ = fake::MakeTestFolder("wbl");
+    ASSERT_FALSE(folder_.empty());
     ASSERT_NE(getcwd(previous_, sizeof previous_), nullptr);
     ASSERT_EQ(chdir(folder_.c_str()), 0);
     ASSERT_TRUE(fake::WriteFile("thesis.pdf", kPdf));
     ASSERT_TRUE(fake::WriteFile(
         "thesis.synctex",
-        "SyncTeX Version:1\nInput:1:C:\\docs\\./main.tex\nOutput:pdf\n"
-        "Magnification:1000\nUnit:1\nX Offset:0\nY Offset:0\nContent:\n"
-        "!100\n{1\n[1,1:0,0:10,10,0\nx1,2:0,0\n]\n}1\n"
-        "{2\n(1,5:4736287,26214400:10,655360,0\ng1,5:0,0\n)\n}2\n"
-        "!12\nPostamble:\nCount:4\n!8\nPost scriptum:\n"));
+        fake::SyncTexText(
+            "C:\\docs\\./main.tex",
+            "!100\n{1\n[1,1:0,0:10,10,0\nx1,2:0,0\n]\n}1\n"
+            "{2\n(1,5:4736287,26214400:10,655360,0\ng1,5:0,0\n)\n}2\n",
+            4)));
   }
   void TearDown() override {
-    std::remove("thesis.synctex");
-    std::remove("thesis.pdf");
     EXPECT_EQ(chdir(previous_), 0);
-    rmdir(folder_.c_str());
+    fake::RemoveTestFolder(folder_);
   }
   std::string folder_;
   char previous_[4096] = {};
@@ -674,21 +671,19 @@ TEST(LaunchViewer, PdfXChangeEditorGetsThePageSwitch) {
 // second launch, once the first has settled, has the running viewer show
 // it from its top. -s goes to sioyek's own search, and says so.
 TEST(LaunchViewer, SioyekShowsThePageFromItsTopOrSearchesTheLine) {
-  char pattern[] = "/tmp/pdfjump-sioyek-XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  const std::string folder = pattern;
+  const std::string folder = fake::MakeTestFolder("sioyek");
+  ASSERT_FALSE(folder.empty());
   const std::string document = folder + "/thesis.pdf";
   const std::string synctex = folder + "/thesis.synctex";
   ASSERT_TRUE(fake::WriteFile(document, "%PDF-1.4\n"));
   // Line 5 on page 2.
   const auto writeSyncTex = [&synctex](const std::string& input) {
     return fake::WriteFile(
-        synctex, "SyncTeX Version:1\nInput:1:" + input +
-                     "\nOutput:pdf\nMagnification:1000\nUnit:1\n"
-                     "X Offset:0\nY Offset:0\nContent:\n"
-                     "!100\n{1\n[1,1:0,0:10,10,0\nx1,1:0,0\n]\n}1\n"
-                     "{2\n[1,4:0,0:10,10,0\nx1,5:0,0\n]\n}2\n"
-                     "!12\nPostamble:\nCount:4\n!8\nPost scriptum:\n");
+        synctex,
+        fake::SyncTexText(input,
+                          "!100\n{1\n[1,1:0,0:10,10,0\nx1,1:0,0\n]\n}1\n"
+                          "{2\n[1,4:0,0:10,10,0\nx1,5:0,0\n]\n}2\n",
+                          4));
   };
   const std::string sioyek = "C:\\Program Files\\sioyek\\sioyek.exe";
   const std::string doc = " \"" + document + "\"";
@@ -762,8 +757,7 @@ TEST(LaunchViewer, SioyekShowsThePageFromItsTopOrSearchesTheLine) {
     EXPECT_TRUE(fake::State().win32.executed.empty());
     std::remove(synctex.c_str());
   }
-  std::remove(document.c_str());
-  rmdir(folder.c_str());
+  fake::RemoveTestFolder(folder);
 }
 
 TEST(LaunchViewer, WaitsOnAStartedViewerOnly) {

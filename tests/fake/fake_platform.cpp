@@ -1,6 +1,10 @@
 #include "fake_platform.h"
 
+#include <stdlib.h>
+
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include "platform_posix.h"
 #include "run.h"
@@ -66,6 +70,26 @@ bool WriteFile(const std::string& path, const std::string& text) {
   const bool written =
       std::fwrite(text.data(), 1, text.size(), file) == text.size();
   return std::fclose(file) == 0 && written;
+}
+
+std::string MakeTestFolder(const std::string& name) {
+  std::string pattern = "/tmp/pdfjump-" + name + "-XXXXXX";
+  return mkdtemp(&pattern[0]) == nullptr ? std::string() : pattern;
+}
+
+void RemoveTestFolder(const std::string& folder) {
+  if (folder.empty()) return;
+  std::error_code ignored;
+  std::filesystem::remove_all(folder, ignored);
+}
+
+std::string SyncTexText(const std::string& input, const std::string& records,
+                        int count) {
+  return "SyncTeX Version:1\nInput:1:" + input +
+         "\nOutput:pdf\nMagnification:1000\nUnit:1\nX Offset:0\n"
+         "Y Offset:0\nContent:\n" +
+         records + "!12\nPostamble:\nCount:" + std::to_string(count) +
+         "\n!8\nPost scriptum:\n";
 }
 
 std::optional<std::string> Optional(const std::string& text) {

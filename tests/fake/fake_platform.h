@@ -61,6 +61,16 @@ OpenRequest Request(std::int32_t page, const std::string& destination);
 // files); false when it cannot be written.
 bool WriteFile(const std::string& path, const std::string& text);
 
+// A fresh folder of the test's own under /tmp, named after `name`; empty
+// when none could be made. RemoveTestFolder removes it with all it holds.
+std::string MakeTestFolder(const std::string& name);
+void RemoveTestFolder(const std::string& folder);
+
+// A SyncTeX file's text: `input` recorded as Input 1, `records` the lines
+// between "Content:" and the postamble, `count` the postamble's count.
+std::string SyncTexText(const std::string& input, const std::string& records,
+                        int count);
+
 // A table's text for a value that may be absent: empty for none.
 std::optional<std::string> Optional(const std::string& text);
 
