@@ -16,8 +16,8 @@
 // argument in turn (modulo the viewers or desktop entries of the host: on
 // Windows in its bits 3 and up, on POSIX in bits 1 and up, room for 128
 // entries) and, cycling, the outcome of each launch, DDE initialisation,
-// connection and execute (bits 0 to 2; POSIX reads only bit 0, a process). The remaining pieces
-// are the argument vector, program name first.
+// connection and execute (bits 0 to 2; POSIX reads only bit 0, a process). The
+// remaining pieces are the argument vector, program name first.
 #ifndef PDFJUMP_FUZZ_INPUT_H
 #define PDFJUMP_FUZZ_INPUT_H
 
