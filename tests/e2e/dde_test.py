@@ -12,11 +12,11 @@ import unittest
 import sample_synctex
 from standins import LIFE_MS, StandInAcrobat, as_sent, register_progid
 from texts import NOT_FOUND_WINDOWS as NOT_FOUND
-from texts import (ACROBAT_DC, READER_10, READER_11, closing_cmds, crlf,
-                   dest_cmd, echoed, goto_cmd, not_open, open_cmd)
+from texts import (ACROBAT_DC, READER_10, READER_11, READER_DC,
+                   closing_cmds, crlf, dest_cmd, echoed, goto_cmd, not_open,
+                   open_cmd)
 from winebed import open_bed, wine_loader
 
-READER_DC = "Program Files (x86)/Adobe/Acrobat Reader DC/Reader/AcroRd32.exe"
 # The 64-bit Reader, from 2021 on, installs where Acrobat does.
 READER_64 = ACROBAT_DC
 SERVICES = ("acroview", "acroviewR10", "acroviewR11")

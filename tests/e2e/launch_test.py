@@ -11,19 +11,9 @@ import sample_pdf
 import sample_synctex
 
 from standins import StandIn
-from texts import (ACROBAT_DC, FOXIT, NO_DESTINATION, SIOYEK, SUMATRA,
-                   XCHANGE, echoed, goto_cmd, open_cmd)
+from texts import NO_DESTINATION, PATHS, echoed, goto_cmd, open_cmd
 from winebed import open_bed
 
-VIEWERS = {"sumatra": SUMATRA, "foxit": FOXIT, "xchange": XCHANGE,
-           "xchange editor":
-               "Program Files/Tracker Software/PDF Editor/PDFXEdit.exe",
-           "acrobat": ACROBAT_DC, "sioyek": SIOYEK,
-           "edge": "Program Files (x86)/Microsoft/Edge/Application/msedge.exe",
-           "chrome": "Program Files/Google/Chrome/Application/chrome.exe",
-           "firefox": "Program Files/Mozilla Firefox/firefox.exe",
-           "brave": "Users/ana/AppData/Local/BraveSoftware/Brave-Browser/"
-                    "Application/Brave.EXE"}
 # What a file: URL must encode: blanks, '#', '%' before hex digits, ';', and
 # a letter of the ANSI code page that is not ASCII.
 AWKWARD_FOLDER = "Users/Ana L\u00ed"
@@ -48,8 +38,8 @@ def setUpModule():
         (unc / "share").symlink_to(share)
 
 
-def use_viewer(family, stay_ms=0):
-    return StandIn(bed, VIEWERS[family], stay_ms).associate()
+def use_viewer(name, stay_ms=0):
+    return StandIn(bed, PATHS[name], stay_ms).associate()
 
 
 class Parameters(unittest.TestCase):

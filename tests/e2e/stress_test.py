@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """One run over fifty documents of every family, with the output to a file
 and to a pipe that is read slowly: every viewer started once with its own
-parameters, every DDE command received once, every line printed, in order,
-also when the run ends through the usage or a refusal halfway. Prints the
-run's wall and CPU time."""
+parameters (sioyek once more, for the page), every DDE command received
+once, every line printed, in order, also when the run ends through the
+usage or a refusal halfway. Prints the run's wall and CPU time."""
 
 import fcntl
 import os
@@ -17,17 +17,18 @@ import urllib.parse
 import procs
 from runs import wait_until, wait_with_usage
 from standins import StandIn, StandInAcrobat, as_sent
-from texts import (ACROBAT_DC, FOXIT, NO_DESTINATION, SUMATRA, USAGE,
-                   XCHANGE, dest_cmd, echoed, goto_cmd, open_cmd)
+from texts import (NO_DESTINATION, USAGE, dest_cmd, echoed,
+                   first_of_each_family, goto_cmd, open_cmd)
 from winebed import open_bed, wine_loader
 
-# No Reader 11.0: its own service answers for the whole module, so its
+# family -> the install path of its viewer. Acrobat's is Acrobat DC, not
+# Reader 11.0: that one's own service answers for the whole module, so its
 # documents would start no viewer and so hand on no association (dde_test
 # covers a running Reader).
-VIEWERS = {"sumatra": SUMATRA, "foxit": FOXIT, "xchange": XCHANGE,
-           "acrobat": ACROBAT_DC,
-           "edge": "Program Files (x86)/Microsoft/Edge/Application/msedge.exe"}
+VIEWERS = first_of_each_family()
 SERVICES = {"acrobat": "acroview"}
+# The families that refuse a destination alone.
+NO_DESTINATIONS = {"foxit", "xchange", "sioyek"}
 DOCUMENTS = 50
 F_SETPIPE_SZ = 1031
 PIPE_SIZE = 4096
@@ -64,7 +65,7 @@ def plan(count, seed):
     """Documents in order, each with its family and the options before it.
 
     Options last until changed, so each document's request follows from the
-    ones before; Foxit and PDF-XChange documents always have a page, as a
+    ones before; the documents of NO_DESTINATIONS always have a page, as a
     destination alone would end the run."""
     chooser = random.Random(seed)
     families = list(VIEWERS)
@@ -88,7 +89,7 @@ def plan(count, seed):
                     "Section %d, " % index + "part two of the appendix " *
                     chooser.randint(5, 9)])
             options += ["-d", destination]
-        if family in ("foxit", "xchange") and leading_number(page_text) == 0:
+        if family in NO_DESTINATIONS and leading_number(page_text) == 0:
             page_text = str(index + 1)
             options += ["-p", page_text]
         name = ("sub dir\\" if index % 7 == 3 else "") + \
@@ -98,6 +99,21 @@ def plan(count, seed):
                           "page_text": page_text,
                           "destination": destination})
     return documents
+
+
+def viewer_starts(document):
+    """The arguments of each start of the document's viewer, in order."""
+    path, page = document["path"], document["page"] > 0
+    family = document["family"]
+    if family == "sioyek":
+        # A start at the page, then the running one shows it from its top.
+        if not page:
+            return [["--reuse-window", path]]
+        number = str(document["page"])
+        return [["--reuse-window", "--page", number, path],
+                ["--execute-command", "goto_page_with_page_number",
+                 "--execute-command-data", number]]
+    return [viewer_arguments(document)]
 
 
 def viewer_arguments(document):
@@ -115,7 +131,7 @@ def viewer_arguments(document):
     if family == "xchange":
         return ["/A", "page=" + document["page_text"], path] if page else \
             [path]
-    if family == "edge":
+    if family == "browser":
         # The file: URL of C:\docs\<path>, as RFC 3986 and the browsers'
         # search parameters want it encoded.
         url = "file:///C:/docs/" + urllib.parse.quote(
@@ -163,9 +179,10 @@ class Stress(unittest.TestCase):
             server.log.write_text("")
         for document in documents:
             bed.write("docs/" + document["path"].replace("\\", "/"))
-        # Each viewer, as it ends, hands the association to the next one.
+        # Each viewer, as it ends, hands the association to the next one:
+        # a line for every start.
         commands_in_turn = [self.viewers[d["family"]].open_command
-                            for d in documents]
+                            for d in documents for _ in viewer_starts(d)]
         bed.associate(".pdf", commands_in_turn[0])
         schedule = bed.host("stress/schedule.txt")
         schedule.write_text("".join(c + "\n" for c in commands_in_turn[1:]))
@@ -245,8 +262,8 @@ class Stress(unittest.TestCase):
              for start in viewer.starts()), key=lambda launch: launch[0])
         self.assertEqual(
             [(family, args) for _, family, args in launches],
-            [(d["family"], [a.encode("latin-1") for a in viewer_arguments(d)])
-             for d in started])
+            [(d["family"], [a.encode("latin-1") for a in arguments])
+             for d in started for arguments in viewer_starts(d)])
         for family, server in servers.items():
             expected = as_sent([c for d in started if d["family"] == family
                                 for c in commands(d)])

@@ -24,13 +24,12 @@ import sample_pdf
 import sample_synctex
 import screen
 from desktop import BROWSER_STARTS, Desktop, set_up_module
+from viewer_table import BY_NAME, LINE, OWN_SERVER, ROWS
 
 PDFJUMP = os.environ["PDFJUMP_EXE"]
 
-VIEWERS = {
-    "evince": "org.gnome.Evince.desktop",
-    "zathura": "org.pwmt.zathura-pdf-poppler.desktop",
-}
+# Given the page without a bus: viewer -> desktop entry.
+VIEWERS = {name: BY_NAME[name].entry for name in ("evince", "zathura")}
 SAMPLE = "sample file.pdf"
 BASE = SAMPLE[:-len(".pdf")]
 # Labelled from 2, so that a page sent as a label shows the wrong page.
@@ -60,15 +59,10 @@ CASES = [
 ]
 
 
-# The viewers that search for the line themselves over a session bus.
-SEARCHING = {
-    "zathura": "org.pwmt.zathura-pdf-poppler.desktop",
-    "qpdfview": "qpdfview.desktop",
-    "okular": "org.kde.okular.desktop",
-    "evince": "org.gnome.Evince.desktop",
-    "atril": "atril.desktop",
-    "sioyek": "sioyek.desktop",
-}
+# The viewers that search for the line themselves over a session bus (or
+# their own server): viewer -> desktop entry.
+SEARCHING = {row.name: row.entry for row in ROWS
+             if row.real and row.marks == LINE}
 # The mark's colour where the test's settings can choose it; evince and
 # atril draw theirs in a colour of their own. Far from every page colour.
 MARK = (255, 128, 0)
@@ -291,8 +285,7 @@ class TheViewersOwnSearch(unittest.TestCase):
         desk = Desktop(PDFJUMP)
         if bus:
             desk.start_session_bus()
-        if viewer == "sioyek":
-            # Its instances meet by a socket in the temporary folder.
+        if BY_NAME[viewer].start == OWN_SERVER:
             desk.use_own_temporary_folder()
         desk.set_default(SEARCHING[viewer])
         if viewer in SETTINGS:
@@ -363,8 +356,8 @@ class TheViewersOwnSearch(unittest.TestCase):
                                      f"{viewer} shows page {shown}, not 4")
 
 
-# Firefox hands a second request to the running browser over the bus.
-BROWSERS = {"chromium": False, "firefox-esr": True}
+# The real browsers.
+BROWSERS = {row.name: row for row in ROWS if row.real and row.browser}
 # Lines in the lower half of pages 3 and 4, with lines 65 points apart.
 BROWSER_LINES = (34, 43)
 ROW_STEP = 65
@@ -423,11 +416,11 @@ class TheBrowsersAtTheLine(unittest.TestCase):
         self.fail(f"{desk.browser}: {where}")
 
     def test_a_line_low_on_its_page_shows_at_the_top(self):
-        for browser, bus in BROWSERS.items():
+        for browser, row in BROWSERS.items():
             if not os.path.exists(BROWSER_STARTS[browser][0]):
                 self.skipTest(f"{browser} not installed")
             with self.subTest(browser=browser), Desktop(PDFJUMP) as desk:
-                if bus:
+                if row.needs_bus:
                     desk.start_session_bus()
                 desk.install_browser(browser)
                 desk.browser = browser

@@ -21,17 +21,15 @@ import sample_pdf
 import sample_synctex
 import screen
 from desktop import Desktop, set_up_module
+from viewer_table import BY_NAME, OWN_SERVER, ROWS
 
 PDFJUMP = os.environ["PDFJUMP_EXE"]
 
-ENTRIES = {
-    "zathura": "org.pwmt.zathura-pdf-poppler.desktop",
-    "okular": "org.kde.okular.desktop",
-    "sioyek": "sioyek.desktop",
-}
+# The real viewers that take -e: viewer -> desktop entry.
+ENTRIES = {row.name: row.entry for row in ROWS if row.real and row.editor}
 # The viewers whose running instance pdfjump knows of, and says keeps its
-# command.
-KNOWN_RUNNING = ["zathura", "okular"]
+# command: those that it reaches by a call on the bus.
+KNOWN_RUNNING = [name for name in ENTRIES if BY_NAME[name].reached_on_bus]
 FOLDER = "my docs"
 SAMPLE = "sample file.pdf"
 SOURCE = "it's \"a\" 50%.tex"
@@ -69,7 +67,7 @@ class InverseSearch(unittest.TestCase):
         self.addCleanup(desk.close)
         self.viewer = viewer
         self.source = SIOYEK_SOURCE if viewer == "sioyek" else SOURCE
-        if viewer == "sioyek":
+        if BY_NAME[viewer].start == OWN_SERVER:
             desk.use_own_temporary_folder()
         if bus:
             desk.start_session_bus()
@@ -107,7 +105,7 @@ class InverseSearch(unittest.TestCase):
         run = desk.run(["-e", command, "-s", f"{LINE}:{source}", document])
         self.assertEqual(run.status, 0)
         # sioyek finds the line itself with a bus or none.
-        marks = desk.bus or self.viewer == "sioyek"
+        marks = desk.bus or BY_NAME[self.viewer].marks_without_bus
         marked = ", marked by the viewer" if marks else ""
         self.assertEqual(run.text, f"Editor: {command}\n"
                          f"Source line: {source}:{LINE}\n"

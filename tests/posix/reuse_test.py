@@ -15,13 +15,10 @@ import unittest
 
 import procs
 from desktop import Desktop, become_subreaper
+from viewer_table import BY_NAME, ONE_WINDOW, OWN_SERVER, ROWS
 
 PDFJUMP = os.environ["PDFJUMP_EXE"]
 
-# name -> (desktop entry of Debian's package, program whose processes show
-# the documents, takes named destinations, holds every document in one
-# window)
-#
 # xpdf's own remote client now and then ends before its server has seen the
 # command (about one in thirty here, none when the client is slowed down by
 # strace): the page stays. A jump to xpdf that shows nothing within a few
@@ -30,29 +27,13 @@ RESENT = []  # (viewer, jump)
 # A viewer that took longer than the launch wait to start on a busy machine:
 # (viewer, the run's lines).
 SLOW_STARTS = []
-VIEWERS = {
-    "zathura": ("org.pwmt.zathura-pdf-poppler.desktop", "zathura", False,
-                False),
-    "okular": ("okularApplication_pdf.desktop", "okular", True, True),
-    "qpdfview": ("qpdfview.desktop", "qpdfview", False, True),
-    "xpdf": ("xpdf.desktop", "xpdf.real", True, True),
-    "evince": ("org.gnome.Evince.desktop", "evince", True, False),
-    "atril": ("atril.desktop", "atril", True, False),
-    "sioyek": ("sioyek.desktop", "sioyek", False, True),
-}
-# Viewers that a jump reaches by a call of its own on the bus, with no
-# process started for it.
-BUS_REACHED = {"zathura", "okular", "qpdfview", "evince", "atril"}
-# okular's one window shows one document at a time: a jump to the other one
-# is handed over by a start of its own.
-SHOWS_THE_LAST_ONLY = {"okular"}
-# Viewers that hand a jump to the running one by a local server of their
-# own, which needs no bus; its socket in the temporary folder shows the one
-# started ready.
-OWN_SERVER = {"sioyek"}
+# The real viewers that take a jump in the window that shows the document.
+VIEWERS = {row.name: row for row in ROWS
+           if row.real and row.reuses and not row.browser}
 # Viewers that Debian 12 does not package, tested only with the stand-in at
 # their own program name and desktop entry: name -> desktop entry.
-STANDINS = {"xreader": "xreader.desktop", "papers": "org.gnome.Papers.desktop"}
+STANDINS = {row.name: row.entry for row in ROWS
+            if not row.real and not row.browser}
 # Five jumps to the first document, pages and destinations alternating, and
 # one to a second document in between: (options, document, page shown).
 # Each window's name holds its document's name.
@@ -69,8 +50,8 @@ TIMES = []  # (viewer, what, seconds)
 
 def setUpModule():
     become_subreaper()
-    for name, (entry, *_) in VIEWERS.items():
-        if not os.path.exists(f"/usr/share/applications/{entry}"):
+    for name, row in VIEWERS.items():
+        if not os.path.exists(f"/usr/share/applications/{row.entry}"):
             raise unittest.SkipTest(f"{name} not installed: run "
                                     "scripts/install-deps.sh")
 
@@ -99,7 +80,7 @@ def in_parallel(function, names):
 def as_taken(viewer, options, page):
     """A destination as a page for a viewer that takes none."""
     return ["-p", str(page)] if options[0] == "-d" and not \
-        VIEWERS[viewer][2] else options
+        VIEWERS[viewer].destinations else options
 
 
 def viewer_pids(desk, program):
@@ -129,10 +110,11 @@ def wait_until(holds, timeout=3.0):
 def entry_programs(viewer):
     """The program that the viewer's desktop entry runs, and the one beside
     it that pdfjump may start instead (xpdf's)."""
-    with open(f"/usr/share/applications/{VIEWERS[viewer][0]}") as entry:
+    row = VIEWERS[viewer]
+    with open(f"/usr/share/applications/{row.entry}") as entry:
         program = next(line for line in entry
                        if line.startswith("Exec=")).split()[0][5:]
-    return [program] + (["xpdf.real"] if program == "xpdf" else [])
+    return [program] + ([row.process] if row.process != program else [])
 
 
 def desktop_for(viewer, bus=True):
@@ -140,9 +122,9 @@ def desktop_for(viewer, bus=True):
     try:
         if bus:
             desk.start_session_bus()
-        if viewer in OWN_SERVER:
+        if VIEWERS[viewer].start == OWN_SERVER:
             desk.use_own_temporary_folder()
-        desk.set_default(VIEWERS[viewer][0])
+        desk.set_default(VIEWERS[viewer].entry)
         desk.log_starts(*entry_programs(viewer))
         for name in ("alpha", "beta"):
             desk.write_sample(name + ".pdf")
@@ -155,7 +137,7 @@ def desktop_for(viewer, bus=True):
 def five_jumps(viewer, bus=True):
     """Each jump of JUMPS in turn: its run, the page that its document's
     window showed, and the viewer's processes and windows after it."""
-    program = VIEWERS[viewer][1]
+    program = VIEWERS[viewer].process
     steps = []
     with desktop_for(viewer, bus) as desk:
         for options, document, page in JUMPS:
@@ -193,8 +175,9 @@ def two_jumps_apart_once(viewer):
     """A jump that starts the viewer, and another 100 ms after it, while
     the first is still starting. Gives each run's end, the page shown at the
     end, and the viewer's processes and windows."""
-    program = VIEWERS[viewer][1]
-    second = ["-d", "Chapter 5"] if VIEWERS[viewer][2] else ["-p", "5"]
+    program = VIEWERS[viewer].process
+    second = ["-d", "Chapter 5"] if VIEWERS[viewer].destinations else \
+        ["-p", "5"]
     with desktop_for(viewer) as desk:
         started = time.monotonic()
         first = desk.start(["-p", "3", "alpha.pdf"])
@@ -228,7 +211,7 @@ def two_jumps_apart_once(viewer):
 
 def two_jumps_without_bus(viewer):
     """Two jumps to one document on a desktop without a session bus."""
-    program = VIEWERS[viewer][1]
+    program = VIEWERS[viewer].process
     with desktop_for(viewer, bus=False) as desk:
         runs = []
         for page in (3, 5):
@@ -244,7 +227,7 @@ class WithSessionBus(unittest.TestCase):
         """Each jump of five_jumps shown, by the viewer that showed the
         document already where there is one."""
         for viewer, steps in results.items():
-            one_window = VIEWERS[viewer][3]
+            row = VIEWERS[viewer]
             known = set()  # the viewer's processes after the jump before
             starts = 0  # the viewer's starts until then
             for number, step in enumerate(steps):
@@ -264,7 +247,7 @@ class WithSessionBus(unittest.TestCase):
                     pids = set(step["pids"])
                     if number == 0:
                         self.assertEqual(len(pids), 1, pids)
-                    elif number == 2 and not one_window:
+                    elif number == 2 and not row.one_window:
                         # A window and a process of its own.
                         self.assertEqual(len(pids), 2, pids)
                         self.assertLess(known, pids)
@@ -275,16 +258,19 @@ class WithSessionBus(unittest.TestCase):
                         # sit out the launch wait.
                         self.assertEqual(pids, known)
                         self.assertLess(run.seconds, 2.9)
+                        # A window that shows one document at a time
+                        # (okular's) is handed the other one by a start of
+                        # its own.
                         shown = number == 0 or steps[number - 1][
                             "document"] == step["document"] or \
-                            viewer not in SHOWS_THE_LAST_ONLY
-                        if viewer in BUS_REACHED and step["bus"] and shown:
+                            row.windows != ONE_WINDOW
+                        if row.reached_on_bus and step["bus"] and shown:
                             # Not even one that handed it over and ended.
                             self.assertEqual(step["starts"], starts)
                     known = pids
                     starts = step["starts"]
             with self.subTest(viewer=viewer, at="end"):
-                documents = 1 if one_window else 2
+                documents = 1 if row.one_window else 2
                 self.assertEqual(len(steps[-1]["windows"]), documents,
                                  steps[-1]["windows"])
                 self.assertEqual(len(steps[-1]["pids"]), documents)
@@ -344,7 +330,7 @@ def xpdf_start_then_jump(_):
             seen, shown = desk.wait_for_page_in("alpha", 5)
         time.sleep(0.5)  # a second server would be up by now
         return {"runs": [first, then], "seen": seen, "shown": shown,
-                "pids": viewer_pids(desk, "xpdf.real"),
+                "pids": viewer_pids(desk, VIEWERS["xpdf"].process),
                 "windows": document_windows(desk)}
 
 
@@ -371,13 +357,14 @@ class WithoutSessionBus(unittest.TestCase):
     check_jumps = WithSessionBus.check_jumps
 
     def test_a_viewer_with_a_server_of_its_own_takes_every_jump(self):
-        self.check_jumps(in_parallel(lambda name: five_jumps(name, False),
-                                     sorted(OWN_SERVER)))
+        self.check_jumps(in_parallel(
+            lambda name: five_jumps(name, False),
+            [name for name, row in VIEWERS.items()
+             if row.start == OWN_SERVER]))
 
     def test_each_jump_starts_the_viewer_as_before(self):
-        # atril shows nothing without a bus.
-        names = [name for name in VIEWERS
-                 if name != "atril" and name not in OWN_SERVER]
+        names = [name for name, row in VIEWERS.items()
+                 if not row.needs_bus and row.start != OWN_SERVER]
         results = in_parallel(two_jumps_without_bus, names)
         for viewer, result in results.items():
             with self.subTest(viewer=viewer):
@@ -466,9 +453,8 @@ class Starts(unittest.TestCase):
                                        for a in expected])
                         # The stand-in ends at once, and so does the wait;
                         # a bus that never answers is given 500 ms by the
-                        # viewers that ask it (not mupdf, not papers).
-                        if bus == "silent" and names[0] not in ("mupdf",
-                                                                "papers"):
+                        # viewers that have a form there.
+                        if bus == "silent" and BY_NAME[names[0]].bus:
                             self.assertGreaterEqual(run.seconds, 0.5)
                         self.assertLess(run.seconds, 2.5)
                         TIMES.append((names[0], f"stand-in, bus {bus}",

@@ -43,6 +43,7 @@ import sample_pdf
 import sample_synctex
 import screen
 from desktop import Desktop, set_up_module
+from viewer_table import OWN_SERVER, ROWS
 
 PDFJUMP = os.environ["PDFJUMP_EXE"]
 JUMPS = int(os.environ.get("PDFJUMP_SOAK_JUMPS", "50"))
@@ -69,18 +70,10 @@ RUN_BOUND = 10.0
 HANG = 30.0
 START_TURN = "org.pdfjump.Starting"
 
-# name -> (desktop entry of Debian's package, program whose processes show
-# the documents, takes named destinations, holds every document in one
-# window)
-VIEWERS = {
-    "zathura": ("org.pwmt.zathura-pdf-poppler.desktop", "zathura", False,
-                False),
-    "okular": ("okularApplication_pdf.desktop", "okular", True, True),
-    "qpdfview": ("qpdfview.desktop", "qpdfview", False, True),
-    "evince": ("org.gnome.Evince.desktop", "evince", True, False),
-    "atril": ("atril.desktop", "atril", True, False),
-    "sioyek": ("sioyek.desktop", "sioyek", False, True),
-}
+# The real viewers that a jump reaches while they run by a call of its own
+# on the bus, or by their own server.
+VIEWERS = {row.name: row for row in ROWS if row.real and
+           (row.reached_on_bus or row.start == OWN_SERVER)}
 DOCUMENTS = ("alpha", "beta")
 # Destination -> its page in the sample.
 DESTINATIONS = {"Chapter 5": 5, "intro": 2, "sec2": 4}
@@ -95,7 +88,7 @@ MEMORY = {}  # viewer -> resident KiB after SETTLED_JUMPS and at the end
 
 
 def setUpModule():
-    set_up_module(entries=[entry for entry, *_ in VIEWERS.values()],
+    set_up_module(entries=[row.entry for row in VIEWERS.values()],
                   programs=["/usr/bin/xdotool"])
     print(f"soak: {JUMPS} jumps and {FAULTS} faults a viewer, "
           f"PDFJUMP_SOAK_SEED={SEED}", file=sys.stderr)
@@ -142,8 +135,8 @@ def jump(viewer, number):
     by turn. A line is a column's `-s LINE:COL:FILE` of the page's first
     line in the documents' SyncTeX file."""
     document = DOCUMENTS[number % 2]
-    kinds = ("page", "dest", "line") if VIEWERS[viewer][2] else ("page",
-                                                                 "line")
+    kinds = ("page", "dest", "line") if VIEWERS[viewer].destinations else \
+        ("page", "line")
     turn = number // 2
     kind = kinds[turn % len(kinds)]
     # The two documents of one turn are three pages apart, so that a
@@ -250,10 +243,9 @@ def desktop_for(viewer):
     desk = Desktop(PDFJUMP)
     try:
         desk.start_session_bus()
-        if viewer == "sioyek":
-            # Its instances meet by a socket in the temporary folder.
+        if VIEWERS[viewer].start == OWN_SERVER:
             desk.use_own_temporary_folder()
-        desk.set_default(VIEWERS[viewer][0])
+        desk.set_default(VIEWERS[viewer].entry)
         for document in DOCUMENTS:
             desk.write_sample(document + ".pdf")
             # Relative, as pdflatex records it when run in the folder.
@@ -305,7 +297,7 @@ def last_jumps(desk, viewer, number):
     window for all, each is judged right after its run; for one with a
     window a document, once both have run, so that the first document's
     page is seen to stay."""
-    one_window = VIEWERS[viewer][3]
+    one_window = VIEWERS[viewer].one_window
     results, pending = [], []
     for document_number in range(2):
         # A page, whatever the turn: a line's page is scrolled to the
@@ -326,7 +318,7 @@ def last_jumps(desk, viewer, number):
 def steady_soak(viewer):
     """JUMPS jumps to a viewer in bursts of BURST, the last two alone;
     gives what the checks need."""
-    _, program, _, one_window = VIEWERS[viewer]
+    program, one_window = VIEWERS[viewer].process, VIEWERS[viewer].one_window
     found = {"bad runs": [], "held": [], "runs": 0, "slowest": 0.0}
     began = time.monotonic()
     with desktop_for(viewer) as desk:
@@ -376,7 +368,7 @@ class Steady(unittest.TestCase):
     def test_every_jump_lands_and_nothing_piles_up(self):
         results = in_parallel(steady_soak, list(VIEWERS))
         for viewer, found in results.items():
-            one_window = VIEWERS[viewer][3]
+            one_window = VIEWERS[viewer].one_window
             with self.subTest(viewer=viewer):
                 self.assertEqual(found["bad runs"], [])
                 for document, page, run, output, shown in found["last"]:
@@ -457,7 +449,7 @@ class Faults:
 def soak_with_faults(viewer):
     """FAULTS faults to a running viewer, each in a burst, with a quiet
     burst after it; gives what the checks need."""
-    program = VIEWERS[viewer][1]
+    program = VIEWERS[viewer].process
     rng = random.Random(f"{SEED}-{viewer}")
     # Kills and stops alternate; the bus daemon is killed once, midway.
     kinds = ["kill" if k % 2 == 0 else "stop" for k in range(FAULTS - 1)]

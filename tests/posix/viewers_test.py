@@ -16,36 +16,20 @@ import sample_pdf
 import screen
 from desktop import BROWSER_STARTS, Desktop, set_up_module
 from texts import NO_DESTINATION, NOT_FOUND_POSIX
+from viewer_table import OWN_SERVER, ROWS, WINDOW_PER_CALL
 
 PDFJUMP = os.environ["PDFJUMP_EXE"]
 PDFJUMP_EARLIER = os.environ["PDFJUMP_EARLIER_EXE"]
 
-# name -> (desktop entry that Debian's package installs, needs a session bus)
-VIEWERS = {
-    "evince": ("org.gnome.Evince.desktop", False),
-    "atril": ("atril.desktop", True),
-    "okular": ("okularApplication_pdf.desktop", False),
-    "zathura": ("org.pwmt.zathura-pdf-poppler.desktop", False),
-    "mupdf": ("mupdf.desktop", False),
-    "xpdf": ("xpdf.desktop", False),
-    "qpdfview": ("qpdfview.desktop", False),
-    "sioyek": ("sioyek.desktop", False),
-}
-# Viewers whose own local server shows them ready, with a bus or none: the
-# run ends then, not after the whole launch wait.
-OWN_SERVER = {"sioyek"}
-# Viewers that open a window for every call, which nothing follows.
-WINDOW_PER_CALL = {"mupdf"}
+# The real viewers and browsers, by name.
+VIEWERS = {row.name: row for row in ROWS if row.real and not row.browser}
+BROWSERS = {row.name: row for row in ROWS if row.real and row.browser}
 # Viewers that Debian 12 does not package, tested only with the stand-in at
 # their own program name and desktop entry: name -> desktop entry.
-STANDINS = {"xreader": "xreader.desktop", "papers": "org.gnome.Papers.desktop"}
-# browser -> needs a session bus: Firefox hands a second request to the
-# running instance only over D-Bus
-BROWSERS = {"chromium": False, "firefox-esr": True}
+STANDINS = {row.name: row.entry for row in ROWS
+            if not row.real and not row.browser}
 # Browsers go by the name of the program the desktop entry starts.
-BROWSER_NAMES = ["firefox", "firefox-esr", "chromium", "chromium-browser",
-                 "google-chrome", "google-chrome-stable", "microsoft-edge",
-                 "brave-browser"]
+BROWSER_NAMES = [row.name for row in ROWS if row.browser]
 SAMPLE = "sample file.pdf"  # a blank in the path, for every viewer
 # What a file: URL must encode: a blank, '#', '%' before hex digits, ';',
 # '?' and non-ASCII, in a folder and a name.
@@ -57,7 +41,7 @@ TIMES = []  # (viewer, arguments, seconds from start to the page)
 
 
 def setUpModule():
-    set_up_module(entries=[entry for entry, _ in VIEWERS.values()],
+    set_up_module(entries=[row.entry for row in VIEWERS.values()],
                   programs=[BROWSER_STARTS[name][0] for name in BROWSERS])
 
 
@@ -75,13 +59,13 @@ class RealViewers(unittest.TestCase):
         default; checks the page on screen and that the viewer outlives the
         run in a session of its own. Gives the executable names of the
         session leaders that the run left."""
-        entry, bus = VIEWERS[viewer]
+        row = VIEWERS[viewer]
         with Desktop(PDFJUMP) as desk:
-            if bus:
+            if row.needs_bus:
                 desk.start_session_bus()
-            if viewer in OWN_SERVER:
+            if row.start == OWN_SERVER:
                 desk.use_own_temporary_folder()
-            desk.set_default(entry)
+            desk.set_default(row.entry)
             desk.write_sample(SAMPLE, FIRST_LABEL)
             started = time.monotonic()
             process = desk.start(options + [SAMPLE])
@@ -93,11 +77,11 @@ class RealViewers(unittest.TestCase):
             self.assertIsNotNone(
                 seen, f"{viewer} shows page {shown}, not page {page}")
             TIMES.append((viewer, options, seen - started))
-            if bus or viewer in OWN_SERVER:
+            if row.needs_bus or row.start == OWN_SERVER:
                 # With a session bus, or its own server, the wait ends once
                 # the viewer is ready (reuse_test.py).
                 self.assertLess(run.seconds, seen - started + 0.5)
-            elif viewer in WINDOW_PER_CALL:
+            elif row.start == WINDOW_PER_CALL:
                 # Nothing follows its start: the run waited only to see
                 # that it did not end at once.
                 self.assertGreater(run.seconds, 0.29)
@@ -117,8 +101,8 @@ class RealViewers(unittest.TestCase):
 
     def test_named_destinations(self):
         # mupdf and xpdf take names only through their companion programs.
-        programs = {"evince": "evince", "atril": "atril", "okular": "okular",
-                    "mupdf": "mupdf-gl", "xpdf": "xpdf.real"}
+        programs = {name: row.process for name, row in VIEWERS.items()
+                    if row.destinations}
         for viewer, program in programs.items():
             for name, page in (("Chapter 5", 5), ("intro", 2)):
                 with self.subTest(viewer=viewer, destination=name):
@@ -133,7 +117,7 @@ class RealViewers(unittest.TestCase):
                 if bus:
                     desk.start_session_bus()
                 desk.use_own_temporary_folder()
-                desk.set_default(VIEWERS["sioyek"][0])
+                desk.set_default(VIEWERS["sioyek"].entry)
                 desk.write_sample(SAMPLE, FIRST_LABEL)
                 for page in (3, 5):
                     run = desk.run(["-p", str(page), SAMPLE])
@@ -152,9 +136,10 @@ class RealViewers(unittest.TestCase):
                                          f"is {top:.0f} px down the window")
 
     def test_viewers_without_destinations_refuse_and_start_nothing(self):
-        for viewer in ("zathura", "qpdfview", "sioyek"):
+        for viewer in [name for name, row in VIEWERS.items()
+                       if not row.destinations]:
             with self.subTest(viewer=viewer), Desktop(PDFJUMP) as desk:
-                desk.set_default(VIEWERS[viewer][0])
+                desk.set_default(VIEWERS[viewer].entry)
                 desk.write_sample(SAMPLE)
                 desk.write_sample("second.pdf")
                 run = desk.run(["-d", "intro", SAMPLE, "second.pdf"])
@@ -204,9 +189,9 @@ class Browsers(unittest.TestCase):
         # The first request starts the browser, the others go to it.
         requests = [(["-p", "3"], SAMPLE, 3), (["-d", "sec2"], SAMPLE, 4),
                     (["-d", "Chapter 5"], SAMPLE, 5), (["-p", "2"], AWKWARD, 2)]
-        for browser, bus in BROWSERS.items():
+        for browser, row in BROWSERS.items():
             with self.subTest(browser=browser), Desktop(PDFJUMP) as desk:
-                if bus:
+                if row.needs_bus:
                     desk.start_session_bus()
                 desk.install_browser(browser)
                 desk.write_sample(SAMPLE, FIRST_LABEL)
@@ -233,7 +218,7 @@ class Browsers(unittest.TestCase):
 class Lookup(unittest.TestCase):
     def test_text_file_is_not_a_pdf(self):
         with Desktop(PDFJUMP) as desk:
-            desk.set_default(VIEWERS["evince"][0])
+            desk.set_default(VIEWERS["evince"].entry)
             desk.install_standin("editor", mime_type="text/plain")
             desk.write("notes.txt", b"hello\n")
             desk.write_sample(SAMPLE)

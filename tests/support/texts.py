@@ -19,16 +19,55 @@ NOT_FOUND_POSIX = "'{}' not found or no PDF viewer installed.\n"
 # A destination asked of a viewer that takes none; the name is the viewer's.
 NO_DESTINATION = "Jump to destination not supported by {}\n"
 
-# Install paths below drive C, each picking its family (and Acrobat's DDE
-# service) by the path alone.
-SUMATRA = "Program Files/SumatraPDF/SumatraPDF.exe"
-FOXIT = "Program Files/Foxit Software/Foxit Reader/FoxitReader.exe"
-XCHANGE = "Program Files/Tracker Software/Viewer/PDFXCview.exe"
-ACROBAT_DC = "Program Files/Adobe/Acrobat DC/Acrobat/Acrobat.exe"
-READER_10 = "Program Files/Adobe/Reader 10.0/Reader/AcroRd32.exe"
-READER_11 = "Program Files/Adobe/Reader 11.0/Reader/AcroRd32.exe"
-# Picked by its file name, as the browsers are.
-SIOYEK = "Program Files/sioyek/sioyek.exe"
+# Where the Windows viewers install, below drive C: name -> (path, family).
+# The path alone picks the family (and Acrobat's DDE service), but for
+# sioyek and the browsers, which go by their file name. The first of each
+# family is the one that a test meeting every family drives.
+INSTALLS = {
+    "sumatra": ("Program Files/SumatraPDF/SumatraPDF.exe", "sumatra"),
+    "foxit": ("Program Files/Foxit Software/Foxit Reader/FoxitReader.exe",
+              "foxit"),
+    "xchange": ("Program Files/Tracker Software/Viewer/PDFXCview.exe",
+                "xchange"),
+    # The Viewer's successor, with the same switches.
+    "xchange editor": (
+        "Program Files/Tracker Software/PDF Editor/PDFXEdit.exe", "xchange"),
+    "acrobat": ("Program Files/Adobe/Acrobat DC/Acrobat/Acrobat.exe",
+                "acrobat"),
+    "reader dc": (
+        "Program Files (x86)/Adobe/Acrobat Reader DC/Reader/AcroRd32.exe",
+        "acrobat"),
+    "reader 10": ("Program Files/Adobe/Reader 10.0/Reader/AcroRd32.exe",
+                  "acrobat"),
+    "reader 11": ("Program Files/Adobe/Reader 11.0/Reader/AcroRd32.exe",
+                  "acrobat"),
+    "sioyek": ("Program Files/sioyek/sioyek.exe", "sioyek"),
+    "edge": ("Program Files (x86)/Microsoft/Edge/Application/msedge.exe",
+             "browser"),
+    "chrome": ("Program Files/Google/Chrome/Application/chrome.exe",
+               "browser"),
+    "firefox": ("Program Files/Mozilla Firefox/firefox.exe", "browser"),
+    "brave": ("Users/ana/AppData/Local/BraveSoftware/Brave-Browser/"
+              "Application/Brave.EXE", "browser"),
+}
+# name -> install path.
+PATHS = {name: path for name, (path, _) in INSTALLS.items()}
+SUMATRA = PATHS["sumatra"]
+FOXIT = PATHS["foxit"]
+XCHANGE = PATHS["xchange"]
+ACROBAT_DC = PATHS["acrobat"]
+READER_DC = PATHS["reader dc"]
+READER_10 = PATHS["reader 10"]
+READER_11 = PATHS["reader 11"]
+SIOYEK = PATHS["sioyek"]
+
+
+def first_of_each_family():
+    """family -> the install path of its first viewer in INSTALLS."""
+    firsts = {}
+    for path, family in INSTALLS.values():
+        firsts.setdefault(family, path)
+    return firsts
 
 
 # Acrobat's DDE commands; `index` counts pages from 0.
