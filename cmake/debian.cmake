@@ -65,9 +65,9 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
   "viewer show a document at a page, a named destination or the page on\n"
   "which a line of a TeX source was typeset (read from the document's\n"
   "SyncTeX file). It drives evince, atril, xreader, okular, zathura, mupdf,\n"
-  "xpdf, qpdfview, sioyek, GNOME Papers and the web browsers with their own\n"
-  "switches, and opens any other viewer as the desktop does. TeX editors\n"
-  "call it for forward search.")
+  "xpdf, qpdfview, sioyek, GNOME Papers and the web browsers (firefox,\n"
+  "chromium and others) with their own switches, and opens any other viewer\n"
+  "as the desktop does. TeX editors call it for forward search.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${PDFJUMP_MAINTAINER}")

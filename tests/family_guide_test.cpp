@@ -6,6 +6,8 @@
 
 #include <cctype>
 #include <fstream>
+#include <map>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -238,6 +240,86 @@ const Place kWindowsNamePlaces[] = {
     {"doc/pdfjump.1.in", ManualDescription, "its DESCRIPTION"},
 };
 
+// Where each family has to be named by one of its names (a program's base
+// name on POSIX, a row's name on Windows), in any letter case: the lists
+// that name families rather than programs.
+std::string ReadmeOpening(const std::string& file) {
+  const std::string readme = ReadSource(file);
+  return readme.substr(0, readme.find("\n## "));
+}
+std::string DebianDescription(const std::string& file) {
+  const std::string cmake = ReadSource(file);
+  const std::size_t begin = cmake.find("CPACK_PACKAGE_DESCRIPTION\n");
+  EXPECT_NE(begin, std::string::npos) << "no description in " << file;
+  if (begin == std::string::npos) return std::string();
+  return StringLiterals(cmake.substr(begin, cmake.find("\")", begin) - begin));
+}
+// The double-quoted texts of the Python in `source` from the line that
+// begins with `opener` to the next line that begins with `closer`, one a
+// line.
+std::string PythonTexts(const std::string& source, const std::string& opener,
+                        const std::string& closer) {
+  const std::size_t begin = source.find("\n" + opener);
+  EXPECT_NE(begin, std::string::npos) << "no '" << opener << "'";
+  if (begin == std::string::npos) return std::string();
+  const std::string part =
+      source.substr(begin, source.find("\n" + closer, begin + 1) - begin);
+  std::string texts;
+  const std::regex quoted("\"([^\"\n]*)\"");
+  for (auto it = std::sregex_iterator(part.begin(), part.end(), quoted);
+       it != std::sregex_iterator(); ++it) {
+    texts += (*it)[1].str() + "\n";
+  }
+  return texts;
+}
+// The rows of the end-to-end tests' table of Linux viewers.
+std::string TestTableRows(const std::string& file) {
+  return PythonTexts(ReadSource(file), "ROWS = (", "BY_NAME");
+}
+
+const Place kPosixFamilyPlaces[] = {
+    {"README.md", ReadmeOpening, "its opening, before the first section"},
+    {"cmake/debian.cmake", DebianDescription, "the package's description"},
+    {"tests/posix/viewer_table.py", TestTableRows, "the rows of ROWS"},
+};
+const Place kWindowsFamilyPlaces[] = {
+    {"README.md", ReadmeOpening, "its opening, before the first section"},
+};
+
+// The program names of each POSIX family, and the row names of each
+// Windows one.
+std::map<int, std::vector<std::string>> PosixFamilies() {
+  std::map<int, std::vector<std::string>> families;
+  for (const std::string& name : posix::TableProgramNames()) {
+    families[posix::ClassifyViewer(name)].push_back(name);
+  }
+  return families;
+}
+std::map<int, std::vector<std::string>> WindowsFamilies() {
+  std::map<int, std::vector<std::string>> families;
+  for (const win32::TableRowNames& row : win32::TableRows()) {
+    families[win32::ClassifyViewer(row.match, win32::ReleaseCurrent).family]
+        .push_back(row.name);
+  }
+  return families;
+}
+
+bool NamesOneOf(const std::string& text,
+                const std::vector<std::string>& names) {
+  for (const std::string& name : names) {
+    if (NamesWhole(AsciiLower(text), AsciiLower(name))) return true;
+  }
+  return false;
+}
+
+std::string Joined(const std::vector<std::string>& names) {
+  std::string joined;
+  for (const std::string& name : names) {
+    joined += (joined.empty() ? "" : ", ") + name;
+  }
+  return joined;
+}
+
 // Whether one of `literals` (one a line) is a path of the row's.
 bool HasPathOfRow(const std::string& literals,
                   const win32::TableRowNames& row) {
@@ -286,22 +368,79 @@ TEST(FamilyGuide, EveryWindowsRowIsInTheModelTestsAndDocuments) {
   }
 }
 
-TEST(FamilyGuide, TheGuideNamesEveryFileChecked) {
+TEST(FamilyGuide, EveryFamilyIsInTheListsOfViewers) {
+  const auto posixFamilies = PosixFamilies();
+  for (const Place& place : kPosixFamilyPlaces) {
+    const std::string text = place.read(place.file);
+    for (const auto& [family, names] : posixFamilies) {
+      EXPECT_TRUE(NamesOneOf(text, names))
+          << "POSIX family of " << Joined(names) << " is missing from "
+          << place.file << " (" << place.what << ")";
+    }
+  }
+  const auto windowsFamilies = WindowsFamilies();
+  for (const Place& place : kWindowsFamilyPlaces) {
+    const std::string text = place.read(place.file);
+    for (const auto& [family, names] : windowsFamilies) {
+      EXPECT_TRUE(NamesOneOf(text, names))
+          << "Windows family of " << Joined(names) << " is missing from "
+          << place.file << " (" << place.what << ")";
+    }
+  }
+  // The Wine tests install each family's viewer by its path.
+  const std::string paths =
+      PythonTexts(ReadSource("tests/support/texts.py"), "INSTALLS = {", "}");
+  for (const auto& [family, names] : windowsFamilies) {
+    bool installed = false;
+    for (const win32::TableRowNames& row : win32::TableRows()) {
+      if (win32::ClassifyViewer(row.match, win32::ReleaseCurrent).family ==
+              family &&
+          HasPathOfRow(paths, row)) {
+        installed = true;
+      }
+    }
+    EXPECT_TRUE(installed) << "Windows family of " << Joined(names)
+                           << " has no install path in INSTALLS of "
+                              "tests/support/texts.py";
+  }
+}
+
+// Each platform's list in the guide names every file checked for that
+// platform, so that the list is the whole walk.
+TEST(FamilyGuide, EachPlatformsListNamesEveryFileChecked) {
   const std::string guide = ReadSource("DEVELOPERS.md");
   const std::string heading = "### Adding a viewer family\n";
   const std::size_t begin = guide.find(heading);
   ASSERT_NE(begin, std::string::npos) << "no '" << heading << "' in the guide";
   const std::size_t end = guide.find("\n#", begin + heading.size());
   const std::string section = guide.substr(begin, end - begin);
-  std::set<std::string> files = {"tests/family_guide_test.cpp"};
-  for (const Place& place : kPosixPlaces) files.insert(place.file);
-  for (const Place& place : kWindowsMatchPlaces) files.insert(place.file);
-  for (const Place& place : kWindowsNamePlaces) files.insert(place.file);
-  for (const std::string& file : files) {
-    EXPECT_NE(section.find(std::string("`") + file + "`"), std::string::npos)
-        << "DEVELOPERS.md's \"Adding a viewer family\" does not name `" << file
-        << "`";
+  const std::size_t linuxList = section.find("\n**Linux**");
+  const std::size_t windowsList = section.find("\n**Windows**");
+  ASSERT_NE(linuxList, std::string::npos) << "no Linux list in the guide";
+  ASSERT_NE(windowsList, std::string::npos) << "no Windows list in the guide";
+  ASSERT_LT(linuxList, windowsList);
+  std::set<std::string> posix = {"tests/posix/viewer_table.py"};
+  for (const Place& place : kPosixPlaces) posix.insert(place.file);
+  for (const Place& place : kPosixFamilyPlaces) posix.insert(place.file);
+  std::set<std::string> win = {"tests/support/texts.py"};
+  for (const Place& place : kWindowsMatchPlaces) win.insert(place.file);
+  for (const Place& place : kWindowsNamePlaces) win.insert(place.file);
+  for (const Place& place : kWindowsFamilyPlaces) win.insert(place.file);
+  const struct {
+    const char* platform;
+    std::string list;
+    const std::set<std::string>& files;
+  } lists[] = {
+      {"Linux", section.substr(linuxList, windowsList - linuxList), posix},
+      {"Windows", section.substr(windowsList), win}};
+  for (const auto& list : lists) {
+    for (const std::string& file : list.files) {
+      EXPECT_NE(list.list.find("`" + file + "`"), std::string::npos)
+          << "DEVELOPERS.md's " << list.platform
+          << " list for a new family does not name `" << file << "`";
+    }
   }
+  EXPECT_NE(section.find("`tests/family_guide_test.cpp`"), std::string::npos);
 }
 
 // The reading itself: whole names, a block by its braces, literals without
