@@ -45,6 +45,7 @@ sys.path.insert(0, str(SOURCE / "tests/posix"))
 try:
     import procs
     from desktop import Desktop, become_subreaper
+    from viewer_table import BY_NAME
 except ImportError as missing:
     sys.exit(f"{missing}: run with PYTHONPATH=tests/support")
 
@@ -54,16 +55,11 @@ GOAL_RUNNING = 1.2
 GOAL_JUMP = 2.0
 GOAL_FIRST_START_MS = 500
 NOT_SHOWN_READY = ("mupdf", "xpdf")
-# name -> (desktop entry of Debian's package, program of its process)
-VIEWERS = {
-    "zathura": ("org.pwmt.zathura-pdf-poppler.desktop", "zathura"),
-    "okular": ("okularApplication_pdf.desktop", "okular"),
-    "qpdfview": ("qpdfview.desktop", "qpdfview"),
-    "xpdf": ("xpdf.desktop", "xpdf.real"),
-    "evince": ("org.gnome.Evince.desktop", "evince"),
-    "atril": ("atril.desktop", "atril"),
-    "mupdf": ("mupdf.desktop", "mupdf"),
-}
+# name -> (desktop entry of Debian's package, program of its process), from
+# the end-to-end tests' table.
+VIEWERS = {name: (BY_NAME[name].entry, BY_NAME[name].process)
+           for name in ("zathura", "okular", "qpdfview", "xpdf", "evince",
+                        "atril", "mupdf")}
 DOCUMENT = "sample.pdf"
 BUS_DAEMON = ["--dest", "org.freedesktop.DBus", "--object-path",
               "/org/freedesktop/DBus"]
