@@ -16,6 +16,14 @@ namespace {
 using namespace posix;
 using fake::Request;
 
+struct PosixRunCase {
+  std::vector<std::string> arguments;  // after the program's name
+  std::string output;
+  int status;
+  std::vector<std::vector<std::string>> started;
+  std::vector<std::vector<std::string>> opened;  // desktop id, document
+};
+
 class PosixRunTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -40,6 +48,17 @@ class PosixRunTest : public ::testing::Test {
     fake::State().associations[document] = id;
     fake::State().posix.entries[id] = {name, exec};
   }
+  // Runs the case's arguments and checks its lines, status and starts.
+  static void ExpectRun(const PosixRunCase& c) {
+    std::vector<std::string> arguments{"pdfjump"};
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+    SCOPED_TRACE(testing::PrintToString(arguments));
+    const fake::RunResult result = fake::Run(kHost, arguments);
+    EXPECT_EQ(result.output, c.output);
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_EQ(fake::State().posix.startedArguments, c.started);
+    EXPECT_EQ(EntryOpens(), c.opened);
+  }
   static std::vector<std::vector<std::string>> EntryOpens() {
     std::vector<std::vector<std::string>> opens;
     for (const auto& open : fake::State().posix.entryOpens) {
@@ -47,14 +66,6 @@ class PosixRunTest : public ::testing::Test {
     }
     return opens;
   }
-};
-
-struct PosixRunCase {
-  std::vector<std::string> arguments;  // after the program's name
-  std::string output;
-  int status;
-  std::vector<std::vector<std::string>> started;
-  std::vector<std::vector<std::string>> opened;  // desktop id, document
 };
 
 TEST_F(PosixRunTest, OneRunOnAPosixDesktop) {
@@ -135,14 +146,7 @@ TEST_F(PosixRunTest, OneRunOnAPosixDesktop) {
   };
   for (const PosixRunCase& c : cases) {
     SetUp();
-    std::vector<std::string> arguments{"pdfjump"};
-    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
-    SCOPED_TRACE(testing::PrintToString(arguments));
-    const fake::RunResult result = fake::Run(kHost, arguments);
-    EXPECT_EQ(result.output, c.output);
-    EXPECT_EQ(result.status, c.status);
-    EXPECT_EQ(fake::State().posix.startedArguments, c.started);
-    EXPECT_EQ(EntryOpens(), c.opened);
+    ExpectRun(c);
     for (const std::string& call : fake::State().calls) {
       EXPECT_NE(call.rfind("Dde", 0), 0u) << call;
       EXPECT_NE(call.rfind("StartViewer ", 0), 0u) << call;
@@ -506,14 +510,7 @@ TEST_F(PosixRunTest, EditorCommandInEachViewersForm) {
   for (const PosixRunCase& c : cases) {
     SetUp();
     Entry("o.pdf", "okular.desktop", "Okular", "okular %U");
-    std::vector<std::string> arguments{"pdfjump"};
-    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
-    SCOPED_TRACE(testing::PrintToString(arguments));
-    const fake::RunResult result = fake::Run(kHost, arguments);
-    EXPECT_EQ(result.output, c.output);
-    EXPECT_EQ(result.status, c.status);
-    EXPECT_EQ(fake::State().posix.startedArguments, c.started);
-    EXPECT_EQ(EntryOpens(), c.opened);
+    ExpectRun(c);
   }
 }
 }  // namespace
