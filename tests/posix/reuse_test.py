@@ -282,8 +282,13 @@ class WithSessionBus(unittest.TestCase):
         # okular takes the longest to show that it is ready.
         with desktop_for("okular") as desk:
             run = desk.start(["-p", "3", "alpha.pdf"])
-            held = wait_until(lambda: START_TURN in (desk.bus_names() or []))
-            self.assertTrue(held, "the start turn was never taken")
+            # Killed once the viewer is started in the turn: on a busy
+            # machine the turn is held a while before the start.
+            held = wait_until(
+                lambda: START_TURN in (desk.bus_names() or [])
+                and viewer_pids(desk, "okular"), 10)
+            self.assertTrue(held, "the start turn was never taken, or no "
+                            "okular started in it")
             run.kill()
             run.communicate()
             self.assertTrue(
