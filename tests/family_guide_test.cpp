@@ -206,13 +206,25 @@ std::string LinuxViewerTable(const std::string& file) {
 std::string WindowsViewerTable(const std::string& file) {
   return FirstColumnAfter(ReadSource(file), "## How it works");
 }
-// The manual page's DESCRIPTION, where it lists the viewers.
-std::string ManualDescription(const std::string& file) {
-  const std::string roff = ReadSource(file);
-  const std::size_t begin = roff.find("\n.SH DESCRIPTION\n");
-  EXPECT_NE(begin, std::string::npos) << "no DESCRIPTION in " << file;
+// The part of `text` from `from` up to `to` (to its end for none): where
+// one platform's viewers are listed, so that a name the other platform
+// shares does not stand in for it.
+std::string Between(const std::string& text, const std::string& from,
+                    const char* to) {
+  const std::size_t begin = text.find(from);
+  EXPECT_NE(begin, std::string::npos) << "no '" << from << "'";
   if (begin == std::string::npos) return std::string();
-  return ManualText(roff.substr(begin, roff.find("\n.SH ", begin + 1) - begin));
+  return text.substr(begin, to == nullptr
+                                ? std::string::npos
+                                : text.find(to, begin + from.size()) - begin);
+}
+// The sentences of the manual page's DESCRIPTION on each platform's viewers.
+std::string ManualLinuxViewers(const std::string& file) {
+  return ManualText(Between(ReadSource(file), "On Linux the viewer is known",
+                            "\nOn Windows,"));
+}
+std::string ManualWindowsViewers(const std::string& file) {
+  return ManualText(Between(ReadSource(file), "\nOn Windows,", "\n.PP"));
 }
 
 // Each POSIX program name, as a whole name.
@@ -222,7 +234,8 @@ const Place kPosixPlaces[] = {
      "the cases of ClassifyViewer.GoesByTheBaseNameOnly"},
     {"README.md", LinuxViewerTable,
      "the first column of the table under \"What each viewer can do\""},
-    {"doc/pdfjump.1.in", ManualDescription, "its DESCRIPTION"},
+    {"doc/pdfjump.1.in", ManualLinuxViewers,
+     "its DESCRIPTION's sentences on Linux viewers"},
 };
 // Each Windows row by a path of the place's that the program classifies as
 // that row: its match text in it, in any letter case (as Windows names
@@ -237,15 +250,25 @@ const Place kWindowsMatchPlaces[] = {
 const Place kWindowsNamePlaces[] = {
     {"README.md", WindowsViewerTable,
      "the first column of the table under \"How it works\""},
-    {"doc/pdfjump.1.in", ManualDescription, "its DESCRIPTION"},
+    {"doc/pdfjump.1.in", ManualWindowsViewers,
+     "its DESCRIPTION's sentence on Windows viewers"},
 };
 
 // Where each family has to be named by one of its names (a program's base
 // name on POSIX, a row's name on Windows), in any letter case: the lists
 // that name families rather than programs.
+// The README's opening, before its first section: Windows's viewers, then
+// from "On Linux" the Linux ones.
 std::string ReadmeOpening(const std::string& file) {
   const std::string readme = ReadSource(file);
   return readme.substr(0, readme.find("\n## "));
+}
+std::string ReadmeOpeningWindows(const std::string& file) {
+  const std::string opening = ReadmeOpening(file);
+  return opening.substr(0, opening.find("On Linux"));
+}
+std::string ReadmeOpeningLinux(const std::string& file) {
+  return Between(ReadmeOpening(file), "On Linux", nullptr);
 }
 std::string DebianDescription(const std::string& file) {
   const std::string cmake = ReadSource(file);
@@ -278,12 +301,13 @@ std::string TestTableRows(const std::string& file) {
 }
 
 const Place kPosixFamilyPlaces[] = {
-    {"README.md", ReadmeOpening, "its opening, before the first section"},
+    {"README.md", ReadmeOpeningLinux,
+     "its opening's sentences on Linux, before the first section"},
     {"cmake/debian.cmake", DebianDescription, "the package's description"},
     {"tests/posix/viewer_table.py", TestTableRows, "the rows of ROWS"},
 };
 const Place kWindowsFamilyPlaces[] = {
-    {"README.md", ReadmeOpening, "its opening, before the first section"},
+    {"README.md", ReadmeOpeningWindows, "its opening, before \"On Linux\""},
 };
 
 // The program names of each POSIX family, and the row names of each

@@ -25,8 +25,10 @@ namespace {
 
 // The desktop entries the association may give: Debian's viewers, others,
 // wrappers, env, flatpak and entries that would run the document. The last
-// one's Exec line may come from the input. The seeds name an entry by its
-// place here, so none moves: a new one goes before the last.
+// one's Exec line may come from the input, which is how a seed runs a new
+// family (make_seeds.py's exec=). The seeds name an entry by its place
+// here: an entry for another form goes before the last, and the seeds that
+// name the last are written again for its new place.
 struct PosixEntry {
   std::string id;  // empty: no association
   std::string name;
@@ -326,9 +328,8 @@ PosixStart SioyekStart(const Jump& jump) {
 }
 
 // The families, one row each: only a family's own start names it, the rest
-// of the model reads its row. A new family adds its row here and, to be
-// chosen by a seed, its desktop entry in Entries() before the last one
-// (whose Exec line the input gives).
+// of the model reads its row. A new family adds its row here and its start
+// beside the others; a seed runs it through the last entry's Exec line.
 const std::vector<Family>& Families() {
   using D = FlatpakDocument;
   using R = FlatpakRefuses;
