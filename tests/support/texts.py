@@ -18,6 +18,8 @@ NOT_FOUND_WINDOWS = ("'{}' not found or Adobe Acrobat or Reader not "
 NOT_FOUND_POSIX = "'{}' not found or no PDF viewer installed.\n"
 # A destination asked of a viewer that takes none; the name is the viewer's.
 NO_DESTINATION = "Jump to destination not supported by {}\n"
+# A value that the viewer would misread: what, the viewer, the document.
+CANNOT_BE_SENT = "{} cannot be sent to {}: '{}' not opened\n"
 
 # Where the Windows viewers install, below drive C: name -> (path, family).
 # The path alone picks the family (and Acrobat's DDE service), but for
