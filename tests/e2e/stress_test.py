@@ -21,14 +21,16 @@ from texts import (NO_DESTINATION, USAGE, dest_cmd, echoed,
                    first_of_each_family, goto_cmd, open_cmd)
 from winebed import open_bed, wine_loader
 
-# family -> the install path of its viewer. Acrobat's is Acrobat DC, not
-# Reader 11.0: that one's own service answers for the whole module, so its
+# family -> the install of its viewer. Acrobat's is Acrobat DC, not Reader
+# 11.0: that one's own service answers for the whole module, so its
 # documents would start no viewer and so hand on no association (dde_test
 # covers a running Reader).
-VIEWERS = first_of_each_family()
+INSTALLED = first_of_each_family()
+VIEWERS = {family: install.path for family, install in INSTALLED.items()}
 SERVICES = {"acrobat": "acroview"}
 # The families that refuse a destination alone.
-NO_DESTINATIONS = {"foxit", "xchange", "sioyek"}
+NO_DESTINATIONS = {family for family, install in INSTALLED.items()
+                   if install.arguments.destination is None}
 DOCUMENTS = 50
 F_SETPIPE_SZ = 1031
 PIPE_SIZE = 4096
@@ -103,46 +105,27 @@ def plan(count, seed):
 
 def viewer_starts(document):
     """The arguments of each start of the document's viewer, in order."""
-    path, page = document["path"], document["page"] > 0
-    family = document["family"]
-    if family == "sioyek":
-        # A start at the page, then the running one shows it from its top.
-        if not page:
-            return [["--reuse-window", path]]
-        number = str(document["page"])
-        return [["--reuse-window", "--page", number, path],
-                ["--execute-command", "goto_page_with_page_number",
-                 "--execute-command-data", number]]
-    return [viewer_arguments(document)]
-
-
-def viewer_arguments(document):
-    path, page = document["path"], document["page"] > 0
-    family = document["family"]
-    if family == "sumatra":
-        if page:
-            return ["-reuse-instance", "-page", document["page_text"], path]
-        if document["destination"]:
-            return ["-reuse-instance", "-nameddest", document["destination"],
-                    path]
-        return ["-reuse-instance", path]
-    if family == "foxit":
-        return [path, "-n", document["page_text"]] if page else [path]
-    if family == "xchange":
-        return ["/A", "page=" + document["page_text"], path] if page else \
-            [path]
-    if family == "browser":
+    arguments = INSTALLED[document["family"]].arguments
+    if document["page"] > 0:
+        forms = [arguments.page] + (
+            [arguments.page_then] if arguments.page_then else [])
+    elif document["destination"]:
+        # A family of NO_DESTINATIONS refuses it and starts nothing.
+        forms = [] if arguments.destination is None else [
+            arguments.destination]
+    else:
+        forms = [arguments.plain]
+    path = document["path"]
+    values = {
+        "file": path, "page": document["page"],
+        "page_text": document["page_text"],
+        "name": document["destination"],
         # The file: URL of C:\docs\<path>, as RFC 3986 and the browsers'
         # search parameters want it encoded.
-        url = "file:///C:/docs/" + urllib.parse.quote(
-            path.replace("\\", "/"), safe="/!$&'()*+,:=@")
-        if page:
-            url += "#page=%d" % document["page"]
-        elif document["destination"]:
-            url += "#nameddest=" + urllib.parse.quote(document["destination"],
-                                                      safe="")
-        return [url]
-    return []  # Acrobat: no parameters
+        "url": "file:///C:/docs/" + urllib.parse.quote(
+            path.replace("\\", "/"), safe="/!$&'()*+,:=@"),
+        "url_name": urllib.parse.quote(document["destination"], safe="")}
+    return [[part.format(**values) for part in form] for form in forms]
 
 
 def commands(document):
@@ -180,9 +163,11 @@ class Stress(unittest.TestCase):
         for document in documents:
             bed.write("docs/" + document["path"].replace("\\", "/"))
         # Each viewer, as it ends, hands the association to the next one:
-        # a line for every start.
+        # a line for every start, and for a refused document, which starts
+        # nothing but is refused by the viewer that it is associated with.
         commands_in_turn = [self.viewers[d["family"]].open_command
-                            for d in documents for _ in viewer_starts(d)]
+                            for d in documents
+                            for _ in viewer_starts(d) or [None]]
         bed.associate(".pdf", commands_in_turn[0])
         schedule = bed.host("stress/schedule.txt")
         schedule.write_text("".join(c + "\n" for c in commands_in_turn[1:]))

@@ -15,7 +15,7 @@ import unittest
 
 import procs
 from desktop import Desktop, become_subreaper
-from viewer_table import BY_NAME, ONE_WINDOW, OWN_SERVER, ROWS
+from viewer_table import ONE_WINDOW, OWN_SERVER, ROWS
 
 PDFJUMP = os.environ["PDFJUMP_EXE"]
 
@@ -30,10 +30,6 @@ SLOW_STARTS = []
 # The real viewers that take a jump in the window that shows the document.
 VIEWERS = {row.name: row for row in ROWS
            if row.real and row.reuses and not row.browser}
-# Viewers that Debian 12 does not package, tested only with the stand-in at
-# their own program name and desktop entry: name -> desktop entry.
-STANDINS = {row.name: row.entry for row in ROWS
-            if not row.real and not row.browser}
 # Five jumps to the first document, pages and destinations alternating, and
 # one to a second document in between: (options, document, page shown).
 # Each window's name holds its document's name.
@@ -390,80 +386,83 @@ class Starts(unittest.TestCase):
     and with a bus that never answers."""
 
     def test_argument_vectors_by_bus(self):
-        # viewer names to install (the first is the default), options,
-        # the program started, and its arguments without a bus and with one.
-        # {abs} is the document's absolute path.
+        # Each viewer of the table under the stand-in at its name, and the
+        # companion beside it, at pages, destinations and neither. Not the
+        # browsers, which have no form on the bus (viewers_test.py reads
+        # their URLs back), nor a viewer with a server of its own, seen
+        # ready by a socket that the stand-in never makes. What pdfjump
+        # refuses is viewers_test.py's.
         doc = "sample file.pdf"
-        cases = [
-            (["okular"], ["-p", "4"], None, ["-p", "4", doc],
-             ["--unique", "-p", "4", doc]),
-            (["okular"], ["-d", "intro"], None, [doc + "#intro"],
-             ["--unique", doc + "#intro"]),
-            (["qpdfview"], ["-p", "7"], None, [doc + "#7"],
-             ["--unique", doc + "#7"]),
-            (["qpdfview"], [], None, [doc], ["--unique", doc]),
-            (["zathura"], ["-p", "2"], None, ["-P", "2", doc],
-             ["-P", "2", doc]),
-            (["xpdf", "xpdf.real"], ["-p", "2"], None, [doc, "2"],
-             ["-remote", "pdfjump", "{abs}", "2"]),
-            (["xpdf", "xpdf.real"], ["-d", "Chapter 5"], "xpdf.real",
-             [doc, "+Chapter 5"],
-             ["-remote", "pdfjump", "{abs}", "+Chapter 5"]),
-            (["evince"], ["-p", "3"], None, ["-i", "3", doc],
-             ["-i", "3", doc]),
-            (["atril"], ["-d", "intro"], None, ["-n", "intro", doc],
-             ["-n", "intro", doc]),
-            (["xreader"], ["-p", "3"], None, ["-i", "3", doc],
-             ["-i", "3", doc]),
-            (["xreader"], ["-d", "intro"], None, ["-n", "intro", doc],
-             ["-n", "intro", doc]),
-            (["xreader"], [], None, [doc], [doc]),
-            # Papers has nothing on the bus: the same start either way.
-            (["papers"], ["-p", "3"], None, ["-i", "3", doc],
-             ["-i", "3", doc]),
-            (["papers"], ["-d", "intro"], None, ["-n", "intro", doc],
-             ["-n", "intro", doc]),
-            (["mupdf"], ["-p", "2"], None, [doc, "2"], [doc, "2"]),
-        ]
-        for bus in ("none", "answers", "silent"):
+        rows = [row for row in ROWS
+                if not row.browser and row.start != OWN_SERVER]
+        jumps = [(["-p", page], {"page": page})
+                 for page in ("2", "3", "4", "7")]
+        jumps += [(["-d", name], {"name": name})
+                  for name in ("intro", "Chapter 5")]
+        jumps.append(([], {}))
+        cases = [(row, options, values) for row in rows
+                 for options, values in jumps
+                 if row.start_for(options)[1] is not None and not (
+                     options[:1] == ["-d"] and row.refusal(options[1]))]
+        # Side by side, a desktop for each bus and each share of the cases:
+        # a bus that never answers holds a run 500 ms.
+        parts = 3
+
+        def runs_with(share):
+            """The run of each case of the share (or what it raised) and
+            the stand-in's starts, on a desktop of its own with the session
+            bus of the share; the document's absolute path there, and the
+            stand-in's folder."""
+            bus, part = share
             with Desktop(PDFJUMP) as desk:
                 if bus != "none":
                     desk.start_session_bus()
                 desk.write_sample(doc)
-                absolute = os.path.join(desk.docs, doc)
-                for names, options, program, plain, reused in cases:
-                    with self.subTest(bus=bus, viewer=names[0],
-                                      options=options):
-                        for name in os.listdir(desk.bin):
-                            os.remove(os.path.join(desk.bin, name))
-                        viewer = desk.install_standin(
-                            *names, entry=STANDINS.get(names[0]))
-                        if os.path.exists(desk.standin_log):
-                            os.remove(desk.standin_log)
+                runs = []
+                for row, options, _ in cases[part::parts]:
+                    for name in os.listdir(desk.bin):
+                        os.remove(os.path.join(desk.bin, name))
+                    desk.install_standin(
+                        *row.programs, entry=None if row.real else row.entry)
+                    if os.path.exists(desk.standin_log):
+                        os.remove(desk.standin_log)
+                    if bus == "silent":
+                        desk.freeze_session_bus(True)
+                    try:
+                        run = desk.run(options + [doc])
+                    except Exception as error:  # the case's, not the share's
+                        run = error
+                    finally:
                         if bus == "silent":
-                            desk.freeze_session_bus(True)
-                        try:
-                            run = desk.run(options + [doc])
-                        finally:
-                            if bus == "silent":
-                                desk.freeze_session_bus(False)
-                        self.assertEqual(run.status, 0, run.text)
-                        [start] = desk.standin_starts()
-                        argv0 = (os.path.join(desk.bin, program) if program
-                                 else viewer)
-                        expected = reused if bus == "answers" else plain
-                        self.assertEqual(
-                            start["argv"],
-                            [argv0] + [a.replace("{abs}", absolute)
-                                       for a in expected])
-                        # The stand-in ends at once, and so does the wait;
-                        # a bus that never answers is given 500 ms by the
-                        # viewers that have a form there.
-                        if bus == "silent" and BY_NAME[names[0]].bus:
-                            self.assertGreaterEqual(run.seconds, 0.5)
-                        self.assertLess(run.seconds, 2.5)
-                        TIMES.append((names[0], f"stand-in, bus {bus}",
-                                      run.seconds))
+                            desk.freeze_session_bus(False)
+                    runs.append((run, desk.standin_starts()))
+                return runs, os.path.join(desk.docs, doc), desk.bin
+
+        results = in_parallel(runs_with, [(bus, part) for bus in (
+            "none", "answers", "silent") for part in range(parts)])
+        for (bus, part), (runs, absolute, folder) in results.items():
+            for (row, options, values), (run, starts) in zip(
+                    cases[part::parts], runs):
+                with self.subTest(bus=bus, viewer=row.name, options=options):
+                    if isinstance(run, Exception):
+                        raise run
+                    self.assertEqual(run.status, 0, run.text)
+                    [start] = starts
+                    program, template = row.start_for(options,
+                                                      bus == "answers")
+                    self.assertEqual(
+                        start["argv"],
+                        [os.path.join(folder, program)] +
+                        [piece.format(file=doc, abs=absolute, **values)
+                         for piece in template])
+                    # The stand-in ends at once, and so does the wait; a
+                    # bus that never answers is given 500 ms by the viewers
+                    # that have a form there.
+                    if bus == "silent" and row.bus:
+                        self.assertGreaterEqual(run.seconds, 0.5)
+                    self.assertLess(run.seconds, 2.5)
+                    TIMES.append((row.name, f"stand-in, bus {bus}",
+                                  run.seconds))
 
 
 if __name__ == "__main__":

@@ -15,7 +15,7 @@ import procs
 import sample_pdf
 import screen
 from desktop import BROWSER_STARTS, Desktop, set_up_module
-from texts import NO_DESTINATION, NOT_FOUND_POSIX
+from texts import CANNOT_BE_SENT, NO_DESTINATION, NOT_FOUND_POSIX
 from viewer_table import OWN_SERVER, ROWS, WINDOW_PER_CALL
 
 PDFJUMP = os.environ["PDFJUMP_EXE"]
@@ -24,10 +24,6 @@ PDFJUMP_EARLIER = os.environ["PDFJUMP_EARLIER_EXE"]
 # The real viewers and browsers, by name.
 VIEWERS = {row.name: row for row in ROWS if row.real and not row.browser}
 BROWSERS = {row.name: row for row in ROWS if row.real and row.browser}
-# Viewers that Debian 12 does not package, tested only with the stand-in at
-# their own program name and desktop entry: name -> desktop entry.
-STANDINS = {row.name: row.entry for row in ROWS
-            if not row.real and not row.browser}
 # Browsers go by the name of the program the desktop entry starts.
 BROWSER_NAMES = [row.name for row in ROWS if row.browser]
 SAMPLE = "sample file.pdf"  # a blank in the path, for every viewer
@@ -170,6 +166,29 @@ def page_top_in_window(desk, page):
         if label:
             return label[0] - y - 22 * scale
     return None
+
+
+def filled(template, **values):
+    """The arguments of `template` with `values` in their places; each
+    file: URL as read_file_url reads it back."""
+    arguments = []
+    for part in template:
+        if part.startswith("{url}"):
+            fragment = part[len("{url}#"):]
+            arguments.append((values["abs"], [
+                tuple(piece.format(**values) for piece in pair.split("=", 1))
+                for pair in fragment.split("&") if pair]))
+        else:
+            arguments.append(part.format(**values))
+    return arguments
+
+
+def read_arguments(test, argv, template):
+    """`argv` with each argument in the place of a file: URL of `template`
+    read back by read_file_url."""
+    read = [read_file_url(test, argument) if part.startswith("{url}")
+            else argument for argument, part in zip(argv[1:], template)]
+    return argv[:1] + read + argv[1 + len(template):]
 
 
 def read_file_url(test, url):
@@ -326,52 +345,50 @@ class Launch(unittest.TestCase):
             self.assertEqual(desk.processes(), [])
 
     def test_each_value_arrives_as_one_argument(self):
-        values = ["Chapter 5", 'say "hi"', "-x --print", "it's $(id) *;|",
-                  "tab\there", "--page-index=2", "+1"]
-        # viewer names to install (the first is the default), the options,
-        # and the argument vector after the program that pdfjump starts
-        cases = []
-        for value in values:
-            cases += [
-                (["evince"], ["-d", value], None, ["-n", value, SAMPLE]),
-                (["atril"], ["-d", value], None, ["-n", value, SAMPLE]),
-                (["xreader"], ["-d", value], None, ["-n", value, SAMPLE]),
-                (["papers"], ["-d", value], None, ["-n", value, SAMPLE]),
-                (["xpdf", "xpdf.real"], ["-d", value], "xpdf.real",
-                 [SAMPLE, "+" + value]),
-                (["mupdf", "mupdf-gl"], ["-d", value], "mupdf-gl",
-                 [SAMPLE, value]),
-            ]
-            if "#" not in value and value != "+1":  # okular refuses these
-                cases.append((["okular"], ["-d", value], None,
-                              [SAMPLE + "#" + value]))
-        cases += [
-            (["zathura"], ["-p", "0012x"], None, ["-P", "12", SAMPLE]),
-            (["qpdfview"], ["-p", "7"], None, [SAMPLE + "#7"]),
-            (["okular"], ["-p", "4"], None, ["-p", "4", SAMPLE]),
-            (["xreader"], ["-p", "0012x"], None, ["-i", "12", SAMPLE]),
-            (["xreader"], [], None, [SAMPLE]),
-            (["papers"], ["-p", "0012x"], None, ["-i", "12", SAMPLE]),
-            (["papers"], [], None, [SAMPLE]),
-            (["mupdf", "mupdf-gl"], ["-p", "2"], None, [SAMPLE, "2"]),
-            (["xpdf", "xpdf.real"], ["-p", "2"], None, [SAMPLE, "2"]),
-        ]
+        # Each viewer of the table under the stand-in at its name, and the
+        # companion beside it. Not one with a server of its own: that is
+        # seen ready by its socket, which the stand-in never makes.
+        rows = [row for row in ROWS if row.start != OWN_SERVER]
+        names = ["Chapter 5", 'say "hi"', "-x --print", "it's $(id) *;|",
+                 "tab\there", "--page-index=2", "+1", "sec #2", "12"]
+        # A page as given, and the number that the viewer is given.
+        pages = [("2", "2"), ("4", "4"), ("7", "7"), ("0012x", "12")]
+        jumps = [(["-p", given], {"page": number}) for given, number in pages]
+        jumps += [(["-d", name], {"name": name}) for name in names]
+        jumps.append(([], {}))
         with Desktop(PDFJUMP) as desk:
             desk.write_sample(SAMPLE)
-            for names, options, program, expected in cases:
-                with self.subTest(viewer=names[0], options=options):
+            absolute = os.path.join(desk.docs, SAMPLE)
+            for row, (options, values) in [(row, jump) for row in rows
+                                           for jump in jumps]:
+                with self.subTest(viewer=row.name, options=options):
                     for name in os.listdir(desk.bin):
                         os.remove(os.path.join(desk.bin, name))
-                    viewer = desk.install_standin(
-                        *names, entry=STANDINS.get(names[0]))
+                    desk.install_standin(
+                        *row.programs, entry=None if row.real else row.entry)
                     if os.path.exists(desk.standin_log):
                         os.remove(desk.standin_log)
                     run = desk.run(options + [SAMPLE])
+                    program, template = row.start_for(options)
+                    refusal = None
+                    if template is None:
+                        refusal = NO_DESTINATION.format(row.name)
+                    elif options[:1] == ["-d"] and row.refusal(options[1]):
+                        refusal = CANNOT_BE_SENT.format(
+                            row.refusal(options[1]), program, SAMPLE)
+                    if refusal:
+                        # Refused before anything is started.
+                        self.assertEqual(run.status, 1, run.text)
+                        self.assertEqual(run.text,
+                                         f"Dest: {options[1]}\n{refusal}")
+                        self.assertEqual(desk.standin_starts(), [])
+                        continue
                     self.assertEqual(run.status, 0, run.text)
                     [start] = desk.standin_starts()
-                    argv0 = (os.path.join(desk.bin, program) if program
-                             else viewer)
-                    self.assertEqual(start["argv"], [argv0] + expected)
+                    self.assertEqual(
+                        read_arguments(self, start["argv"], template),
+                        [os.path.join(desk.bin, program)] + filled(
+                            template, file=SAMPLE, abs=absolute, **values))
 
     def test_browser_gets_the_file_url_of_the_absolute_path(self):
         with Desktop(PDFJUMP) as desk:

@@ -1,6 +1,9 @@
 """What the programs print and send, as the tests expect it, and where the
 viewers they drive are installed on Windows."""
 
+from dataclasses import dataclass
+from typing import Optional
+
 USAGE = ("usage:\t{name} [options] [drive:]<pdfpath>\n"
          "options:\n"
          "\t-d destination (go to named dest. Surround in quotes if spaces "
@@ -18,40 +21,86 @@ NOT_FOUND_WINDOWS = ("'{}' not found or Adobe Acrobat or Reader not "
 NOT_FOUND_POSIX = "'{}' not found or no PDF viewer installed.\n"
 # A destination asked of a viewer that takes none; the name is the viewer's.
 NO_DESTINATION = "Jump to destination not supported by {}\n"
+# A value that the viewer would misread: what, the viewer, the document.
+CANNOT_BE_SENT = "{} cannot be sent to {}: '{}' not opened\n"
 
-# Where the Windows viewers install, below drive C: name -> (path, family).
-# The path alone picks the family (and Acrobat's DDE service), but for
-# sioyek and the browsers, which go by their file name. The first of each
-# family is the one that a test meeting every family drives.
+
+@dataclass(frozen=True)
+class Arguments:
+    """What pdfjump starts a Windows viewer with, after the program, as
+    templates: for a page, for a destination alone (None where the family
+    refuses one) and for neither. {file} is the document as given, {page}
+    the page's number and {page_text} the page as typed, {name} the
+    destination, and {url} the document's file: URL and {url_name} the
+    destination, as encoded in it."""
+    page: tuple
+    destination: Optional[tuple]
+    plain: tuple = ("{file}",)
+    # A second start for a page, once the viewer started is ready.
+    page_then: Optional[tuple] = None
+
+
+@dataclass(frozen=True)
+class Install:
+    path: str  # below drive C:
+    family: str
+    arguments: Arguments
+
+
+# The families of more than one install.
+XCHANGE_ARGUMENTS = Arguments(("/A", "page={page_text}", "{file}"), None)
+# Nothing: the document and the jump go by DDE.
+ACROBAT_ARGUMENTS = Arguments((), (), ())
+BROWSER_ARGUMENTS = Arguments(("{url}#page={page}",),
+                              ("{url}#nameddest={url_name}",), ("{url}",))
+
+# Where the Windows viewers install, and what each is started with: name ->
+# Install. The path alone picks the family (and Acrobat's DDE service), but
+# for sioyek and the browsers, which go by their file name. The first of
+# each family is the one that a test meeting every family drives.
 INSTALLS = {
-    "sumatra": ("Program Files/SumatraPDF/SumatraPDF.exe", "sumatra"),
-    "foxit": ("Program Files/Foxit Software/Foxit Reader/FoxitReader.exe",
-              "foxit"),
-    "xchange": ("Program Files/Tracker Software/Viewer/PDFXCview.exe",
-                "xchange"),
+    "sumatra": Install(
+        "Program Files/SumatraPDF/SumatraPDF.exe", "sumatra",
+        Arguments(("-reuse-instance", "-page", "{page_text}", "{file}"),
+                  ("-reuse-instance", "-nameddest", "{name}", "{file}"),
+                  ("-reuse-instance", "{file}"))),
+    "foxit": Install(
+        "Program Files/Foxit Software/Foxit Reader/FoxitReader.exe", "foxit",
+        Arguments(("{file}", "-n", "{page_text}"), None)),
+    "xchange": Install("Program Files/Tracker Software/Viewer/PDFXCview.exe",
+                       "xchange", XCHANGE_ARGUMENTS),
     # The Viewer's successor, with the same switches.
-    "xchange editor": (
-        "Program Files/Tracker Software/PDF Editor/PDFXEdit.exe", "xchange"),
-    "acrobat": ("Program Files/Adobe/Acrobat DC/Acrobat/Acrobat.exe",
-                "acrobat"),
-    "reader dc": (
+    "xchange editor": Install(
+        "Program Files/Tracker Software/PDF Editor/PDFXEdit.exe", "xchange",
+        XCHANGE_ARGUMENTS),
+    "acrobat": Install("Program Files/Adobe/Acrobat DC/Acrobat/Acrobat.exe",
+                       "acrobat", ACROBAT_ARGUMENTS),
+    "reader dc": Install(
         "Program Files (x86)/Adobe/Acrobat Reader DC/Reader/AcroRd32.exe",
-        "acrobat"),
-    "reader 10": ("Program Files/Adobe/Reader 10.0/Reader/AcroRd32.exe",
-                  "acrobat"),
-    "reader 11": ("Program Files/Adobe/Reader 11.0/Reader/AcroRd32.exe",
-                  "acrobat"),
-    "sioyek": ("Program Files/sioyek/sioyek.exe", "sioyek"),
-    "edge": ("Program Files (x86)/Microsoft/Edge/Application/msedge.exe",
-             "browser"),
-    "chrome": ("Program Files/Google/Chrome/Application/chrome.exe",
-               "browser"),
-    "firefox": ("Program Files/Mozilla Firefox/firefox.exe", "browser"),
-    "brave": ("Users/ana/AppData/Local/BraveSoftware/Brave-Browser/"
-              "Application/Brave.EXE", "browser"),
+        "acrobat", ACROBAT_ARGUMENTS),
+    "reader 10": Install("Program Files/Adobe/Reader 10.0/Reader/AcroRd32.exe",
+                         "acrobat", ACROBAT_ARGUMENTS),
+    "reader 11": Install("Program Files/Adobe/Reader 11.0/Reader/AcroRd32.exe",
+                         "acrobat", ACROBAT_ARGUMENTS),
+    # A start at the page, then the running one shows it from its top.
+    "sioyek": Install(
+        "Program Files/sioyek/sioyek.exe", "sioyek",
+        Arguments(("--reuse-window", "--page", "{page}", "{file}"), None,
+                  ("--reuse-window", "{file}"),
+                  page_then=("--execute-command", "goto_page_with_page_number",
+                             "--execute-command-data", "{page}"))),
+    "edge": Install(
+        "Program Files (x86)/Microsoft/Edge/Application/msedge.exe",
+        "browser", BROWSER_ARGUMENTS),
+    "chrome": Install("Program Files/Google/Chrome/Application/chrome.exe",
+                      "browser", BROWSER_ARGUMENTS),
+    "firefox": Install("Program Files/Mozilla Firefox/firefox.exe", "browser",
+                       BROWSER_ARGUMENTS),
+    "brave": Install("Users/ana/AppData/Local/BraveSoftware/Brave-Browser/"
+                     "Application/Brave.EXE", "browser", BROWSER_ARGUMENTS),
 }
 # name -> install path.
-PATHS = {name: path for name, (path, _) in INSTALLS.items()}
+PATHS = {name: install.path for name, install in INSTALLS.items()}
 SUMATRA = PATHS["sumatra"]
 FOXIT = PATHS["foxit"]
 XCHANGE = PATHS["xchange"]
@@ -63,10 +112,10 @@ SIOYEK = PATHS["sioyek"]
 
 
 def first_of_each_family():
-    """family -> the install path of its first viewer in INSTALLS."""
+    """family -> the Install of its first viewer in INSTALLS."""
     firsts = {}
-    for path, family in INSTALLS.values():
-        firsts.setdefault(family, path)
+    for install in INSTALLS.values():
+        firsts.setdefault(install.family, install)
     return firsts
 
 
