@@ -7,12 +7,18 @@
 
 #include <string>
 
+#include "bus_limits_posix.h"
 #include "platform_posix.h"
 #include "run_limits.h"
 
 namespace platform {
 
 namespace {
+
+// An address that fails at once: GIO's launch asks for the session bus and
+// would wait without end on one that does not answer.
+constexpr char kNoBusAddress[] = "unix:path=/dev/null/no-bus";
+constexpr char kBusAddressVariable[] = "DBUS_SESSION_BUS_ADDRESS";
 
 // The application GIO would open a file of this type with: the default one,
 // else the first recommended. Null when there is none.
@@ -103,10 +109,27 @@ ProcessHandle OpenWithDesktopEntry(const char* desktopId,
   GFile* file = g_file_new_for_path(documentPath);
   GList* uris = g_list_append(nullptr, g_file_get_uri(file));
   g_object_unref(file);
+  // A session bus that does not answer within the program's own time is
+  // kept from GIO, and the entry's program is given the address as it was.
+  const BusConnection probe = ConnectSessionBus(posix::kBusAnswerMs);
+  const bool answers = probe != 0;
+  if (answers) CloseSessionBus(probe);
+  GAppLaunchContext* context = g_app_launch_context_new();
+  const gchar* address = g_getenv(kBusAddressVariable);
+  const std::string given = address != nullptr ? address : "";
+  if (!answers) {
+    if (address != nullptr) {
+      g_app_launch_context_setenv(context, kBusAddressVariable, given.c_str());
+    } else {
+      g_app_launch_context_unsetenv(context, kBusAddressVariable);
+    }
+    g_setenv(kBusAddressVariable, kNoBusAddress, TRUE);
+  }
   // GIO sends a D-Bus-activatable entry its document over the session bus
   // without waiting; holding the bus here lets the message be written out
   // before the program ends.
-  GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+  GDBusConnection* bus =
+      answers ? g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr) : nullptr;
   // Not reaped by GIO, so that the wait can reap it; the standard streams on
   // /dev/null, as for every viewer.
   const GSpawnFlags flags = static_cast<GSpawnFlags>(
@@ -114,9 +137,17 @@ ProcessHandle OpenWithDesktopEntry(const char* desktopId,
       G_SPAWN_STDOUT_TO_DEV_NULL | G_SPAWN_STDERR_TO_DEV_NULL);
   GPid pid = 0;
   // A failure is silent, as every launch's is.
-  g_desktop_app_info_launch_uris_as_manager(app, uris, nullptr, flags,
+  g_desktop_app_info_launch_uris_as_manager(app, uris, context, flags,
                                             BecomeSessionLeader, nullptr,
                                             KeepProcessId, &pid, nullptr);
+  if (!answers) {
+    if (address != nullptr) {
+      g_setenv(kBusAddressVariable, given.c_str(), TRUE);
+    } else {
+      g_unsetenv(kBusAddressVariable);
+    }
+  }
+  g_object_unref(context);
   if (bus != nullptr) {
     g_dbus_connection_flush_sync(bus, nullptr, nullptr);
     g_object_unref(bus);

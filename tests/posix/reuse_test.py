@@ -385,6 +385,33 @@ class Starts(unittest.TestCase):
     the single-instance forms with a bus, the earlier ones without a bus
     and with a bus that never answers."""
 
+    def test_an_entry_it_does_not_drive_opens_whatever_the_bus(self):
+        # The desktop's own launch of an entry that pdfjump does not know
+        # also asks the session bus: one that never answers must not hold
+        # the run past its wait.
+        doc = "sample file.pdf"
+        for bus in ("none", "answers", "silent"):
+            with self.subTest(bus=bus), Desktop(PDFJUMP) as desk:
+                if bus != "none":
+                    desk.start_session_bus()
+                desk.write_sample(doc)
+                desk.install_standin("someviewer")
+                if bus == "silent":
+                    desk.freeze_session_bus(True)
+                try:
+                    run = desk.run(["-p", "2", doc], timeout=10)
+                finally:
+                    if bus == "silent":
+                        desk.freeze_session_bus(False)
+                self.assertEqual(run.status, 0, run.text)
+                self.assertIn("Jump to page or destination not supported by",
+                              run.text)
+                [start] = desk.standin_starts()
+                self.assertEqual(start["argv"][1:],
+                                 [os.path.join(desk.docs, doc)])
+                TIMES.append(("someviewer", f"its own entry, bus {bus}",
+                              run.seconds))
+
     def test_argument_vectors_by_bus(self):
         # Each viewer of the table under the stand-in at its name, and the
         # companion beside it, at pages, destinations and neither. Not the
