@@ -58,21 +58,10 @@ host() {
   return "$failed"
 }
 
-# The sanitizers' builds take, at a lower priority, what the tests leave of
-# the processors: the Wine tests wait on viewers much of the time.
-sanitizers() {
-  local failed=0
-  if build native-asan nice -n 10; then
-    run_tests native-asan || failed=1
-  else
-    failed=1
-  fi
-  if build fuzz nice -n 10; then
-    run_tests fuzz || failed=1
-  else
-    failed=1
-  fi
-  return "$failed"
+# The sanitizer and fuzz builds take, at a lower priority, what the tests
+# leave of the processors: the Wine tests wait on viewers much of the time.
+quietly() {
+  build "$1" nice -n 10 && run_tests "$1"
 }
 
 # Both zips are in build/release before either architecture's release_test
@@ -88,8 +77,8 @@ windows_builds() {
 # there they take turns.
 failed=0
 if [ "$jobs" -lt 4 ]; then
-  for stream in host sanitizers windows_builds "run_tests win32" \
-    "run_tests win64"; do
+  for stream in host "quietly native-asan" "quietly fuzz" windows_builds \
+    "run_tests win32" "run_tests win64"; do
     $stream || failed=1
   done
 else
@@ -106,14 +95,16 @@ else
   }
   host >"$logs/host.log" 2>&1 &
   pids=($!)
-  sanitizers >"$logs/sanitizers.log" 2>&1 &
+  quietly native-asan >"$logs/native-asan.log" 2>&1 &
+  pids+=($!)
+  quietly fuzz >"$logs/fuzz.log" 2>&1 &
   pids+=($!)
   windows &
   pids+=($!)
   for pid in "${pids[@]}"; do
     wait "$pid" || failed=1
   done
-  for name in host sanitizers windows_builds win32 win64; do
+  for name in host native-asan fuzz windows_builds win32 win64; do
     if [ -f "$logs/$name.log" ]; then
       echo "=== $name"
       cat "$logs/$name.log"
