@@ -27,7 +27,7 @@ command -v python3 >/dev/null || missing+=(python3)
 # each viewer on a private session bus too; the Linux bench calls zathura
 # with gdbus and counts instructions with valgrind; the SyncTeX tests
 # compile with TeX Live. They work without their recommends, which would
-# double what is downloaded, so they are installed apart.
+# double what is downloaded, so they come without them.
 # The packaging tests build the Debian package (dpkg-shlibdeps) and check it
 # with lintian, the manual page with groff and man, the completions in bash,
 # zsh and fish, the winget manifests with a YAML parser.
@@ -42,9 +42,10 @@ for package in "${viewers[@]}"; do
 done
 [ ${#missing[@]} -eq 0 ] && [ ${#missing_viewers[@]} -eq 0 ] && exit 0
 
-# One update and one install for both lists: the viewers without their
+# One update and one install for both lists (a second of each would run
+# apt's and dpkg's fixed costs again): the viewers without their
 # recommends, the rest with theirs, named from what apt would bring in for
-# them alone.
+# the rest alone.
 if [ ${#missing[@]} -gt 0 ] &&
   ! dpkg --print-foreign-architectures | grep -qx i386; then
   as_root dpkg --add-architecture i386

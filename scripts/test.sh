@@ -48,8 +48,8 @@ run_tests() {
   step "test $1" ctest --preset "$1"
 }
 
-# The streams share nothing but the processors. A failed build ends its
-# own stream, a failed test does not.
+# The streams run side by side, each preset's tests as soon as its own
+# build is done. A failed build ends its stream, a failed test does not.
 host() {
   build native || return 1
   local failed=0

@@ -44,8 +44,8 @@ BASE_ENV = {
     "LC_ALL": "C",
 }
 SCREEN = "1280x1024x24"
-# What Wine puts in a prefix's system folders (1.3 GB, its own DLLs and
-# programs): no test writes there, so a bed links these files from the
+# What Wine puts in a prefix's system folders, its own DLLs and programs
+# (1.2 GB): no test writes there, so a bed links these files from the
 # template instead of copying them.
 SHARED = ("drive_c/windows/system32/", "drive_c/windows/syswow64/",
           "drive_c/windows/winsxs/")
@@ -145,10 +145,10 @@ def template(root):
             env = _env(root, display)
             _prepare(env)
             # Every process of the prefix ends, and the registry is written.
-            subprocess.run(["wineserver", "-k"], env=env,
-                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            subprocess.run(["wineserver", "-w"], env=env,
-                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            for ending in ("-k", "-w"):
+                subprocess.run(["wineserver", ending], env=env,
+                               stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL)
         finally:
             server.terminate()
             server.wait()
