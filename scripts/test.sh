@@ -26,7 +26,7 @@ step install scripts/install-deps.sh
 step "fetch SumatraPDF" scripts/fetch-sumatra.sh
 jobs=$(nproc)
 
-# Configures and builds a preset, under the command given after it (chrt).
+# Configures and builds a preset, under the command given after it (nice).
 configure_and_build() {
   local preset=$1
   shift
@@ -58,11 +58,11 @@ host() {
   return "$failed"
 }
 
-# The sanitizer and fuzz builds take only what the tests leave of the
-# processors (the Wine tests wait on viewers much of the time), so that
-# they slow down none of the tests' timed steps.
+# The sanitizer and fuzz builds, at a lower priority, take mostly what the
+# tests leave of the processors: the Wine tests wait on viewers much of the
+# time. (Left only the idle processors, they would come last.)
 quietly() {
-  build "$1" chrt --idle 0 && run_tests "$1"
+  build "$1" nice -n 10 && run_tests "$1"
 }
 
 # Both zips are in build/release before either architecture's release_test
