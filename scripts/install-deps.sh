@@ -27,7 +27,7 @@ command -v python3 >/dev/null || missing+=(python3)
 # each viewer on a private session bus too; the Linux bench calls zathura
 # with gdbus and counts instructions with valgrind; the SyncTeX tests
 # compile with TeX Live. They work without their recommends, which would
-# double what is downloaded, so they are installed apart.
+# double what is downloaded, so they come without them.
 # The packaging tests build the Debian package (dpkg-shlibdeps) and check it
 # with lintian, the manual page with groff and man, the completions in bash,
 # zsh and fish, the winget manifests with a YAML parser.
@@ -40,18 +40,34 @@ for package in "${viewers[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "ok installed" ||
     missing_viewers+=("$package")
 done
-if [ ${#missing_viewers[@]} -gt 0 ]; then
-  echo "installing: ${missing_viewers[*]}"
-  as_root apt-get update -q
-  as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q \
-    --no-install-recommends "${missing_viewers[@]}"
-fi
-[ ${#missing[@]} -eq 0 ] && exit 0
+[ ${#missing[@]} -eq 0 ] && [ ${#missing_viewers[@]} -eq 0 ] && exit 0
 
-echo "installing: ${missing[*]}"
-if ! dpkg --print-foreign-architectures | grep -qx i386; then
+# One update and one install for both lists (a second of each would run
+# apt's and dpkg's fixed costs again): the viewers without their
+# recommends, the rest with theirs, named from what apt would bring in for
+# the rest alone.
+if [ ${#missing[@]} -gt 0 ] &&
+  ! dpkg --print-foreign-architectures | grep -qx i386; then
   as_root dpkg --add-architecture i386
 fi
+echo "installing: ${missing_viewers[*]} ${missing[*]}"
 as_root apt-get update -q
+wanted=("${missing_viewers[@]}" "${missing[@]}")
+brought=()
+if [ ${#missing[@]} -gt 0 ]; then
+  simulated=$(apt-get install -s "${missing[@]}")
+  mapfile -t brought < <(awk '$1 == "Inst" { print $2 }' <<<"$simulated")
+  wanted+=("${brought[@]}")
+fi
+manual=$(apt-mark showmanual)
 as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q \
-  "${missing[@]}"
+  --no-install-recommends "${wanted[@]}"
+# What came in for another package stays marked so, as apt marks it.
+auto=()
+for package in "${brought[@]}"; do
+  case " ${missing[*]} " in *" $package "*) continue ;; esac
+  grep -qx "$package" <<<"$manual" || auto+=("$package")
+done
+if [ ${#auto[@]} -gt 0 ]; then
+  as_root apt-mark auto "${auto[@]}" >/dev/null
+fi

@@ -1,15 +1,21 @@
 #!/usr/bin/env python3
-"""A private Wine prefix on a virtual display, shared by the end-to-end tests
-of one build directory.
+"""A private Wine prefix on a virtual display: one for each end-to-end test
+module of a build directory, each a copy of one template prefix.
 
-    winebed.py setup DIR     make a fresh prefix, start Xvfb and a wineserver
-    winebed.py cleanup DIR   stop what setup started
+    winebed.py template DIR        make the prefix that beds are copied from
+    winebed.py setup DIR [FROM]    make a fresh prefix (a copy of the template
+                                   in FROM, if given), start Xvfb and a
+                                   wineserver
+    winebed.py cleanup DIR         stop what setup started
 
 Tests open the bed with Bed(DIR), or with open_bed() in a CTest run.
 Everything the tests install lives under the prefix's drive C, addressed by a
 path relative to it ("viewers/x.exe").
 """
 
+import fcntl
+import hashlib
+import inspect
 import json
 import os
 import shutil
@@ -37,6 +43,14 @@ BASE_ENV = {
     "WINEDLLOVERRIDES": "mscoree,mshtml=;winemenubuilder.exe=d",
     "LC_ALL": "C",
 }
+SCREEN = "1280x1024x24"
+# What Wine puts in a prefix's system folders, its own DLLs and programs
+# (1.2 GB): no test writes there, so a bed links these files from the
+# template instead of copying them.
+SHARED = ("drive_c/windows/system32/", "drive_c/windows/syswow64/",
+          "drive_c/windows/winsxs/")
+# Names the prefix's server folder in /tmp; each copy gets its own.
+SERVER_NAME = "wineserver"
 
 
 def _env(root, display):
@@ -67,25 +81,8 @@ def _reg(env, *args):
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
 
-def setup(root):
-    root = Path(root).resolve()  # Wine wants an absolute prefix
-    state_file = root / "state.json"
-    if state_file.exists():
-        cleanup(root)
-    shutil.rmtree(root, ignore_errors=True)
-    root.mkdir(parents=True)
-
-    # It outlives this process, until cleanup.
-    server, display = xvfb.start("1280x1024x24", detached=True)
-    state = {"display": display, "xvfb_pid": server.pid}
-    state_file.write_text(json.dumps(state))
-
-    env = _env(root, display)
-    (root / "prefix").mkdir()
-    # Kept running between tests, so that each program starts quickly; its
-    # output must not hold the caller's pipes open.
-    subprocess.run(["wineserver", "-p"], env=env, check=True,
-                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+def _prepare(env):
+    """Makes the new prefix of `env` what every test starts from."""
     # Plain wineboot: the prefix initialises itself on first use, and "-i"
     # on top of that leaves a second services.exe that stalls COM by 10 s.
     subprocess.run(["wineboot"], env=env, check=True,
@@ -98,6 +95,113 @@ def setup(root):
     # A crashing viewer must not leave a dialog waiting for a click.
     _reg(env, "add", r"HKCU\Software\Wine\WineDbg", "/v", "ShowCrashDialog",
          "/t", "REG_DWORD", "/d", "0", "/f")
+
+
+def _recipe():
+    """What a template was made by: Wine's version and the steps above."""
+    wine = subprocess.run(["wine", "--version"], stdout=subprocess.PIPE,
+                          stderr=subprocess.DEVNULL, text=True).stdout.strip()
+    steps = inspect.getsource(_prepare) + repr(BASE_ENV)
+    return {"wine": wine,
+            "steps": hashlib.sha256(steps.encode()).hexdigest()}
+
+
+def _shared_files(prefix):
+    for folder in SHARED:
+        for path in (prefix / folder).rglob("*"):
+            if path.is_file() and not path.is_symlink():
+                yield path
+
+
+def _template_intact(root):
+    """Whether the template in `root` was made by today's recipe, and no bed
+    has written to a file that it shares with the template since."""
+    try:
+        stamp = root / "stamp.json"
+        if json.loads(stamp.read_text()) != _recipe():
+            return False
+        made = stamp.stat().st_mtime
+        return all(path.stat().st_mtime <= made
+                   for path in _shared_files(root / "prefix"))
+    except (OSError, ValueError):
+        return False
+
+
+def template(root):
+    """Makes the prefix that beds are copied from in `root`, unless the one
+    there is intact. The test runs of both architectures share it, and the
+    first one makes it while the other waits."""
+    root = Path(root).resolve()
+    root.parent.mkdir(parents=True, exist_ok=True)
+    with open(f"{root}.lock", "w") as lock:
+        fcntl.flock(lock, fcntl.LOCK_EX)
+        if _template_intact(root):
+            print(f"wine bed template in {root} kept")
+            return
+        shutil.rmtree(root, ignore_errors=True)
+        (root / "prefix").mkdir(parents=True)
+        server, display = xvfb.start(SCREEN)
+        try:
+            env = _env(root, display)
+            _prepare(env)
+            # Every process of the prefix ends, and the registry is written.
+            for ending in ("-k", "-w"):
+                subprocess.run(["wineserver", ending], env=env,
+                               stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL)
+        finally:
+            server.terminate()
+            server.wait()
+        (root / "prefix" / SERVER_NAME).unlink(missing_ok=True)
+        (root / "stamp.json").write_text(json.dumps(_recipe()))
+        print(f"wine bed template made in {root}")
+
+
+def _copy_prefix(source, target):
+    """Copies the template's prefix, linking the files it shares."""
+    def copy(from_path, to_path):
+        if os.path.relpath(from_path, source).startswith(SHARED):
+            try:
+                os.link(from_path, to_path)
+                return
+            except OSError:
+                pass  # another file system
+        shutil.copy2(from_path, to_path)
+
+    shutil.copytree(source, target, symlinks=True, copy_function=copy,
+                    ignore=lambda folder, names: [SERVER_NAME]
+                    if Path(folder) == source else [])
+
+
+def setup(root, template_root=None):
+    root = Path(root).resolve()  # Wine wants an absolute prefix
+    state_file = root / "state.json"
+    if state_file.exists():
+        cleanup(root)
+    shutil.rmtree(root, ignore_errors=True)
+    root.mkdir(parents=True)
+    if template_root:
+        _copy_prefix(Path(template_root).resolve() / "prefix", root / "prefix")
+    else:
+        (root / "prefix").mkdir()
+
+    # It outlives this process, until cleanup.
+    server, display = xvfb.start(SCREEN, detached=True)
+    state = {"display": display, "xvfb_pid": server.pid}
+    state_file.write_text(json.dumps(state))
+
+    env = _env(root, display)
+    # Kept running between tests, so that each program starts quickly; its
+    # output must not hold the caller's pipes open.
+    subprocess.run(["wineserver", "-p"], env=env, check=True,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    if template_root:
+        # The prefix's services start here, as they would in a new one, and
+        # not in the first test.
+        subprocess.run(["wineboot"], env=env, check=True,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    else:
+        _prepare(env)
     print(f"wine bed ready in {root} on display {display}")
 
 
@@ -247,7 +351,11 @@ def open_bed(*documents):
 
 
 if __name__ == "__main__":
-    commands = {"setup": setup, "cleanup": cleanup}
-    if len(sys.argv) != 3 or sys.argv[1] not in commands:
-        sys.exit("usage: winebed.py setup|cleanup DIR")
-    commands[sys.argv[1]](sys.argv[2])
+    commands = {"template": (template, 1), "setup": (setup, 2),
+                "cleanup": (cleanup, 1)}
+    command, most = commands.get(sys.argv[1] if len(sys.argv) > 1 else "",
+                                 (None, 0))
+    if command is None or not 1 <= len(sys.argv) - 2 <= most:
+        sys.exit("usage: winebed.py template DIR | setup DIR [FROM] | "
+                 "cleanup DIR")
+    command(*sys.argv[2:])
