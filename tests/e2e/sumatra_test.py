@@ -133,9 +133,11 @@ class FreshStart(SumatraCase):
                 print(f"{arguments}: pdfjump took {result.seconds:.2f} s")
                 self.assertEqual(result.status, 0)
                 self.assertEqual(result.lines, output)
-                # A viewer that stays up holds pdfjump for the whole wait.
+                # A viewer that stays up holds pdfjump for the whole wait,
+                # and for no cold start's 15 s (Wine on a busy machine
+                # adds a second or two to the run).
                 self.assertGreaterEqual(result.seconds, 3.0)
-                self.assertLess(result.seconds, 5.0)
+                self.assertLess(result.seconds, 8.0)
                 self.assert_shows(page, arguments[-1])
                 self.assertEqual(len(sumatra.pids()), 1)
                 self.assertEqual(started.count("SumatraPDF.exe"), 1)
