@@ -8,7 +8,7 @@ set -euo pipefail
 packages=(cmake g++ make pkg-config libgtest-dev libglib2.0-dev
   g++-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64-i686
   binutils-mingw-w64-x86-64 wine wine64 wine32:i386 xvfb x11-utils
-  imagemagick clang-format clang libclang-rt-14-dev llvm-14 zlib1g-dev
+  imagemagick clang-format clang libclang-rt-14-dev llvm-14 llvm zlib1g-dev
   libz-mingw-w64-dev)
 
 as_root() {

@@ -7,7 +7,6 @@
 #include <cctype>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -287,11 +286,17 @@ std::string PythonTexts(const std::string& source, const std::string& opener,
   if (begin == std::string::npos) return std::string();
   const std::string part =
       source.substr(begin, source.find("\n" + closer, begin + 1) - begin);
+  // Each text between a pair of double quotes on one line.
   std::string texts;
-  const std::regex quoted("\"([^\"\n]*)\"");
-  for (auto it = std::sregex_iterator(part.begin(), part.end(), quoted);
-       it != std::sregex_iterator(); ++it) {
-    texts += (*it)[1].str() + "\n";
+  for (std::size_t open = part.find('"'); open != std::string::npos;) {
+    const std::size_t close = part.find_first_of("\"\n", open + 1);
+    if (close == std::string::npos) break;
+    if (part[close] == '"') {
+      texts += part.substr(open + 1, close - open - 1) + "\n";
+      open = part.find('"', close + 1);
+    } else {
+      open = part.find('"', close);
+    }
   }
   return texts;
 }
