@@ -6,6 +6,8 @@ viewer is one row here."""
 from dataclasses import dataclass
 from typing import Optional
 
+from texts import Arguments
+
 # How a start goes.
 # Every call opens a window of its own; nothing follows its start.
 WINDOW_PER_CALL = "window per call"
@@ -64,26 +66,6 @@ def misreads(rule, name):
 WINDOW_A_DOCUMENT = "a window a document"
 ONE_WINDOW = "one window, one document at a time"
 TABS = "one window, a tab a document"
-
-
-@dataclass(frozen=True)
-class Arguments:
-    """What pdfjump starts a viewer with, after the program: the argument
-    vector for a page, for a destination (None where pdfjump refuses
-    destinations) and for a plain open, as templates. {page} is the page's
-    number, {name} the destination, {file} the document as given, {abs} its
-    absolute path, and {url} its file: URL, whose fragment's parameters
-    follow the '#' as the browsers read them."""
-    page: tuple
-    destination: Optional[tuple]
-    plain: tuple = ("{file}",)
-    # A second start for a page, once the one started is ready.
-    page_then: Optional[tuple] = None
-
-    def of(self, options):
-        """The form for `options`: ["-p", N], ["-d", NAME] or none."""
-        return {"-p": self.page, "-d": self.destination}[options[0]] \
-            if options else self.plain
 
 
 @dataclass(frozen=True)

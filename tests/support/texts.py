@@ -27,17 +27,23 @@ CANNOT_BE_SENT = "{} cannot be sent to {}: '{}' not opened\n"
 
 @dataclass(frozen=True)
 class Arguments:
-    """What pdfjump starts a Windows viewer with, after the program, as
-    templates: for a page, for a destination alone (None where the family
-    refuses one) and for neither. {file} is the document as given, {page}
-    the page's number and {page_text} the page as typed, {name} the
-    destination, and {url} the document's file: URL and {url_name} the
-    destination, as encoded in it."""
+    """What pdfjump starts a viewer with, after the program, as templates:
+    for a page, for a destination alone (None where the viewer refuses one)
+    and for neither. {file} is the document as given, {abs} its absolute
+    path, {page} the page's number and {page_text} the page as typed,
+    {name} the destination, and {url} the document's file: URL (its
+    fragment's parameters follow the '#' as the browsers read them) and
+    {url_name} the destination as encoded in it."""
     page: tuple
     destination: Optional[tuple]
     plain: tuple = ("{file}",)
     # A second start for a page, once the viewer started is ready.
     page_then: Optional[tuple] = None
+
+    def of(self, options):
+        """The form for `options`: ["-p", N], ["-d", NAME] or none."""
+        return {"-p": self.page, "-d": self.destination}[options[0]] \
+            if options else self.plain
 
 
 @dataclass(frozen=True)
