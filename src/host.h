@@ -7,9 +7,11 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "request.h"
 #include "synctex_name_rules.h"
+#include "viewer_abilities.h"
 
 // Why a viewer is not handed the -e command: the line to print, and
 // whether the viewer takes none at all, which a run says once; a command
@@ -17,6 +19,24 @@
 struct EditorDecline {
   std::string line;
   bool takesNone = false;
+};
+
+// The viewer that an -a value (or PDFJUMP_VIEWER) names, found as the
+// system finds it: `viewerPath` as the association would give it, or
+// empty, with `line` saying why there is none.
+struct ViewerChoice {
+  std::string viewerPath;
+  std::string line;
+};
+
+// A viewer that pdfjump knows, found installed: the name -a takes, what a
+// jump does there, where it was found, and whether the system opens PDF
+// files with it.
+struct ListedViewer {
+  std::string name;
+  ViewerAbilities can = kNoAbilities;
+  std::string foundAs;
+  bool isDefault = false;
 };
 
 struct Host {
@@ -57,6 +77,11 @@ struct Host {
   std::optional<EditorDecline> (*declinesEditor)(
       const std::string& documentPath, const std::string& viewerPath,
       const OpenRequest& request);
+  // The viewer that `name`, an -a value that is not empty, names.
+  ViewerChoice (*chooseViewer)(const std::string& name);
+  // The known viewers found here, in the order of the platform's table, and
+  // the system's default for PDF files among them or after them.
+  std::vector<ListedViewer> (*listViewers)();
 };
 
 #endif

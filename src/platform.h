@@ -20,6 +20,12 @@ std::string FindAssociatedExecutable(const char* documentPath);
 // system keeps names as bytes, those bytes); none when it cannot be made.
 std::optional<std::string> AbsolutePath(const char* path);
 
+// The value of the environment variable `name`, as UTF-8; none when it is
+// not set.
+std::optional<std::string> EnvironmentValue(const char* name);
+// Whether `path` names a file that is neither a folder nor a device.
+bool IsRegularFile(const char* path);
+
 // Returns when the process has ended or `timeoutMs` have passed.
 void WaitForProcess(ProcessHandle process, std::uint32_t timeoutMs);
 // False once the process has ended.

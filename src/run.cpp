@@ -84,23 +84,68 @@ OpenRequest PageFromSyncTex(const std::string& documentPath,
 }
 
 enum Lookup {
-  LookupFound,    // `viewerPath` holds the viewer
-  LookupSkipped,  // a line said why; the next argument follows
-  LookupRefused,  // a line said why; the run ends
+  LookupFound,     // `viewerPath` holds the viewer
+  LookupSkipped,   // a line said why; the next argument follows
+  LookupRefused,   // a line said why; the run ends
+  LookupDeclined,  // a line said why; the run goes on, and ends with 1
 };
 
-// What the association gives for a path argument, or the line that says why
-// nothing is done with it.
-Lookup LookUpPathArgument(const char* pathArgument, const Host& host,
-                          std::FILE* out, std::string& viewerPath) {
+// The viewer that -a or PDFJUMP_VIEWER asked for, for the documents to its
+// right: none asked (the association's), or the one found, or none found.
+struct ViewerSetting {
+  std::string name;    // empty: the association's
+  bool known = false;  // `choice` has been looked up
+  ViewerChoice choice;
+};
+
+constexpr char kViewerVariable[] = "PDFJUMP_VIEWER";
+
+// Looks `setting.name` up once, saying what it found; `from` says where the
+// name came from.
+const ViewerChoice& ChosenViewer(ViewerSetting& setting, const char* from,
+                                 const Host& host, std::FILE* out) {
+  if (setting.known) return setting.choice;
+  setting.known = true;
+  // A path longer than any path could be is no viewer, and is not looked for.
+  if (CountCharacters(setting.name.c_str()) > kMaxPathLength) {
+    setting.choice.line = "Viewer longer than " +
+                          std::to_string(kMaxPathLength) + " characters\n";
+  } else {
+    setting.choice = host.chooseViewer(setting.name);
+  }
+  if (setting.choice.viewerPath.empty()) {
+    std::fputs(setting.choice.line.c_str(), out);
+  } else {
+    std::fprintf(out, "Viewer: %s%s -> %s\n", setting.name.c_str(), from,
+                 setting.choice.viewerPath.c_str());
+  }
+  return setting.choice;
+}
+
+// What the association, or the viewer asked for (`chosen`, null for none),
+// gives for a path argument, or the line that says why nothing is done
+// with it.
+Lookup LookUpPathArgument(const char* pathArgument, const ViewerChoice* chosen,
+                          const Host& host, std::FILE* out,
+                          std::string& viewerPath) {
   if (CountCharacters(pathArgument) > kMaxPathLength) {
     std::fprintf(out, "Path longer than %s characters, skipped: '%s'\n",
                  std::to_string(kMaxPathLength).c_str(), pathArgument);
     return LookupSkipped;
   }
-  const std::string found = platform::FindAssociatedExecutable(pathArgument);
+  if (chosen != nullptr && chosen->viewerPath.empty()) {
+    std::fprintf(out, "No viewer for '%s': not opened\n", pathArgument);
+    return LookupDeclined;
+  }
+  const std::string found =
+      chosen != nullptr ? chosen->viewerPath
+                        : platform::FindAssociatedExecutable(pathArgument);
   if (found.empty()) {
     std::fprintf(out, "'%s' not found or %s\n", pathArgument, host.noViewer);
+    return LookupSkipped;
+  }
+  if (chosen != nullptr && !platform::IsRegularFile(pathArgument)) {
+    std::fprintf(out, "'%s' not found\n", pathArgument);
     return LookupSkipped;
   }
   if (!HasPdfExtension(pathArgument)) {
@@ -138,32 +183,47 @@ OpenRequest EditorForViewer(const std::string& documentPath,
   return without;
 }
 
-// Looks up and opens one path argument. False when the document is refused
-// and the run must end.
-bool OpenPathArgument(const char* pathArgument, const OpenRequest& asked,
-                      const Host& host, SaidLines& said, std::FILE* out) {
+// What became of one argument: the run goes on, goes on to end with 1, or
+// ends with 1 now.
+enum Step {
+  StepOn,
+  StepOnFailed,
+  StepEnds,
+};
+
+Step StepAfter(Lookup lookup) {
+  return lookup == LookupRefused    ? StepEnds
+         : lookup == LookupDeclined ? StepOnFailed
+                                    : StepOn;
+}
+
+// Looks up and opens one path argument.
+Step OpenPathArgument(const char* pathArgument, const OpenRequest& asked,
+                      const ViewerChoice* chosen, const Host& host,
+                      SaidLines& said, std::FILE* out) {
   std::string viewerPath;
-  const Lookup lookup = LookUpPathArgument(pathArgument, host, out, viewerPath);
-  if (lookup != LookupFound) return lookup == LookupSkipped;
+  const Lookup lookup =
+      LookUpPathArgument(pathArgument, chosen, host, out, viewerPath);
+  if (lookup != LookupFound) return StepAfter(lookup);
   const std::string documentPath = pathArgument;
   const OpenRequest request =
       EditorForViewer(documentPath, viewerPath, asked, host, said, out);
-  if (request.sourceLine.line > 0) {
-    return host.openDocument(
-        documentPath, viewerPath,
-        PageFromSyncTex(documentPath, viewerPath, request, host, out), out);
-  }
-  return host.openDocument(documentPath, viewerPath, request, out);
+  const OpenRequest shown =
+      request.sourceLine.line > 0
+          ? PageFromSyncTex(documentPath, viewerPath, request, host, out)
+          : request;
+  return host.openDocument(documentPath, viewerPath, shown, out) ? StepOn
+                                                                 : StepEnds;
 }
 
 // Looks up a -c value as a path argument and has its viewer let go of it.
-// False when the document is refused and the run must end.
-bool ClosePathArgument(const char* pathArgument, const Host& host,
-                       std::FILE* out) {
+Step ClosePathArgument(const char* pathArgument, const ViewerChoice* chosen,
+                       const Host& host, std::FILE* out) {
   std::string viewerPath;
-  const Lookup lookup = LookUpPathArgument(pathArgument, host, out, viewerPath);
-  if (lookup != LookupFound) return lookup == LookupSkipped;
-  return host.closeDocument(pathArgument, viewerPath, out);
+  const Lookup lookup =
+      LookUpPathArgument(pathArgument, chosen, host, out, viewerPath);
+  if (lookup != LookupFound) return StepAfter(lookup);
+  return host.closeDocument(pathArgument, viewerPath, out) ? StepOn : StepEnds;
 }
 
 void TakeSourceLine(const char* value, OpenRequest& request, std::FILE* out) {
@@ -196,6 +256,113 @@ int Finish(int status, std::FILE* out) {
   return status;
 }
 
+// `--viewers`: a table of the known viewers found here, its columns two
+// blanks apart, the default marked with a star.
+void PrintViewerList(const std::vector<ListedViewer>& viewers, std::FILE* out) {
+  if (viewers.empty()) {
+    std::fputs("No PDF viewer that pdfjump knows is installed here\n", out);
+    return;
+  }
+  std::vector<std::vector<std::string>> rows;
+  rows.push_back({"viewer"});
+  rows[0].insert(rows[0].end(), kJumpFactNames.begin(), kJumpFactNames.end());
+  rows[0].push_back("found as");
+  bool anyDefault = false;
+  for (const ListedViewer& viewer : viewers) {
+    const JumpFacts facts = JumpFactsOf(viewer.can);
+    rows.push_back({viewer.name});
+    rows.back().insert(rows.back().end(), facts.begin(), facts.end());
+    rows.back().push_back(viewer.foundAs);
+    anyDefault = anyDefault || viewer.isDefault;
+  }
+  std::vector<std::size_t> widths(rows[0].size(), 0);
+  for (const std::vector<std::string>& row : rows) {
+    for (std::size_t i = 0; i < row.size(); ++i)
+      widths[i] = std::max(widths[i], CountCharacters(row[i].c_str()));
+  }
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    std::string line = r > 0 && viewers[r - 1].isDefault ? "*" : " ";
+    for (std::size_t i = 0; i < rows[r].size(); ++i) {
+      line += "  " + rows[r][i];
+      if (i + 1 < rows[r].size())
+        line.append(widths[i] - CountCharacters(rows[r][i].c_str()), ' ');
+    }
+    std::fprintf(out, "%s\n", line.c_str());
+  }
+  if (anyDefault) std::fputs("* the system's default for PDF files\n", out);
+}
+
+// What the run keeps from one argument to the next.
+struct RunState {
+  OpenRequest request;
+  SaidLines said;
+  ViewerSetting environment;  // PDFJUMP_VIEWER's
+  ViewerSetting option;       // the latest -a's, which wins
+  bool optionGiven = false;
+  int status = 0;
+};
+
+// The viewer asked for the documents from here on; null for the
+// association's.
+const ViewerChoice* ViewerFor(RunState& run, const Host& host, std::FILE* out) {
+  if (run.optionGiven) {
+    return run.option.name.empty() ? nullptr : &run.option.choice;
+  }
+  if (run.environment.name.empty()) return nullptr;
+  return &ChosenViewer(run.environment, " (PDFJUMP_VIEWER)", host, out);
+}
+
+void TakeViewer(const char* value, const Host& host, RunState& run,
+                std::FILE* out) {
+  run.option = ViewerSetting{value, false, ViewerChoice{}};
+  run.optionGiven = true;
+  if (run.option.name.empty()) {
+    std::fputs("Viewer: the system's default\n", out);
+  } else {
+    ChosenViewer(run.option, "", host, out);
+  }
+}
+
+// Takes one option and its value. False when the run must end.
+bool TakeOption(char letter, const char* value, const Host& host, RunState& run,
+                std::FILE* out) {
+  OpenRequest& request = run.request;
+  if (letter == 'd') {
+    // A cut destination would open the document somewhere nobody asked.
+    if (CountCharacters(value) > kMaxDestinationLength) {
+      std::fprintf(out, "Destination longer than %s characters: refused\n",
+                   std::to_string(kMaxDestinationLength).c_str());
+      return false;
+    }
+    request.destination = value;
+    std::fprintf(out, "Dest: %s\n", request.destination.c_str());
+  } else if (letter == 'p') {
+    std::int32_t page = 0;
+    if (ParsePageValue(value, page)) {
+      request.pageNumber = page;
+      request.pageText = value;
+      std::fprintf(out, "Page: %ld\n", static_cast<long>(page));
+      request.sourceLine = SourceLine{};
+    } else {
+      std::fprintf(out, "Invalid Page: %s\n", value);
+    }
+  } else if (letter == 'c') {
+    // Acts here, between the documents around it, and leaves the request
+    // as it is for those after it.
+    const Step step =
+        ClosePathArgument(value, ViewerFor(run, host, out), host, out);
+    if (step == StepOnFailed) run.status = 1;
+    return step != StepEnds;
+  } else if (letter == 'e') {
+    TakeEditorCommand(value, host, request, out);
+  } else if (letter == 's') {
+    TakeSourceLine(value, request, out);
+  } else if (letter == 'a') {
+    TakeViewer(value, host, run, out);
+  }
+  return true;
+}
+
 }  // namespace
 
 void PrintUsage(const char* programName, std::FILE* out) {
@@ -217,12 +384,17 @@ void PrintUsage(const char* programName, std::FILE* out) {
       "\t-c pdfpath (close the document in Acrobat or Reader, to rebuild "
       "it)\n",
       out);
+  std::fputs(
+      "\t-a viewer (the viewer to show them in; default $PDFJUMP_VIEWER)\n",
+      out);
+  std::fputs(
+      "\t--viewers, alone: the viewers found here, and what a jump does in "
+      "each\n",
+      out);
 }
 
 int RunPdfJump(int argc, const char* const* argv, const Host& host,
                std::FILE* out) {
-  OpenRequest request;
-  SaidLines said;
   const char* programName = argc > 0 && argv[0] ? argv[0] : "pdfjump";
   if (argc < 2) {
     PrintUsage(programName, out);
@@ -240,48 +412,33 @@ int RunPdfJump(int argc, const char* const* argv, const Host& host,
       PrintUsage(programName, out);
       return Finish(0, out);
     }
+    if (only == "--viewers") {
+      PrintViewerList(host.listViewers(), out);
+      return Finish(0, out);
+    }
   }
+  RunState run;
+  // An empty value is none, as an editor's unset setting often is.
+  run.environment.name =
+      platform::EnvironmentValue(kViewerVariable).value_or("");
   for (int index = 1; index < argc; ++index) {
     const char* argument = argv[index];
     if (argument[0] != '-') {
-      if (!OpenPathArgument(argument, request, host, said, out)) {
-        return Finish(1, out);
-      }
+      const Step step =
+          OpenPathArgument(argument, run.request, ViewerFor(run, host, out),
+                           host, run.said, out);
+      if (step == StepEnds) return Finish(1, out);
+      if (step == StepOnFailed) run.status = 1;
       continue;
     }
     if (index + 1 >= argc) {
       PrintUsage(programName, out);
-      return Finish(0, out);
+      return Finish(run.status, out);
     }
     const char* value = argv[++index];
-    if (argument[1] == 'd') {
-      // A cut destination would open the document somewhere nobody asked.
-      if (CountCharacters(value) > kMaxDestinationLength) {
-        std::fprintf(out, "Destination longer than %s characters: refused\n",
-                     std::to_string(kMaxDestinationLength).c_str());
-        return Finish(1, out);
-      }
-      request.destination = value;
-      std::fprintf(out, "Dest: %s\n", request.destination.c_str());
-    } else if (argument[1] == 'p') {
-      std::int32_t page = 0;
-      if (ParsePageValue(value, page)) {
-        request.pageNumber = page;
-        request.pageText = value;
-        std::fprintf(out, "Page: %ld\n", static_cast<long>(page));
-        request.sourceLine = SourceLine{};
-      } else {
-        std::fprintf(out, "Invalid Page: %s\n", value);
-      }
-    } else if (argument[1] == 'c') {
-      // Acts here, between the documents around it, and leaves the request
-      // as it is for those after it.
-      if (!ClosePathArgument(value, host, out)) return Finish(1, out);
-    } else if (argument[1] == 'e') {
-      TakeEditorCommand(value, host, request, out);
-    } else if (argument[1] == 's') {
-      TakeSourceLine(value, request, out);
+    if (!TakeOption(argument[1], value, host, run, out)) {
+      return Finish(1, out);
     }
   }
-  return Finish(0, out);
+  return Finish(run.status, out);
 }

@@ -24,7 +24,10 @@ const char kUsage[] =
     "\t-s line:source (go to the page typeset from that line, by SyncTeX)\n"
     "\t-e command (the editor for inverse search: %f the source, %l its "
     "line, %% a %)\n"
-    "\t-c pdfpath (close the document in Acrobat or Reader, to rebuild it)\n";
+    "\t-c pdfpath (close the document in Acrobat or Reader, to rebuild it)\n"
+    "\t-a viewer (the viewer to show them in; default $PDFJUMP_VIEWER)\n"
+    "\t--viewers, alone: the viewers found here, and what a jump does in "
+    "each\n";
 const char kVersion[] = "pdfjump " PDFJUMP_VERSION "\n";
 const char kSumatra[] = "C:\\Tools\\SumatraPDF\\SumatraPDF.exe";
 // The recording host's answers: what it says of a document without a
@@ -48,6 +51,18 @@ std::string Opened(const std::string& documentPath, std::int32_t page = 0,
          "' dest '" + destination + "'";
 }
 
+// A viewer other than the association's is one that -a chose: " in 'VIEWER'",
+// else nothing.
+std::string InChosenViewer(const std::string& documentPath,
+                           const std::string& viewerPath) {
+  const auto& associations = fake::State().associations;
+  const auto associated = associations.find(documentPath);
+  if (associated != associations.end() && associated->second == viewerPath) {
+    return "";
+  }
+  return " in '" + viewerPath + "'";
+}
+
 bool RecordOpen(const std::string& documentPath, const std::string& viewerPath,
                 const OpenRequest& request, std::FILE* out) {
   std::string opened = Opened(documentPath, request.pageNumber,
@@ -65,7 +80,7 @@ bool RecordOpen(const std::string& documentPath, const std::string& viewerPath,
   if (!request.editor.words.empty()) {
     opened += " editor '" + request.editor.text + "'";
   }
-  Recorded().push_back(opened);
+  Recorded().push_back(opened + InChosenViewer(documentPath, viewerPath));
   if (viewerPath != kRefusing) return true;
   std::fprintf(out, "refused: '%s'\n", documentPath.c_str());
   return false;
@@ -73,17 +88,34 @@ bool RecordOpen(const std::string& documentPath, const std::string& viewerPath,
 
 bool RecordClose(const std::string& documentPath, const std::string& viewerPath,
                  std::FILE* out) {
-  Recorded().push_back("close " + documentPath);
+  Recorded().push_back("close " + documentPath +
+                       InChosenViewer(documentPath, viewerPath));
   if (viewerPath != kRefusing) return true;
   std::fprintf(out, "refused: '%s'\n", documentPath.c_str());
   return false;
 }
 
+// The recording host's viewers for -a: "zathura" is found, "missing" is
+// known but not here, every other name is unknown.
+ViewerChoice ChooseByName(const std::string& name) {
+  Recorded().push_back("choose " + name);
+  if (name == "zathura") return {"chosen zathura", ""};
+  if (name == "missing") return {"", "missing is not installed here\n"};
+  return {"", "Unknown viewer '" + name + "'\n"};
+}
+
+std::vector<ListedViewer> ListTwo() {
+  return {{"zathura", GoesToPage | MarksLine | ReusesWindow | TakesEditor,
+           "org.pwmt.zathura.desktop", false},
+          {"firefox", GoesToPage | GoesToDestination | PlacesLine,
+           "/usr/bin/firefox", true}};
+}
+
 // A host of the loop's own, so that its tests do not depend on how any
 // platform opens a document. None of its viewers marks a found line.
 const Host kRecordingHost = {
-    kNoViewer, SyncTexNamesPosix, RecordOpen,        RecordClose,
-    nullptr,   nullptr,           EditorSyntaxPosix, nullptr};
+    kNoViewer, SyncTexNamesPosix, RecordOpen, RecordClose,  nullptr,
+    nullptr,   EditorSyntaxPosix, nullptr,    ChooseByName, ListTwo};
 
 // The viewer of the marking host that marks a found line itself.
 const char kMarking[] = "marking viewer";
@@ -111,7 +143,9 @@ const Host kMarkingHost = {kNoViewer,
                            MarksWhenItsViewerDoes,
                            PlacesWhenItsViewerDoes,
                            EditorSyntaxPosix,
-                           nullptr};
+                           nullptr,
+                           ChooseByName,
+                           ListTwo};
 
 // The declining host's viewers: one takes no editor command, one cannot
 // carry a command holding "!"; the others take it.
@@ -129,9 +163,9 @@ std::optional<EditorDecline> DeclinesByViewer(const std::string&,
   return std::nullopt;
 }
 
-const Host kDecliningHost = {kNoViewer,           SyncTexNamesPosix, RecordOpen,
-                             RecordClose,         nullptr,           nullptr,
-                             EditorSyntaxWindows, DeclinesByViewer};
+const Host kDecliningHost = {
+    kNoViewer, SyncTexNamesPosix,   RecordOpen,       RecordClose,  nullptr,
+    nullptr,   EditorSyntaxWindows, DeclinesByViewer, ChooseByName, ListTwo};
 
 class RunLoopTest : public ::testing::Test {
  protected:
@@ -317,6 +351,124 @@ TEST_F(RunLoopTest, PathsAndWaysOut) {
     SetUp();
     ExpectRun(c);
   }
+}
+
+// -a and PDFJUMP_VIEWER: looked up once, where the value stands (the
+// variable at the first document it governs), for the documents to the
+// right; a value that finds no viewer declines each of its documents, and
+// the run goes on to end with 1.
+TEST_F(RunLoopTest, ViewerAskedForByOptionOrEnvironment) {
+  const std::string inZathura = " in 'chosen zathura'";
+  const std::string found = "Viewer: zathura -> chosen zathura\n";
+  const std::string tooLong(260, 'v');
+  const struct {
+    std::string variable;  // PDFJUMP_VIEWER; empty: unset
+    std::vector<std::string> arguments;
+    std::string output;
+    int status;
+    std::vector<std::string> recorded;
+  } cases[] = {
+      {"",
+       {"-a", "zathura", "-p", "3", "a.pdf", "b.pdf"},
+       found + "Page: 3\n",
+       0,
+       {"choose zathura", Opened("a.pdf", 3, "3") + inZathura,
+        Opened("b.pdf", 3, "3") + inZathura}},
+      // No association is asked for, and none is needed.
+      {"",
+       {"a.pdf", "-a", "zathura", "unassociated.pdf", "-c", "a.pdf"},
+       found,
+       0,
+       {Opened("a.pdf"), "choose zathura",
+        Opened("unassociated.pdf") + inZathura, "close a.pdf" + inZathura}},
+      {"zathura",
+       {"-p", "2", "a.pdf", "b.pdf"},
+       "Page: 2\nViewer: zathura (PDFJUMP_VIEWER) -> chosen zathura\n",
+       0,
+       {"choose zathura", Opened("a.pdf", 2, "2") + inZathura,
+        Opened("b.pdf", 2, "2") + inZathura}},
+      // -a wins, and the variable is never looked up.
+      {"nosuch",
+       {"-a", "zathura", "a.pdf"},
+       found,
+       0,
+       {"choose zathura", Opened("a.pdf") + inZathura}},
+      {"zathura",
+       {"-a", "", "a.pdf"},
+       "Viewer: the system's default\n",
+       0,
+       {Opened("a.pdf")}},
+      {"nosuch",
+       {"a.pdf"},
+       "Unknown viewer 'nosuch'\nNo viewer for 'a.pdf': not opened\n",
+       1,
+       {"choose nosuch"}},
+      {"",
+       {"a.pdf", "-a", "nosuch", "b.pdf", "-c", "c.pdf", "-a", "zathura",
+        "c.pdf"},
+       "Unknown viewer 'nosuch'\nNo viewer for 'b.pdf': not opened\n"
+       "No viewer for 'c.pdf': not opened\n" +
+           found,
+       1,
+       {Opened("a.pdf"), "choose nosuch", "choose zathura",
+        Opened("c.pdf") + inZathura}},
+      {"",
+       {"-a", "missing", "a.pdf"},
+       "missing is not installed here\nNo viewer for 'a.pdf': not opened\n",
+       1,
+       {"choose missing"}},
+      {"",
+       {"-a", tooLong, "a.pdf"},
+       "Viewer longer than 259 characters\n"
+       "No viewer for 'a.pdf': not opened\n",
+       1,
+       {}},
+      {"",
+       {"-a", "zathura", "gone.pdf", "a.pdf"},
+       found + "'gone.pdf' not found\n",
+       0,
+       {"choose zathura", Opened("a.pdf") + inZathura}},
+      // A document that is not PDF is refused as ever.
+      {"",
+       {"-a", "zathura", "notes.txt", "a.pdf"},
+       found + "Not a PDF file: 'notes.txt'\n",
+       1,
+       {"choose zathura"}},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    SCOPED_TRACE(c.output);
+    if (!c.variable.empty()) {
+      fake::State().environment["PDFJUMP_VIEWER"] = c.variable;
+    }
+    fake::State().missingFiles.insert("gone.pdf");
+    std::vector<std::string> arguments = {"pdfjump"};
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+    const fake::RunResult result = fake::Run(kRecordingHost, arguments);
+    EXPECT_EQ(result.output, c.output);
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_EQ(Recorded(), c.recorded);
+  }
+}
+
+// --viewers alone prints the host's list as a table, its columns aligned;
+// beside anything else it is an unknown option.
+TEST_F(RunLoopTest, ViewersAloneListsThemAligned) {
+  const fake::RunResult result =
+      fake::Run(kRecordingHost, {"pdfjump", "--viewers"});
+  EXPECT_EQ(result.output,
+            "   viewer   page  destination  line                  reused  -e "
+            "  window per call  found as\n"
+            "   zathura  yes   no           marked by the viewer  yes     yes"
+            "  no               org.pwmt.zathura.desktop\n"
+            "*  firefox  yes   yes          at the line           no      no "
+            "  no               /usr/bin/firefox\n"
+            "* the system's default for PDF files\n");
+  EXPECT_EQ(result.status, 0);
+  const fake::RunResult beside =
+      fake::Run(kRecordingHost, {"pdfjump", "--viewers", "a.pdf", "b.pdf"});
+  EXPECT_EQ(beside.output, "");
+  EXPECT_EQ(Recorded().back(), Opened("b.pdf"));
 }
 
 TEST_F(RunLoopTest, UsageNamesTheProgramAsInvoked) {

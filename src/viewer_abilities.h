@@ -4,6 +4,9 @@
 #ifndef PDFJUMP_VIEWER_ABILITIES_H
 #define PDFJUMP_VIEWER_ABILITIES_H
 
+#include <array>
+#include <string>
+
 enum ViewerAbility : unsigned {
   // Finds and marks a -s line itself, where it can be reached.
   MarksLine = 1u << 0,
@@ -15,6 +18,10 @@ enum ViewerAbility : unsigned {
   TakesEditor = 1u << 3,
   // Every call opens a window of its own, so nothing follows its start.
   WindowPerCall = 1u << 4,
+  // Is shown the -p page.
+  GoesToPage = 1u << 5,
+  // Is shown the -d destination, rather than refusing it.
+  GoesToDestination = 1u << 6,
 };
 
 using ViewerAbilities = unsigned;
@@ -23,5 +30,12 @@ constexpr ViewerAbilities kNoAbilities = 0;
 constexpr bool Can(ViewerAbilities abilities, ViewerAbility ability) {
   return (abilities & ability) != 0;
 }
+
+// What a jump does in a viewer, as `pdfjump --viewers` and the documents
+// word it: one fact a column, in the order of kJumpFactNames.
+constexpr std::size_t kJumpFactCount = 6;
+using JumpFacts = std::array<std::string, kJumpFactCount>;
+extern const std::array<const char*, kJumpFactCount> kJumpFactNames;
+JumpFacts JumpFactsOf(ViewerAbilities abilities);
 
 #endif

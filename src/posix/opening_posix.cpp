@@ -5,6 +5,7 @@
 #include "messages.h"
 #include "run_limits.h"
 #include "text.h"
+#include "viewer_choice_posix.h"
 #include "viewers_posix.h"
 
 namespace posix {
@@ -243,7 +244,9 @@ const Host kHost = {"no PDF viewer installed.",
                     MarksFoundLine,
                     PlacesFoundLine,
                     EditorSyntaxPosix,
-                    DeclinesEditor};
+                    DeclinesEditor,
+                    ChooseViewer,
+                    ListViewers};
 
 PosixOpening PlanOpening(const platform::DesktopEntry& entry,
                          const std::string& desktopId,

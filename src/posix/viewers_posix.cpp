@@ -44,6 +44,8 @@ constexpr Daemon kXreaderDaemon = {{"org.x.reader.Daemon", nullptr},
 // A program of a family, by its base name.
 struct ProgramRow {
   const char* baseName;
+  // The viewer it is, as -a names it and the documents list it.
+  const char* viewer;
   ViewerFamily family;
   const char* flatpakApp;  // the app that runs it as its own, if known
   // On the session bus: the name that shows the viewer ready (a prefix
@@ -53,30 +55,37 @@ struct ProgramRow {
   const Daemon* daemon;  // the evince family's
 };
 
+// A viewer's programs are rows next to each other.
 constexpr ProgramRow kPrograms[] = {
-    {"evince", ViewerEvince, "org.gnome.Evince", "org.gnome.evince.Window",
-     &kEvinceDaemon},
-    {"atril", ViewerEvince, nullptr, "org.mate.atril.Window", &kAtrilDaemon},
-    {"xreader", ViewerEvince, nullptr, "org.x.reader.Window", &kXreaderDaemon},
-    {"okular", ViewerOkular, "org.kde.okular", "org.kde.okular", nullptr},
-    {"zathura", ViewerZathura, "org.pwmt.zathura", "org.pwmt.zathura.PID-",
+    {"evince", "evince", ViewerEvince, "org.gnome.Evince",
+     "org.gnome.evince.Window", &kEvinceDaemon},
+    {"atril", "atril", ViewerEvince, nullptr, "org.mate.atril.Window",
+     &kAtrilDaemon},
+    {"xreader", "xreader", ViewerEvince, nullptr, "org.x.reader.Window",
+     &kXreaderDaemon},
+    {"okular", "okular", ViewerOkular, "org.kde.okular", "org.kde.okular",
      nullptr},
-    {"mupdf", ViewerMuPdf, nullptr, nullptr, nullptr},
-    {"mupdf-gl", ViewerMuPdf, nullptr, nullptr, nullptr},
-    {"mupdf-x11", ViewerMuPdf, nullptr, nullptr, nullptr},
-    {"xpdf", ViewerXpdf, nullptr, nullptr, nullptr},
-    {"xpdf.real", ViewerXpdf, nullptr, nullptr, nullptr},
-    {"qpdfview", ViewerQpdfview, nullptr, "local.qpdfview", nullptr},
-    {"papers", ViewerPapers, "org.gnome.Papers", nullptr, nullptr},
-    {"sioyek", ViewerSioyek, "com.github.ahrm.sioyek", nullptr, nullptr},
-    {"firefox", ViewerBrowser, nullptr, nullptr, nullptr},
-    {"firefox-esr", ViewerBrowser, nullptr, nullptr, nullptr},
-    {"chromium", ViewerBrowser, nullptr, nullptr, nullptr},
-    {"chromium-browser", ViewerBrowser, nullptr, nullptr, nullptr},
-    {"google-chrome", ViewerBrowser, nullptr, nullptr, nullptr},
-    {"google-chrome-stable", ViewerBrowser, nullptr, nullptr, nullptr},
-    {"microsoft-edge", ViewerBrowser, nullptr, nullptr, nullptr},
-    {"brave-browser", ViewerBrowser, nullptr, nullptr, nullptr},
+    {"zathura", "zathura", ViewerZathura, "org.pwmt.zathura",
+     "org.pwmt.zathura.PID-", nullptr},
+    {"mupdf", "mupdf", ViewerMuPdf, nullptr, nullptr, nullptr},
+    {"mupdf-gl", "mupdf", ViewerMuPdf, nullptr, nullptr, nullptr},
+    {"mupdf-x11", "mupdf", ViewerMuPdf, nullptr, nullptr, nullptr},
+    {"xpdf", "xpdf", ViewerXpdf, nullptr, nullptr, nullptr},
+    {"xpdf.real", "xpdf", ViewerXpdf, nullptr, nullptr, nullptr},
+    {"qpdfview", "qpdfview", ViewerQpdfview, nullptr, "local.qpdfview",
+     nullptr},
+    {"papers", "papers", ViewerPapers, "org.gnome.Papers", nullptr, nullptr},
+    {"sioyek", "sioyek", ViewerSioyek, "com.github.ahrm.sioyek", nullptr,
+     nullptr},
+    {"firefox", "firefox", ViewerBrowser, nullptr, nullptr, nullptr},
+    {"firefox-esr", "firefox", ViewerBrowser, nullptr, nullptr, nullptr},
+    {"chromium", "chromium", ViewerBrowser, nullptr, nullptr, nullptr},
+    {"chromium-browser", "chromium", ViewerBrowser, nullptr, nullptr, nullptr},
+    {"google-chrome", "chrome", ViewerBrowser, nullptr, nullptr, nullptr},
+    {"google-chrome-stable", "chrome", ViewerBrowser, nullptr, nullptr,
+     nullptr},
+    {"microsoft-edge", "edge", ViewerBrowser, nullptr, nullptr, nullptr},
+    {"brave-browser", "brave", ViewerBrowser, nullptr, nullptr, nullptr},
 };
 
 // What a family's start is built from. A page wins over a destination, as
@@ -874,25 +883,29 @@ struct FamilyRow {
   EditorArguments (*editor)(const EditorCommand& command);
 };
 
+constexpr ViewerAbilities kGoesToBoth = GoesToPage | GoesToDestination;
+
 constexpr FamilyRow kFamilies[] = {
-    {ViewerEvince, MarksLine | ReusesWindow, true, EvinceStart,
+    {ViewerEvince, kGoesToBoth | MarksLine | ReusesWindow, true, EvinceStart,
      EvinceForwardSearch, DaemonReachable, EvinceReachRunning, nullptr},
-    {ViewerOkular, MarksLine | ReusesWindow | TakesEditor, true, OkularStart,
-     OkularForwardSearch, BusAnswers, OkularReachRunning, OkularEditor},
-    {ViewerZathura, MarksLine | ReusesWindow | TakesEditor, true, ZathuraStart,
-     ZathuraForwardSearch, BusAnswers, ZathuraReachRunning, ZathuraEditor},
-    {ViewerMuPdf, WindowPerCall, true, MuPdfStart, nullptr, nullptr, nullptr,
-     nullptr},
-    {ViewerXpdf, ReusesWindow, true, XpdfStart, nullptr, nullptr, nullptr,
-     nullptr},
-    {ViewerQpdfview, MarksLine | ReusesWindow, true, QpdfviewStart,
+    {ViewerOkular, kGoesToBoth | MarksLine | ReusesWindow | TakesEditor, true,
+     OkularStart, OkularForwardSearch, BusAnswers, OkularReachRunning,
+     OkularEditor},
+    {ViewerZathura, GoesToPage | MarksLine | ReusesWindow | TakesEditor, true,
+     ZathuraStart, ZathuraForwardSearch, BusAnswers, ZathuraReachRunning,
+     ZathuraEditor},
+    {ViewerMuPdf, kGoesToBoth | WindowPerCall, true, MuPdfStart, nullptr,
+     nullptr, nullptr, nullptr},
+    {ViewerXpdf, kGoesToBoth | ReusesWindow, true, XpdfStart, nullptr, nullptr,
+     nullptr, nullptr},
+    {ViewerQpdfview, GoesToPage | MarksLine | ReusesWindow, true, QpdfviewStart,
      QpdfviewForwardSearch, BusAnswers, QpdfviewReachRunning, nullptr},
-    {ViewerPapers, WindowPerCall, true, PapersStart, nullptr, nullptr, nullptr,
-     nullptr},
-    {ViewerSioyek, MarksLine | ReusesWindow | TakesEditor, true, SioyekStart,
-     SioyekForwardSearch, MarksWhenStarted, nullptr, SioyekEditor},
-    {ViewerBrowser, PlacesLine, false, BrowserStart, nullptr, nullptr, nullptr,
-     nullptr},
+    {ViewerPapers, kGoesToBoth | WindowPerCall, true, PapersStart, nullptr,
+     nullptr, nullptr, nullptr},
+    {ViewerSioyek, GoesToPage | MarksLine | ReusesWindow | TakesEditor, true,
+     SioyekStart, SioyekForwardSearch, MarksWhenStarted, nullptr, SioyekEditor},
+    {ViewerBrowser, kGoesToBoth | PlacesLine, false, BrowserStart, nullptr,
+     nullptr, nullptr, nullptr},
     {ViewerOther, kNoAbilities, false, OtherStart, nullptr, nullptr, nullptr,
      nullptr},
 };
@@ -945,6 +958,17 @@ std::vector<std::string> TableProgramNames() {
   std::vector<std::string> names;
   for (const ProgramRow& row : kPrograms) names.emplace_back(row.baseName);
   return names;
+}
+
+std::vector<KnownViewer> KnownViewers() {
+  std::vector<KnownViewer> viewers;
+  for (const ProgramRow& row : kPrograms) {
+    if (viewers.empty() || viewers.back().name != row.viewer) {
+      viewers.push_back({row.viewer, row.family, {}});
+    }
+    viewers.back().programs.emplace_back(row.baseName);
+  }
+  return viewers;
 }
 
 bool FlatpakAppViewer(const std::string& app, ViewerFamily& family,

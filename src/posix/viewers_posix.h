@@ -61,6 +61,15 @@ ViewerFamily ClassifyViewer(const std::string& viewerPath);
 // Every program base name of the table, in its order: what the guide's
 // check looks for in the model, the tests and the documents.
 std::vector<std::string> TableProgramNames();
+// A viewer as -a names it: its family and the base names of its programs,
+// the likeliest first.
+struct KnownViewer {
+  std::string name;
+  ViewerFamily family;
+  std::vector<std::string> programs;
+};
+// In the table's order.
+std::vector<KnownViewer> KnownViewers();
 // The table's viewer that a flatpak app runs as its own: its family and
 // program name. False, leaving both, when the app is none of them.
 bool FlatpakAppViewer(const std::string& app, ViewerFamily& family,

@@ -5,6 +5,7 @@
 #include "dde_address_win32.h"
 #include "messages.h"
 #include "platform.h"
+#include "viewer_choice_win32.h"
 #include "viewers_win32.h"
 
 namespace win32 {
@@ -114,10 +115,16 @@ constexpr const char* kNoWindowsViewer =
 
 template <ViewerRelease release>
 constexpr Host HostOf() {
-  return {kNoWindowsViewer,        SyncTexNamesWindows,
-          OpenDocument<release>,   CloseDocument<release>,
-          MarksFoundLine<release>, PlacesFoundLine<release>,
-          EditorSyntaxWindows,     DeclinesEditor<release>};
+  return {kNoWindowsViewer,
+          SyncTexNamesWindows,
+          OpenDocument<release>,
+          CloseDocument<release>,
+          MarksFoundLine<release>,
+          PlacesFoundLine<release>,
+          EditorSyntaxWindows,
+          DeclinesEditor<release>,
+          ChooseViewer,
+          ListViewers};
 }
 
 }  // namespace

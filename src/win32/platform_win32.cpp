@@ -189,6 +189,34 @@ std::optional<std::string> AbsolutePath(const char* path) {
   return absolute;
 }
 
+std::optional<std::string> EnvironmentValue(const char* name) {
+  bool ok = false;
+  const std::wstring wideName = Wide(name, ok);
+  if (!ok) return std::nullopt;
+  SetLastError(ERROR_SUCCESS);
+  DWORD size = GetEnvironmentVariableW(wideName.c_str(), nullptr, 0);
+  // The value may grow between the size query and the read: ask again.
+  while (size > 0) {
+    std::wstring value(size, L'\0');
+    const DWORD length =
+        GetEnvironmentVariableW(wideName.c_str(), &value[0], size);
+    if (length < size) return Utf8(value.data(), length);
+    size = length;
+  }
+  // Set but empty, or not set at all.
+  if (GetLastError() == ERROR_ENVVAR_NOT_FOUND) return std::nullopt;
+  return std::string();
+}
+
+bool IsRegularFile(const char* path) {
+  bool ok = false;
+  const std::wstring wide = Wide(path, ok);
+  if (!ok || wide.empty()) return false;
+  const DWORD attributes = GetFileAttributesW(wide.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES &&
+         (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0;
+}
+
 ProcessHandle StartViewer(const char* executable, const char* parameters) {
   bool ok = false;
   const std::wstring file = Wide(executable, ok);

@@ -93,8 +93,12 @@ void OpenInAcrobat(const Opening& opening, std::FILE* out) {
 
 // The table's Acrobat rows are Reader releases, each with the service that
 // only it registers.
-constexpr Family kAcrobat = {
-    ReusesWindow, AcrobatParameters, OpenInAcrobat, nullptr, true, nullptr};
+constexpr Family kAcrobat = {GoesToPage | GoesToDestination | ReusesWindow,
+                             AcrobatParameters,
+                             OpenInAcrobat,
+                             nullptr,
+                             true,
+                             nullptr};
 
 // SumatraPDF: a running one takes the document by DDE; otherwise it is
 // started with the page, the destination or its own forward search of the
@@ -201,12 +205,13 @@ bool SumatraMarksFoundLine(const std::string& documentPath,
          !BuildViewerParameters(ViewerSumatra, request, documentPath).refusal;
 }
 
-constexpr Family kSumatra = {MarksLine | ReusesWindow | TakesEditor,
-                             SumatraParameters,
-                             OpenInSumatra,
-                             SumatraMarksFoundLine,
-                             false,
-                             SumatraEditor};
+constexpr Family kSumatra = {
+    GoesToPage | GoesToDestination | MarksLine | ReusesWindow | TakesEditor,
+    SumatraParameters,
+    OpenInSumatra,
+    SumatraMarksFoundLine,
+    false,
+    SumatraEditor};
 
 // Foxit Reader: the document, then the page; no destination.
 
@@ -221,8 +226,8 @@ ViewerParameters FoxitParameters(const OpenRequest& request,
   return Parameters(text);
 }
 
-constexpr Family kFoxit = {kNoAbilities, FoxitParameters, Launch,
-                           nullptr,      false,           nullptr};
+constexpr Family kFoxit = {GoesToPage, FoxitParameters, Launch,
+                           nullptr,    false,           nullptr};
 
 // PDF-XChange Viewer and Editor: the page as an open action before the
 // document; no destination.
@@ -239,7 +244,7 @@ ViewerParameters XChangeParameters(const OpenRequest& request,
 }
 
 constexpr Family kXChange = {
-    kNoAbilities, XChangeParameters, Launch, nullptr, false, nullptr};
+    GoesToPage, XChangeParameters, Launch, nullptr, false, nullptr};
 
 // sioyek: the switches of its Linux build. A second sioyek hands its
 // arguments to the running one, and --reuse-window keeps to its window.
@@ -289,7 +294,7 @@ bool SioyekMarksFoundLine(const std::string& documentPath,
          !BuildViewerParameters(ViewerSioyek, request, documentPath).refusal;
 }
 
-constexpr Family kSioyek = {MarksLine | ReusesWindow | TakesEditor,
+constexpr Family kSioyek = {GoesToPage | MarksLine | ReusesWindow | TakesEditor,
                             SioyekParameters,
                             OpenInSioyek,
                             SioyekMarksFoundLine,
@@ -310,8 +315,12 @@ ViewerParameters BrowserParameters(const OpenRequest& request,
   return Parameters(QuoteArgument(*url));
 }
 
-constexpr Family kBrowser = {
-    PlacesLine, BrowserParameters, Launch, nullptr, false, nullptr};
+constexpr Family kBrowser = {GoesToPage | GoesToDestination | PlacesLine,
+                             BrowserParameters,
+                             Launch,
+                             nullptr,
+                             false,
+                             nullptr};
 
 // Firefox shows PDF files in PDF.js, which measures from the page's bottom;
 // the others in Chromium's viewer, which needs nothing more.
@@ -409,6 +418,63 @@ constexpr ViewerRow kViewerTable[] = {
      ClosingNotOffered, MatchFileName},
 };
 
+// The viewers that -a names: each one's program files, and where its
+// installers put it, under the folders of the user's programs
+// (%LOCALAPPDATA%) and of the machine's, 64- and 32-bit (%ProgramW6432%,
+// %ProgramFiles%, %ProgramFiles(x86)%).
+struct ChoosableRow {
+  const char* name;
+  ViewerFamily family;
+  const char* programs[3];  // file names; the rest null
+  const char* folders[5];   // the program's path under those folders
+};
+
+constexpr ChoosableRow kChoosable[] = {
+    {"sumatrapdf",
+     ViewerSumatra,
+     {"SumatraPDF.exe"},
+     {"SumatraPDF\\SumatraPDF.exe"}},
+    {"acrobat",
+     ViewerAcrobat,
+     {"Acrobat.exe", "AcroRd32.exe"},
+     {"Adobe\\Acrobat DC\\Acrobat\\Acrobat.exe",
+      "Adobe\\Acrobat Reader DC\\Reader\\AcroRd32.exe",
+      "Adobe\\Reader 11.0\\Reader\\AcroRd32.exe",
+      "Adobe\\Reader 10.0\\Reader\\AcroRd32.exe"}},
+    {"foxit",
+     ViewerFoxit,
+     {"FoxitPDFReader.exe", "FoxitReader.exe"},
+     {"Foxit Software\\Foxit PDF Reader\\FoxitPDFReader.exe",
+      "Foxit Software\\Foxit Reader\\FoxitReader.exe"}},
+    {"pdf-xchange",
+     ViewerXChange,
+     {"PDFXEdit.exe", "PDFXCview.exe"},
+     {"Tracker Software\\PDF Editor\\PDFXEdit.exe",
+      "Tracker Software\\PDF Viewer\\PDFXCview.exe",
+      "Tracker Software\\Viewer\\PDFXCview.exe"}},
+    {"sioyek", ViewerSioyek, {"sioyek.exe"}, {"sioyek\\sioyek.exe"}},
+    {"edge",
+     ViewerBrowser,
+     {"msedge.exe"},
+     {"Microsoft\\Edge\\Application\\msedge.exe"}},
+    {"chrome",
+     ViewerBrowser,
+     {"chrome.exe"},
+     {"Google\\Chrome\\Application\\chrome.exe"}},
+    {"firefox",
+     ViewerBrowser,
+     {"firefox.exe"},
+     {"Mozilla Firefox\\firefox.exe"}},
+    {"brave",
+     ViewerBrowser,
+     {"brave.exe"},
+     {"BraveSoftware\\Brave-Browser\\Application\\brave.exe"}},
+    {"vivaldi",
+     ViewerBrowser,
+     {"vivaldi.exe"},
+     {"Vivaldi\\Application\\vivaldi.exe"}},
+};
+
 bool Contains(const std::string& text, const char* part) {
   return part && text.find(part) != std::string::npos;
 }
@@ -429,6 +495,21 @@ std::vector<TableRowNames> TableRows() {
   for (const ViewerRow& row : kViewerTable)
     rows.push_back({row.match, row.name});
   return rows;
+}
+
+std::vector<KnownViewer> KnownViewers() {
+  std::vector<KnownViewer> viewers;
+  for (const ChoosableRow& row : kChoosable) {
+    KnownViewer viewer{row.name, row.family, {}, {}};
+    for (const char* program : row.programs) {
+      if (program != nullptr) viewer.programs.emplace_back(program);
+    }
+    for (const char* folder : row.folders) {
+      if (folder != nullptr) viewer.folders.emplace_back(folder);
+    }
+    viewers.push_back(std::move(viewer));
+  }
+  return viewers;
 }
 
 ViewerClass ClassifyViewer(const std::string& viewerPath,

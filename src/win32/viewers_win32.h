@@ -36,6 +36,16 @@ struct TableRowNames {
   std::string name;
 };
 std::vector<TableRowNames> TableRows();
+// A viewer as -a names it: its family, its program files, and its paths
+// under the folders that programs install to, per user and machine-wide.
+struct KnownViewer {
+  std::string name;
+  ViewerFamily family;
+  std::vector<std::string> programs;
+  std::vector<std::string> folders;
+};
+// In the table's order.
+std::vector<KnownViewer> KnownViewers();
 ViewerParameters BuildViewerParameters(ViewerFamily family,
                                        const OpenRequest& request,
                                        const std::string& documentPath);

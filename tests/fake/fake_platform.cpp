@@ -142,6 +142,17 @@ std::optional<std::string> AbsolutePath(const char* path) {
   return directory + path;
 }
 
+std::optional<std::string> EnvironmentValue(const char* name) {
+  const auto found = fake::Instance().environment.find(name);
+  if (found == fake::Instance().environment.end()) return std::nullopt;
+  return found->second;
+}
+
+bool IsRegularFile(const char* path) {
+  fake::Note(std::string("IsRegularFile ") + path);
+  return fake::Instance().missingFiles.count(path) == 0;
+}
+
 void WaitForProcess(ProcessHandle process, std::uint32_t timeoutMs) {
   fake::Note("WaitForProcess " + std::to_string(process) + " " +
              std::to_string(timeoutMs));

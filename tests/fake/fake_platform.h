@@ -28,6 +28,10 @@ struct Platform {
   // POSIX root, a drive's root or a UNC path as it is), or nothing when it
   // fails.
   std::string workingDirectory = "/home/me/docs/";
+  // The environment's variables.
+  std::map<std::string, std::string> environment;
+  // Paths that IsRegularFile says are no file; it says so of no other.
+  std::set<std::string> missingFiles;
   bool absolutePathSucceeds = true;
   // Every platform call in order, one line each.
   std::vector<std::string> calls;
