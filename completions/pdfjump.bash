@@ -1,5 +1,8 @@
 # bash completion for pdfjump                              -*- shell-script -*-
 
+# The viewers that -a names, as pdfjump --viewers lists them.
+_pdfjump_viewers="evince atril xreader okular zathura mupdf xpdf qpdfview papers sioyek firefox chromium chrome edge brave"
+
 _pdfjump() {
   local cur prev words cword
   # -s takes LINE:SOURCE, so a colon must not split the word.
@@ -19,6 +22,14 @@ _pdfjump() {
 
   if [[ -n $option ]]; then
     case ${option:1:1} in
+      a)
+        # A path is a program of the user's; else the viewers' names.
+        if [[ $cur == */* ]]; then
+          _filedir
+        else
+          COMPREPLY=($(compgen -W "$_pdfjump_viewers" -- "${cur,,}"))
+        fi
+        ;;
       c) _filedir pdf ;;
       s)
         if [[ $cur =~ ^([0-9]+:([0-9]+:)?)(.*)$ ]]; then
@@ -33,8 +44,8 @@ _pdfjump() {
   fi
 
   if [[ $cur == -* ]]; then
-    local options="-d -p -s -e -c"
-    ((cword == 1)) && options+=" -h --help --version"
+    local options="-d -p -s -e -c -a"
+    ((cword == 1)) && options+=" -h --help --version --viewers"
     COMPREPLY=($(compgen -W "$options" -- "$cur"))
     return
   fi

@@ -28,6 +28,16 @@ function __pdfjump_pdfs
     end
 end
 
+# -a: the viewers' names, or the path of a program.
+function __pdfjump_viewers
+    set -l token (commandline -ct)
+    if string match -q '*/*' -- $token
+        __fish_complete_path $token
+    else
+        printf '%s\tPDF viewer\n' evince atril xreader okular zathura mupdf xpdf qpdfview papers sioyek firefox chromium chrome edge brave
+    end
+end
+
 function __pdfjump_alone
     test (count (commandline -opc)) -eq 1
 end
@@ -37,6 +47,8 @@ complete -c pdfjump -s d -x -d 'Go to a named destination'
 complete -c pdfjump -s p -x -d 'Go to a page'
 complete -c pdfjump -s s -x -a '(__pdfjump_source_line)' -d 'Go to the page of a source line (SyncTeX)'
 complete -c pdfjump -s e -x -d 'The editor command for inverse search (%f the source, %l its line)'
+complete -c pdfjump -s a -x -a '(__pdfjump_viewers)' -d 'Show the documents in this viewer'
 complete -c pdfjump -s c -x -k -a '(__pdfjump_pdfs)' -d 'Have the viewer let go of a document before a build'
 complete -c pdfjump -n __pdfjump_alone -s h -l help -d 'Print the usage'
 complete -c pdfjump -n __pdfjump_alone -l version -d 'Print the version'
+complete -c pdfjump -n __pdfjump_alone -l viewers -d 'List the viewers found here and what a jump does in each'

@@ -16,8 +16,12 @@ BUILD = os.environ["PDFJUMP_BUILD_DIR"]
 CMAKE = os.environ["PDFJUMP_CMAKE"]
 
 PDFS_AND_FOLDERS = {"a.pdf", "B.PDF", "my doc.pdf", "ch", "sub"}
-ALL_OPTIONS = {"-d", "-p", "-s", "-e", "-c", "-h", "--help", "--version"}
-VALUE_OPTIONS = {"-d", "-p", "-s", "-e", "-c"}
+ALL_OPTIONS = {"-d", "-p", "-s", "-e", "-c", "-a", "-h", "--help",
+               "--version", "--viewers"}
+VALUE_OPTIONS = {"-d", "-p", "-s", "-e", "-c", "-a"}
+VIEWERS = {"evince", "atril", "xreader", "okular", "zathura", "mupdf", "xpdf",
+           "qpdfview", "papers", "sioyek", "firefox", "chromium", "chrome",
+           "edge", "brave"}
 # The line typed, and the words that Tab offers for its last word.
 OFFERS = [
     ("pdfjump ", PDFS_AND_FOLDERS),
@@ -28,6 +32,13 @@ OFFERS = [
     ("pdfjump -c ", PDFS_AND_FOLDERS),
     ("pdfjump -c c", {"ch"}),
     ("pdfjump -d ", set()),
+    ("pdfjump --vi", {"--viewers"}),
+    # -a: the viewers' names, in any letter case; a path is a program's.
+    ("pdfjump -a ", VIEWERS),
+    ("pdfjump -a ch", {"chromium", "chrome"}),
+    ("pdfjump -a Z", {"zathura"}),
+    ("pdfjump -a ./", {"./a.pdf", "./B.PDF", "./my doc.pdf", "./notes.txt",
+                       "./main.tex", "./Notes.LTX", "./ch", "./sub"}),
     ("pdfjump -p ", set()),
     # -e: a command of the user's own, nothing offered.
     ("pdfjump -e ", set()),
@@ -46,7 +57,8 @@ COMPLETES = [
     ("pdfjump -s 12:ch/i", "pdfjump -s 12:ch/intro.tex "),
     ("pdfjump -s 7:3:m", "pdfjump -s 7:3:main.tex "),
     ("pdfjump my", "pdfjump my\\ doc.pdf "),
-    ("pdfjump --v", "pdfjump --version "),
+    ("pdfjump --ve", "pdfjump --version "),
+    ("pdfjump -a sio", "pdfjump -a sioyek "),
 ]
 
 
