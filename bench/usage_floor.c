@@ -33,5 +33,11 @@ int main(int argc, char** argv) {
       "\t-c pdfpath (close the document in Acrobat or Reader, to rebuild "
       "it)\n",
       stdout);
+  fputs("\t-a viewer (the viewer to show them in; default $PDFJUMP_VIEWER)\n",
+        stdout);
+  fputs(
+      "\t--viewers, alone: the viewers found here, and what a jump does in "
+      "each\n",
+      stdout);
   return 0;
 }

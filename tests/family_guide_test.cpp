@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "fake_platform.h"
+#include "viewer_abilities.h"
 #include "viewers_posix.h"
 #include "viewers_win32.h"
 
@@ -200,7 +202,7 @@ std::string WindowsClassifyTables(const std::string& file) {
             "TEST(ClassifyViewer, BrowsersByTheirFileNameAfterTheOtherRows)"));
 }
 std::string LinuxViewerTable(const std::string& file) {
-  return FirstColumnAfter(ReadSource(file), "### What each viewer can do");
+  return FirstColumnAfter(ReadSource(file), "### Linux");
 }
 std::string WindowsViewerTable(const std::string& file) {
   return FirstColumnAfter(ReadSource(file), "## How it works");
@@ -232,7 +234,7 @@ const Place kPosixPlaces[] = {
     {"src/posix/viewers_posix_test.cpp", PosixClassifyTable,
      "the cases of ClassifyViewer.GoesByTheBaseNameOnly"},
     {"README.md", LinuxViewerTable,
-     "the first column of the table under \"What each viewer can do\""},
+     "the first column of the table under \"Linux\""},
     {"doc/pdfjump.1.in", ManualLinuxViewers,
      "its DESCRIPTION's sentences on Linux viewers"},
 };
@@ -493,6 +495,168 @@ TEST(FamilyGuide, ReadsNamesAsTheDocumentsWriteThem) {
   EXPECT_EQ(
       ManualText(".B mupdf\\-gl\nand \\(lqAcrobat\n  or Reader\\(rq\\fR."),
       ".B mupdf-gl and Acrobat or Reader .");
+}
+
+// ---- What a jump does in each viewer: --viewers, the README, the manual.
+
+using Rows = std::vector<std::vector<std::string>>;
+
+std::string Trimmed(const std::string& text) {
+  const std::size_t begin = text.find_first_not_of(' ');
+  if (begin == std::string::npos) return std::string();
+  return text.substr(begin, text.find_last_not_of(' ') + 1 - begin);
+}
+
+// The rows of the Markdown table after the line `marker`, header first, the
+// rule below it left out; each cell trimmed and without backticks.
+Rows MarkdownTableAfter(const std::string& markdown,
+                        const std::string& marker) {
+  Rows rows;
+  std::istringstream lines(markdown.substr(markdown.find(marker) + 1));
+  std::string line;
+  while (std::getline(lines, line)) {
+    if (line.compare(0, 1, "|") != 0) {
+      if (!rows.empty()) break;
+      continue;
+    }
+    if (line.compare(0, 4, "|---") == 0) continue;
+    std::vector<std::string> cells;
+    std::string cell;
+    for (std::size_t i = 1; i < line.size(); ++i) {
+      if (line[i] == '|') {
+        cells.push_back(Trimmed(cell));
+        cell.clear();
+      } else if (line[i] != '`') {
+        cell += line[i];
+      }
+    }
+    rows.push_back(cells);
+  }
+  EXPECT_FALSE(rows.empty()) << "no table after '" << marker << "'";
+  return rows;
+}
+
+// The lines of the manual page's example block after `marker`, as --viewers
+// aligns them: cells two blanks or more apart, \- the hyphen.
+Rows ManualBlockAfter(const std::string& roff, const std::string& marker) {
+  Rows rows;
+  const std::size_t at = roff.find(marker);
+  EXPECT_NE(at, std::string::npos) << "no '" << marker << "'";
+  if (at == std::string::npos) return rows;
+  const std::size_t begin = roff.find(".EX\n", at) + 4;
+  std::istringstream lines(roff.substr(begin, roff.find(".EE", begin) - begin));
+  std::string line;
+  while (std::getline(lines, line)) {
+    std::vector<std::string> cells;
+    std::string cell;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+      if (line.compare(i, 2, "\\-") == 0) {
+        cell += '-';
+        ++i;
+      } else if (line.compare(i, 2, "  ") == 0) {
+        if (!cell.empty()) cells.push_back(cell);
+        cell.clear();
+        ++i;
+      } else if (line[i] != ' ' || !cell.empty()) {
+        cell += line[i];
+      }
+    }
+    if (!cell.empty()) cells.push_back(Trimmed(cell));
+    rows.push_back(cells);
+  }
+  return rows;
+}
+
+// What the program holds: the column names, then each known viewer's name
+// and the facts of its family's row.
+template <typename Viewer, typename Abilities>
+Rows ProgramRows(const std::vector<Viewer>& viewers, Abilities abilitiesOf) {
+  Rows rows = {{"viewer"}};
+  rows[0].insert(rows[0].end(), kJumpFactNames.begin(), kJumpFactNames.end());
+  for (const Viewer& viewer : viewers) {
+    const JumpFacts facts = JumpFactsOf(abilitiesOf(viewer.family));
+    rows.push_back({viewer.name});
+    rows.back().insert(rows.back().end(), facts.begin(), facts.end());
+  }
+  return rows;
+}
+
+TEST(ViewerFacts, ReadmeAndManualSayWhatTheRowsSay) {
+  const Rows posixRows = ProgramRows(posix::KnownViewers(), posix::AbilitiesOf);
+  const Rows windowsRows =
+      ProgramRows(win32::KnownViewers(), win32::AbilitiesOf);
+  const std::string readme = ReadSource("README.md");
+  const std::string readmeSection =
+      readme.substr(readme.find("\n### What each viewer can do\n"));
+  EXPECT_EQ(MarkdownTableAfter(readmeSection, "\nOn Windows:"), windowsRows);
+  EXPECT_EQ(MarkdownTableAfter(readmeSection, "\nOn Linux"), posixRows);
+  const std::string manual = ReadSource("doc/pdfjump.1.in");
+  const std::string manualSection = manual.substr(manual.find(".SH VIEWERS"));
+  EXPECT_EQ(ManualBlockAfter(manualSection, "\nOn Windows:"), windowsRows);
+  EXPECT_EQ(ManualBlockAfter(manualSection, "\nOn Linux"), posixRows);
+}
+
+// A name is one viewer's, and every program of the table is some viewer's.
+TEST(ViewerFacts, EachNameIsOneViewerOfItsPrograms) {
+  std::set<std::string> names;
+  std::size_t programs = 0;
+  for (const posix::KnownViewer& viewer : posix::KnownViewers()) {
+    EXPECT_TRUE(names.insert(viewer.name).second) << viewer.name;
+    for (const std::string& program : viewer.programs) {
+      EXPECT_EQ(posix::ClassifyViewer("/usr/bin/" + program), viewer.family)
+          << program;
+    }
+    programs += viewer.programs.size();
+  }
+  EXPECT_EQ(programs, posix::TableProgramNames().size());
+  names.clear();
+  for (const win32::KnownViewer& viewer : win32::KnownViewers()) {
+    EXPECT_TRUE(names.insert(viewer.name).second) << viewer.name;
+    for (const std::string& folder : viewer.folders) {
+      for (const char* base :
+           {"C:\\Program Files\\", "C:\\Users\\ana\\AppData\\Local\\"}) {
+        EXPECT_EQ(
+            win32::ClassifyViewer(base + folder, win32::ReleaseCurrent).family,
+            viewer.family)
+            << folder;
+      }
+    }
+  }
+}
+
+// The rows' page and destination facts are what the starts do: a family
+// that goes to a destination starts with it, every other one refuses it.
+TEST(ViewerFacts, PageAndDestinationAreWhatTheStartsDo) {
+  fake::Reset();
+  // mupdf takes a destination only with its companion beside it.
+  fake::State().posix.executables.insert("/usr/bin/mupdf-gl");
+  const OpenRequest page = fake::Request(3, "");
+  const OpenRequest destination = fake::Request(0, "intro");
+  for (const posix::KnownViewer& viewer : posix::KnownViewers()) {
+    SCOPED_TRACE(viewer.name);
+    const std::string program = "/usr/bin/" + viewer.programs[0];
+    const ViewerAbilities can = posix::AbilitiesOf(viewer.family);
+    EXPECT_EQ(posix::BuildViewerArguments(viewer.family, page, "a.pdf", program)
+                  .refusal.has_value(),
+              !Can(can, GoesToPage));
+    EXPECT_EQ(posix::BuildViewerArguments(viewer.family, destination, "a.pdf",
+                                          program)
+                  .refusal.has_value(),
+              !Can(can, GoesToDestination));
+  }
+  EXPECT_EQ(posix::AbilitiesOf(posix::ViewerOther), kNoAbilities);
+  fake::State().workingDirectory = "C:\\docs\\";
+  for (const win32::KnownViewer& viewer : win32::KnownViewers()) {
+    SCOPED_TRACE(viewer.name);
+    const ViewerAbilities can = win32::AbilitiesOf(viewer.family);
+    EXPECT_EQ(win32::BuildViewerParameters(viewer.family, page, "C:\\a.pdf")
+                  .refusal.has_value(),
+              !Can(can, GoesToPage));
+    EXPECT_EQ(
+        win32::BuildViewerParameters(viewer.family, destination, "C:\\a.pdf")
+            .refusal.has_value(),
+        !Can(can, GoesToDestination));
+  }
 }
 
 }  // namespace

@@ -132,6 +132,11 @@ void Usage(Check& check, const std::string& name) {
   check.Line(
       "\t-c pdfpath (close the document in Acrobat or Reader, to rebuild "
       "it)\n");
+  check.Line(
+      "\t-a viewer (the viewer to show them in; default $PDFJUMP_VIEWER)\n");
+  check.Line(
+      "\t--viewers, alone: the viewers found here, and what a jump does in "
+      "each\n");
 }
 
 std::vector<std::string> LookupsOf(const fake::Platform& platform) {

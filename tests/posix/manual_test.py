@@ -11,7 +11,8 @@ import unittest
 MANUAL = os.environ["PDFJUMP_MANUAL"]
 PDFJUMP = os.environ["PDFJUMP_EXE"]
 VERSION = os.environ["PDFJUMP_VERSION"]
-SECTIONS = ["NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "EXIT STATUS",
+SECTIONS = ["NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "VIEWERS",
+            "EXIT STATUS",
             "ENVIRONMENT", "FILES", "EXAMPLES", "SEE ALSO"]
 
 
@@ -61,7 +62,8 @@ class Manual(unittest.TestCase):
                                check=True).stdout.decode()
         # "\t-d destination (...)": the option and its value's name.
         options = re.findall(r"^\t(-\w) (\S+) ", usage, re.MULTILINE)
-        self.assertEqual([o for o, _ in options], ["-d", "-p", "-s", "-e", "-c"])
+        self.assertEqual([o for o, _ in options], ["-d", "-p", "-s", "-e", "-c",
+                                                  "-a"])
         found = sections(rendered())
         terms = [line.strip() for line in found["OPTIONS"].splitlines()
                  if re.match(r"^ {7}-", line)]
@@ -71,13 +73,14 @@ class Manual(unittest.TestCase):
                 self.assertIn(f"[{option} {value}]", found["SYNOPSIS"])
         self.assertIn("--version", terms)
         self.assertIn("-h, --help", terms)
+        self.assertIn("--viewers", terms)
 
     def test_examples_hold_the_editors_settings(self):
         examples = sections(rendered())["EXAMPLES"]
         for setting in ('pdfjump -s "@:?c:ame)" "?am.pdf"',
-                        '"-s", "%LINE%:%TEX%", "%PDF%"',
+                        '"-a", "sumatrapdf", "-s", "%LINE%:%TEX%", "%PDF%"',
                         '"pdfjump -s %n:%b %o"',
-                        "'-s @line:@tex @pdf'",
+                        "'-a zathura -s @line:@tex @pdf'",
                         "$compiling_cmd = 'pdfjump -c %D';",
                         'pdfjump -e "emacsclient +%l %f" -s 120:intro.tex '
                         'thesis.pdf'):

@@ -14,7 +14,10 @@ USAGE = ("usage:\t{name} [options] [drive:]<pdfpath>\n"
          "\t-e command (the editor for inverse search: %f the source, %l "
          "its line, %% a %)\n"
          "\t-c pdfpath (close the document in Acrobat or Reader, to rebuild "
-         "it)\n")
+         "it)\n"
+         "\t-a viewer (the viewer to show them in; default $PDFJUMP_VIEWER)\n"
+         "\t--viewers, alone: the viewers found here, and what a jump does "
+         "in each\n")
 # A path that names no document or has no viewer, on each platform.
 NOT_FOUND_WINDOWS = ("'{}' not found or Adobe Acrobat or Reader not "
                      "installed.\n")
