@@ -195,17 +195,72 @@ void CheckEditorValue(Check& check, const std::string& value,
   check.at = end + tail.size();
 }
 
-enum ModelLookup { Found, Skipped, Refused };
+enum ModelLookup { Found, Skipped, Refused, Declined };
+
+// The viewer that an -a value chose, as the run said it: none asked for
+// (the association's), the viewer found, or none found (empty).
+struct ModelChoice {
+  bool asked = false;
+  std::string viewerPath;
+};
+
+// The line the run gives an -a value, and the choice it says. Which viewer
+// a name finds is the platform's own answer, checked by its tests; here the
+// line's form, and that the documents after it follow it.
+ModelChoice CheckViewerValue(Check& check, const std::string& value) {
+  if (value.empty()) {
+    check.Line("Viewer: the system's default\n");
+    return ModelChoice{};
+  }
+  if (Characters(value) > 259) {
+    check.Line("Viewer longer than 259 characters\n");
+    return ModelChoice{true, ""};
+  }
+  // The line holds the value's own line breaks, and no other: the viewer
+  // found is a path made from the value or one without any.
+  std::size_t end = check.at;
+  for (std::size_t breaks = static_cast<std::size_t>(
+           std::count(value.begin(), value.end(), '\n'));
+       ; --breaks) {
+    end = check.out.find('\n', end);
+    Require(end != std::string::npos, "no line for an -a value", value);
+    if (breaks == 0) break;
+    ++end;
+  }
+  const std::string line = check.out.substr(check.at, end - check.at);
+  check.at = end + 1;
+  const std::string head = "Viewer: " + value + " -> ";
+  if (line.compare(0, head.size(), head) == 0 && line.size() > head.size()) {
+    return ModelChoice{true, line.substr(head.size())};
+  }
+  Require(line.compare(0, 8, "Viewer: ") != 0 && !line.empty(),
+          "an -a value's line", line);
+  return ModelChoice{true, ""};
+}
 
 // The lookup of a path argument or -c value: the viewer, or the line that
 // says why there is none.
 ModelLookup CheckLookup(Check& check, const std::string& path,
-                        const Setting& setting,
+                        const Setting& setting, const ModelChoice& choice,
                         const std::vector<std::string>& lookups,
                         std::string& viewerPath) {
   if (Characters(path) > 259) {
     check.Line("Path longer than 259 characters, skipped: '" + path + "'\n");
     return Skipped;
+  }
+  // The viewer asked for: nothing looked up, and the fake holds every path
+  // as a file.
+  if (choice.asked) {
+    if (choice.viewerPath.empty()) {
+      check.Line("No viewer for '" + path + "': not opened\n");
+      return Declined;
+    }
+    if (!EndsInDotPdf(path)) {
+      check.Line("Not a PDF file: '" + path + "'\n");
+      return Refused;
+    }
+    viewerPath = choice.viewerPath;
+    return Found;
   }
   Require(check.lookups < lookups.size() && lookups[check.lookups] == path,
           "document not looked up in turn", path);
@@ -276,26 +331,30 @@ void CheckSyncTex(Check& check, const std::string& path,
              why + "); opening '" + path + "' without a page\n");
 }
 
-// Checks one -c value; false when the run must have ended with it.
-bool CheckClose(Check& check, const std::string& path, const Setting& setting,
-                const std::vector<std::string>& lookups) {
+// Checks one -c value: Found or Skipped when the run goes on, Declined when
+// it goes on to end with 1, Refused when it must have ended with it.
+ModelLookup CheckClose(Check& check, const std::string& path,
+                       const Setting& setting, const ModelChoice& choice,
+                       const std::vector<std::string>& lookups) {
   std::string viewerPath;
   const ModelLookup lookup =
-      CheckLookup(check, path, setting, lookups, viewerPath);
-  if (lookup != Found) return lookup == Skipped;
-  return setting.posix
-             ? model_posix::CheckClose(check, path, viewerPath, setting)
-             : model_win32::CheckClose(check, path, viewerPath, setting);
+      CheckLookup(check, path, setting, choice, lookups, viewerPath);
+  if (lookup != Found) return lookup;
+  const bool goesOn =
+      setting.posix ? model_posix::CheckClose(check, path, viewerPath, setting)
+                    : model_win32::CheckClose(check, path, viewerPath, setting);
+  return goesOn ? Found : Refused;
 }
 
-// Checks one document; false when the run must have ended with it.
-bool CheckDocument(Check& check, const std::string& path,
-                   const OpenRequest& request, const Setting& setting,
-                   const std::vector<std::string>& lookups) {
+// Checks one document, as CheckClose does a -c value.
+ModelLookup CheckDocument(Check& check, const std::string& path,
+                          const OpenRequest& request, const Setting& setting,
+                          const ModelChoice& choice,
+                          const std::vector<std::string>& lookups) {
   std::string viewerPath;
   const ModelLookup lookup =
-      CheckLookup(check, path, setting, lookups, viewerPath);
-  if (lookup != Found) return lookup == Skipped;
+      CheckLookup(check, path, setting, choice, lookups, viewerPath);
+  if (lookup != Found) return lookup;
   // What the viewer does not take is said first, and it opens without it.
   OpenRequest taken = request;
   if (!request.editor.words.empty()) {
@@ -312,10 +371,11 @@ bool CheckDocument(Check& check, const std::string& path,
     if (decline) taken.editor = EditorCommand{};
   }
   if (taken.sourceLine.line > 0) CheckSyncTex(check, path, taken, setting);
-  return setting.posix ? model_posix::CheckDocument(check, path, viewerPath,
-                                                    taken, setting)
-                       : model_win32::CheckDocument(check, path, viewerPath,
-                                                    taken, setting);
+  const bool goesOn =
+      setting.posix
+          ? model_posix::CheckDocument(check, path, viewerPath, taken, setting)
+          : model_win32::CheckDocument(check, path, viewerPath, taken, setting);
+  return goesOn ? Found : Refused;
 }
 
 }  // namespace
@@ -336,21 +396,32 @@ void CheckRun(const std::vector<std::string>& argv, const Setting& setting,
   int expectedStatus = 0;
   const std::size_t argc = argv.size();
   if (argc < 2) Usage(check, argc > 0 ? argv[0] : "pdfjump");
-  // Alone, --version, -h and --help answer and nothing else happens.
-  const bool answered = argc == 2 && (argv[1] == "--version" ||
-                                      argv[1] == "-h" || argv[1] == "--help");
+  // Alone, --version, -h, --help and --viewers answer and nothing else
+  // happens.
+  const bool answered =
+      argc == 2 && (argv[1] == "--version" || argv[1] == "-h" ||
+                    argv[1] == "--help" || argv[1] == "--viewers");
   if (answered && argv[1] == "--version") {
     check.Line("pdfjump " PDFJUMP_VERSION "\n");
+  } else if (answered && argv[1] == "--viewers") {
+    // Which viewers are here is the platform's answer; its form is the
+    // table's or the line that there is none.
+    Require(check.Next("   viewer  ") ||
+                check.Next("No PDF viewer that pdfjump knows is installed "
+                           "here\n"),
+            "--viewers' list", out.substr(0, 300));
+    check.at = out.size();
   } else if (answered) {
     Usage(check, argv[0]);
   }
+  ModelChoice choice;
   for (std::size_t i = answered ? argc : 1; i < argc; ++i) {
     const std::string& argument = argv[i];
     if (argument.empty() || argument[0] != '-') {
-      if (!CheckDocument(check, argument, request, setting, lookups)) {
-        expectedStatus = 1;
-        break;
-      }
+      const ModelLookup step =
+          CheckDocument(check, argument, request, setting, choice, lookups);
+      if (step == Declined || step == Refused) expectedStatus = 1;
+      if (step == Refused) break;
       continue;
     }
     if (i + 1 >= argc) {
@@ -376,12 +447,20 @@ void CheckRun(const std::vector<std::string>& argv, const Setting& setting,
         check.Line("Invalid Page: " + value + "\n");
       }
     } else if (argument.size() > 1 && argument[1] == 'c') {
-      if (!CheckClose(check, value, setting, lookups)) {
-        expectedStatus = 1;
-        break;
-      }
+      const ModelLookup step =
+          CheckClose(check, value, setting, choice, lookups);
+      if (step == Declined || step == Refused) expectedStatus = 1;
+      if (step == Refused) break;
     } else if (argument.size() > 1 && argument[1] == 'e') {
       CheckEditorValue(check, value, setting, request);
+    } else if (argument.size() > 1 && argument[1] == 'a') {
+      choice = CheckViewerValue(check, value);
+      // A program the model does not hold as an association: what follows
+      // is the platform's tests', not the model's.
+      const bool known = setting.posix
+                             ? model_posix::KnowsViewer(choice.viewerPath)
+                             : model_win32::KnowsViewer(choice.viewerPath);
+      if (!choice.viewerPath.empty() && !known) return;
     } else if (argument.size() > 1 && argument[1] == 's') {
       const SourceLine sourceLine = ModelSourceLine(value);
       if (sourceLine.line > 0) {

@@ -474,6 +474,13 @@ bool CheckHandOver(Check& check, const std::string& path,
 
 }  // namespace
 
+bool KnowsViewer(const std::string& viewerPath) {
+  for (const Viewer& candidate : Viewers()) {
+    if (candidate.path == viewerPath) return true;
+  }
+  return false;
+}
+
 void SetUp(fake::Platform& platform, const fuzz::Input& input) {
   const Setting& setting = input.setting;
   for (std::size_t i = 1; i < input.argv.size(); ++i) {
