@@ -596,6 +596,19 @@ TEST(ViewerFacts, ReadmeAndManualSayWhatTheRowsSay) {
   EXPECT_EQ(ManualBlockAfter(manualSection, "\nOn Linux"), posixRows);
 }
 
+// The completions offer after -a the Linux names, in the table's order.
+TEST(ViewerFacts, CompletionsOfferEveryLinuxName) {
+  std::string names;
+  for (const posix::KnownViewer& viewer : posix::KnownViewers()) {
+    names += (names.empty() ? "" : " ") + viewer.name;
+  }
+  for (const char* file : {"completions/pdfjump.bash", "completions/_pdfjump",
+                           "completions/pdfjump.fish"}) {
+    EXPECT_TRUE(NamesWhole(ReadSource(file), names))
+        << file << " does not list after -a: " << names;
+  }
+}
+
 // A name is one viewer's, and every program of the table is some viewer's.
 TEST(ViewerFacts, EachNameIsOneViewerOfItsPrograms) {
   std::set<std::string> names;
