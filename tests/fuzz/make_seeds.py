@@ -133,10 +133,10 @@ seeds = {
  "posix_okular_running_unsent_dest_shown": (ctl([3, 3, 3], posix=True, bus=3), ["pdfjump", "\xffa.pdf", "-e", "ed %f", "-d", "sec", "\xffa.pdf", "b.pdf"]),
  "close_posix": (ctl([0, 1, 0, 11, 0, 14, 0, 0, 0, 13], posix=True), ["pdfjump", "-c", "a.pdf", "-c", "b.pdf", "-c", "c.pdf", "-c", "missing.pdf", "-c", "notes.txt"]),
  # -a: a name, a path, a value that finds none; each governs what follows.
- "viewer_named_windows": (ctl([1, 10, 10]), ["pdfjump", "a.pdf", "-a", "SumatraPDF", "-p", "3", "b.pdf", "-a", "", "c.pdf"]),
- "viewer_path_windows": (ctl([10, 10]), ["pdfjump", "-a", "C:\\Program Files\\SumatraPDF\\SumatraPDF.exe", "-d", "x", "a.pdf", "-a", "nosuch", "b.pdf", "-c", "c.pdf", "-a", "C:\\Tools\\SumatraPDF.exe", "a.pdf"]),
- "viewer_named_posix": (ctl([1, 1], posix=True), ["pdfjump", "-a", "Zathura", "-p", "2", "a.pdf", "-a", "nosuch", "b.pdf", "-a", "", "c.pdf"]),
- "viewer_path_posix": (ctl([1, 1], posix=True), ["pdfjump", "-a", "/usr/bin/okular", "-d", "intro", "a.pdf", "-a", "./no\nsuch", "b.pdf"]),
+ "viewer_named_windows": (ctl([1, 10, 10]), ["pdfjump", "a.pdf", "-a", "x" * 260, "b.pdf", "-a", "", "-p", "3", "c.pdf", "-a", "SumatraPDF", "b.pdf"]),
+ "viewer_path_windows": (ctl([10, 10]), ["pdfjump", "a.pdf", "-a", "nosuch", "-d", "x", "b.pdf", "-c", "c.pdf", "-a", "", "a.pdf", "-a", "C:\\Tools\\SumatraPDF.exe", "a.pdf"]),
+ "viewer_named_posix": (ctl([1, 1], posix=True), ["pdfjump", "-a", "nosuch", "-p", "2", "a.pdf", "-c", "b.pdf", "-a", "", "c.pdf", "-a", "Zathura", "a.pdf"]),
+ "viewer_path_posix": (ctl([1, 1], posix=True), ["pdfjump", "-a", "./no\nsuch", "b.pdf", "notes.txt", "-a", "/usr/bin/okular", "-d", "intro", "a.pdf"]),
  "viewers_alone": (ctl([1]), ["pdfjump", "--viewers"]),
  "viewers_alone_posix": (ctl([1], posix=True), ["pdfjump", "--viewers"])
 }

@@ -391,6 +391,16 @@ void CheckRun(const std::vector<std::string>& argv, const Setting& setting,
     }
   }
   Check check{out, platform, lookupAt};
+  // The documents of a viewer that -a found are looked at as files, not
+  // looked up: the first such look ends the calls of the documents before.
+  check.callsEnd = platform.calls.size();
+  for (std::size_t i = lookupAt.empty() ? 0 : lookupAt.back();
+       i < platform.calls.size(); ++i) {
+    if (StartsWith(platform.calls[i], "IsRegularFile ")) {
+      check.callsEnd = i;
+      break;
+    }
+  }
   const std::vector<std::string> lookups = LookupsOf(platform);
   OpenRequest request;
   int expectedStatus = 0;
@@ -455,12 +465,10 @@ void CheckRun(const std::vector<std::string>& argv, const Setting& setting,
       CheckEditorValue(check, value, setting, request);
     } else if (argument.size() > 1 && argument[1] == 'a') {
       choice = CheckViewerValue(check, value);
-      // A program the model does not hold as an association: what follows
-      // is the platform's tests', not the model's.
-      const bool known = setting.posix
-                             ? model_posix::KnowsViewer(choice.viewerPath)
-                             : model_win32::KnowsViewer(choice.viewerPath);
-      if (!choice.viewerPath.empty() && !known) return;
+      // How a viewer found by name or path opens is the platform's tests'
+      // (their fake registry and desktop entries, and the real systems):
+      // the model follows the run up to it.
+      if (!choice.viewerPath.empty()) return;
     } else if (argument.size() > 1 && argument[1] == 's') {
       const SourceLine sourceLine = ModelSourceLine(value);
       if (sourceLine.line > 0) {

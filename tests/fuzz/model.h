@@ -23,6 +23,7 @@ struct Check {
   const fake::Platform& platform;
   const std::vector<std::size_t>& lookupAt;  // each lookup's place in calls
   std::size_t at = 0;                        // in the output
+  std::size_t callsEnd = 0;    // where the looked-up documents' calls end
   std::size_t lookups = 0;     // FindAssociatedExecutable calls seen
   std::size_t launches = 0;    // launches seen
   std::size_t executed = 0;    // executed texts matched

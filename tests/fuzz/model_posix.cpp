@@ -977,13 +977,6 @@ void CheckEditorForm(const std::vector<std::string>& started,
 
 }  // namespace
 
-bool KnowsViewer(const std::string& viewerPath) {
-  for (const PosixEntry& entry : Entries()) {
-    if (!entry.id.empty() && entry.id == viewerPath) return true;
-  }
-  return false;
-}
-
 std::optional<fuzz::ModelDecline> EditorLine(Check&, const std::string& path,
                                              const std::string& desktopId,
                                              const OpenRequest& request,

@@ -390,7 +390,7 @@ std::string SumatraText(const std::string& absolute,
 // Where this document's calls end: at the next lookup.
 std::size_t DocumentCallsEnd(const Check& check) {
   return check.lookups < check.lookupAt.size() ? check.lookupAt[check.lookups]
-                                               : check.platform.calls.size();
+                                               : check.callsEnd;
 }
 
 // The first of this document's calls that starts with `prefix`, or the end.
@@ -473,13 +473,6 @@ bool CheckHandOver(Check& check, const std::string& path,
 }
 
 }  // namespace
-
-bool KnowsViewer(const std::string& viewerPath) {
-  for (const Viewer& candidate : Viewers()) {
-    if (candidate.path == viewerPath) return true;
-  }
-  return false;
-}
 
 void SetUp(fake::Platform& platform, const fuzz::Input& input) {
   const Setting& setting = input.setting;

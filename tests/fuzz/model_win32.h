@@ -31,9 +31,6 @@ std::optional<fuzz::ModelDecline> EditorLine(fuzz::Check& check,
                                              const std::string& viewerPath,
                                              const OpenRequest& request,
                                              const fuzz::Setting& setting);
-// Whether the model knows the viewer that -a chose (`viewerPath` as the
-// run printed it) as one the association could give.
-bool KnowsViewer(const std::string& viewerPath);
 bool CheckClose(fuzz::Check& check, const std::string& path,
                 const std::string& viewerPath, const fuzz::Setting& setting);
 // Once the run is over: connects, closed processes and outcomes asked for,
