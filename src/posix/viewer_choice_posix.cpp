@@ -95,15 +95,15 @@ ViewerChoice ProgramChoice(const std::string& path) {
   return {*absolute, ""};
 }
 
-// The entry of that id, whatever it runs, as long as its program is there.
+// The entry of that id, whatever it runs. GIO passes over an entry whose
+// program is missing, as the association's lookup does, so the two are
+// said together.
 ViewerChoice EntryChoice(const std::string& id) {
   const platform::DesktopEntry entry = platform::ReadDesktopEntry(id.c_str());
-  if (entry.command.empty()) {
-    return {"", "Desktop entry '" + id + "' is not installed here\n"};
-  }
-  if (platform::FindProgram(entry.command[0].c_str()).empty()) {
-    return {"", "Desktop entry '" + id + "' runs '" + entry.command[0] +
-                    "', which is not installed here\n"};
+  if (entry.command.empty() ||
+      platform::FindProgram(entry.command[0].c_str()).empty()) {
+    return {"", "Desktop entry '" + id +
+                    "' is not installed here, or its program is missing\n"};
   }
   return {id, ""};
 }

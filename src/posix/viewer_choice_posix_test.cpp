@@ -102,10 +102,11 @@ TEST_F(ViewerChoiceTest, EachValueFindsItsViewerOrSaysWhyNot) {
       {"gimp.desktop", "", "gimp.desktop", ""},
       {"sioyek-wrapped.desktop", "", "sioyek-wrapped.desktop", ""},
       {"nothing.desktop", "", "",
-       "Desktop entry 'nothing.desktop' is not installed here\n"},
+       "Desktop entry 'nothing.desktop' is not installed here, or its program "
+       "is missing\n"},
       {"gone.desktop", "", "",
-       "Desktop entry 'gone.desktop' runs '/opt/gone/zathura', which is not "
-       "installed here\n"},
+       "Desktop entry 'gone.desktop' is not installed here, or its program is "
+       "missing\n"},
       // A path is run as it is, made absolute, never looked for elsewhere.
       {"/opt/sioyek/sioyek", "", "/opt/sioyek/sioyek", ""},
       {"bin/myviewer", "", "/home/me/docs/bin/myviewer", ""},
