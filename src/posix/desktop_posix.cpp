@@ -1,10 +1,12 @@
 // Desktop entries through GIO: the entry that opens a document, its Exec
-// words, a launch by the entry itself, a program on PATH and a file named
-// on a command line as GLib makes it whole.
+// words, the entries installed, a launch by the entry itself, a program on PATH
+// and a file named on a command line as GLib makes it whole.
 #include <gio/gdesktopappinfo.h>
 #include <gio/gio.h>
 #include <unistd.h>
 
+#include <map>
+#include <set>
 #include <string>
 
 #include "bus_limits_posix.h"
@@ -56,6 +58,25 @@ std::vector<std::string> CommandWords(GAppInfo* app) {
   return words;
 }
 
+// The id of `app`, which is given up here, when its program is there and
+// both are held to a path's length, as the viewer is on Windows; empty
+// otherwise, and for no application.
+std::string UsableEntryId(GAppInfo* app) {
+  if (app == nullptr) return std::string();
+  const char* id = g_app_info_get_id(app);
+  const std::string entry = id ? id : "";
+  const std::vector<std::string> command = CommandWords(app);
+  g_object_unref(app);
+  // An entry whose program is not there opens nothing.
+  const std::string program =
+      command.empty() ? std::string() : ResolveExecutable(command[0].c_str());
+  if (program.empty() || program.size() > kMaxPathLength ||
+      entry.size() > kMaxPathLength) {
+    return std::string();
+  }
+  return entry;
+}
+
 // Runs in the started process before its program: a session of its own, so
 // that it outlives the program and its terminal.
 void BecomeSessionLeader(gpointer) { setsid(); }
@@ -74,21 +95,43 @@ std::string FindAssociatedExecutable(const char* documentPath) {
   gchar* type = g_content_type_guess(documentPath, nullptr, 0, nullptr);
   GAppInfo* app = type ? ApplicationForType(type) : nullptr;
   g_free(type);
-  if (app == nullptr) return std::string();
-  const char* id = g_app_info_get_id(app);
-  const std::string entry = id ? id : "";
-  const std::vector<std::string> command = CommandWords(app);
-  g_object_unref(app);
-  // An entry whose program is not there opens nothing.
-  const std::string program =
-      command.empty() ? std::string() : ResolveExecutable(command[0].c_str());
-  // The program and the id are held to a path's length, as the viewer is on
-  // Windows: past it, nothing is found.
-  if (program.empty() || program.size() > kMaxPathLength ||
-      entry.size() > kMaxPathLength) {
-    return std::string();
+  return UsableEntryId(app);
+}
+
+std::string DefaultDesktopEntry(const char* type) {
+  return UsableEntryId(ApplicationForType(type));
+}
+
+std::vector<InstalledEntry> InstalledDesktopEntries(const char* type) {
+  // GIO's list for the type comes from the desktop database's cache, which
+  // not every system has made; the entries' own MimeType says it too.
+  GList* recommended = g_app_info_get_recommended_for_type(type);
+  GList* all = g_app_info_get_all();
+  std::vector<InstalledEntry> entries;
+  std::set<std::string> seen;
+  std::map<std::string, GAppInfo*> forType, others;
+  for (GList* item = all; item != nullptr; item = item->next) {
+    GAppInfo* app = G_APP_INFO(item->data);
+    const char* id = g_app_info_get_id(app);
+    if (id == nullptr) continue;
+    const char* const* types = g_app_info_get_supported_types(app);
+    const bool opens = types != nullptr && g_strv_contains(types, type);
+    (opens ? forType : others)[id] = app;
   }
-  return entry;
+  auto add = [&entries, &seen](GAppInfo* app) {
+    const char* id = g_app_info_get_id(app);
+    if (id == nullptr || !seen.insert(id).second) return;
+    const char* name = g_app_info_get_name(app);
+    entries.push_back({id, {name ? name : "", CommandWords(app)}});
+  };
+  for (GList* item = recommended; item != nullptr; item = item->next) {
+    add(G_APP_INFO(item->data));
+  }
+  for (const auto& entry : forType) add(entry.second);
+  for (const auto& entry : others) add(entry.second);
+  g_list_free_full(recommended, g_object_unref);
+  g_list_free_full(all, g_object_unref);
+  return entries;
 }
 
 DesktopEntry ReadDesktopEntry(const char* desktopId) {

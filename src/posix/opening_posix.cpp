@@ -26,6 +26,32 @@ PosixOpening Refused(std::string message) {
   return refused;
 }
 
+// A program's path as a desktop entry's first word would hold it: a '%' in
+// it is no field code.
+std::vector<std::string> LiteralProgram(std::vector<std::string> command) {
+  if (command.empty()) return command;
+  std::string literal;
+  for (const char c : command.front()) {
+    literal += c;
+    if (c == '%') literal += '%';
+  }
+  command.front() = literal;
+  return command;
+}
+
+// A program that -a named, of no family that pdfjump drives: the document,
+// absolute as the desktop hands it over, its one argument.
+PosixOpening PlainStart(const std::string& programPath,
+                        const std::string& documentPath) {
+  const std::optional<std::string> document =
+      platform::AbsolutePath(documentPath.c_str());
+  if (!document) return Refused(NoAbsolutePath(documentPath, "opened"));
+  PosixOpening opening;
+  opening.viewerName = std::string(BaseName(programPath, "/"));
+  opening.argv = {programPath, *document};
+  return opening;
+}
+
 // A start of `viewer`'s family, named in the lines as `viewerName`: what
 // the waits, the bus and the lines go by, whichever way it is started.
 PosixOpening FamilyOpening(const EntryViewer& viewer, std::string viewerName) {
@@ -149,11 +175,20 @@ PosixOpening DirectOpening(const EntryViewer& viewer,
   return opening;
 }
 
+// The entry that a viewerPath stands for: the desktop entry of that id or,
+// for a program's path that -a named, one that runs the program on the
+// document alone, named by the program's name.
+platform::DesktopEntry EntryFor(const std::string& viewerPath) {
+  if (!IsProgramPath(viewerPath)) {
+    return platform::ReadDesktopEntry(viewerPath.c_str());
+  }
+  return {std::string(BaseName(viewerPath, "/")), {viewerPath, "%f"}};
+}
+
 bool OpenDocument(const std::string& documentPath, const std::string& desktopId,
                   const OpenRequest& request, std::FILE* out) {
   const PosixOpening opening =
-      PlanOpening(platform::ReadDesktopEntry(desktopId.c_str()), desktopId,
-                  request, documentPath);
+      PlanOpening(EntryFor(desktopId), desktopId, request, documentPath);
   if (opening.refusal) {
     std::fputs(opening.refusal->c_str(), out);
     return false;
@@ -195,8 +230,7 @@ bool OpenDocument(const std::string& documentPath, const std::string& desktopId,
 // so there is nothing to let go of.
 bool CloseDocument(const std::string& documentPath,
                    const std::string& desktopId, std::FILE* out) {
-  const platform::DesktopEntry entry =
-      platform::ReadDesktopEntry(desktopId.c_str());
+  const platform::DesktopEntry entry = EntryFor(desktopId);
   const std::string entryName = entry.name.empty() ? desktopId : entry.name;
   std::fputs(DoesNotLockDocuments(entryName, documentPath).c_str(), out);
   return true;
@@ -208,8 +242,7 @@ bool MarksFoundLine(const std::string& documentPath,
                     const std::string& desktopId, const OpenRequest& request) {
   if (request.foundLine.line <= 0) return false;
   const PosixOpening opening =
-      PlanOpening(platform::ReadDesktopEntry(desktopId.c_str()), desktopId,
-                  request, documentPath);
+      PlanOpening(EntryFor(desktopId), desktopId, request, documentPath);
   return !opening.refusal && opening.marksLine &&
          ForwardSearchReachable(opening.family, opening.ready);
 }
@@ -217,8 +250,7 @@ bool MarksFoundLine(const std::string& documentPath,
 // Only a browser that is started with its URL is put at the line.
 bool PlacesFoundLine(const std::string& documentPath,
                      const std::string& desktopId, OpenRequest& request) {
-  const platform::DesktopEntry entry =
-      platform::ReadDesktopEntry(desktopId.c_str());
+  const platform::DesktopEntry entry = EntryFor(desktopId);
   const PosixOpening opening =
       PlanOpening(entry, desktopId, request, documentPath);
   return !opening.refusal && Can(AbilitiesOf(opening.family), PlacesLine) &&
@@ -230,8 +262,7 @@ bool PlacesFoundLine(const std::string& documentPath,
 std::optional<EditorDecline> DeclinesEditor(const std::string& documentPath,
                                             const std::string& desktopId,
                                             const OpenRequest& request) {
-  return PlanOpening(platform::ReadDesktopEntry(desktopId.c_str()), desktopId,
-                     request, documentPath)
+  return PlanOpening(EntryFor(desktopId), desktopId, request, documentPath)
       .editorLine;
 }
 
@@ -253,10 +284,13 @@ PosixOpening PlanOpening(const platform::DesktopEntry& entry,
                          const OpenRequest& request,
                          const std::string& documentPath) {
   const std::string entryName = entry.name.empty() ? desktopId : entry.name;
-  if (RunsDocumentAsProgram(entry.command)) {
-    return Refused("Desktop entry " + entryName +
-                   " would run the document as a program: '" + documentPath +
-                   "' not opened\n");
+  const bool program = IsProgramPath(desktopId);
+  if (RunsDocumentAsProgram(program ? LiteralProgram(entry.command)
+                                    : entry.command)) {
+    return Refused(
+        (program ? "Viewer " + desktopId : "Desktop entry " + entryName) +
+        " would run the document as a program: '" + documentPath +
+        "' not opened\n");
   }
   const EntryViewer viewer = ReadEntryCommand(entry.command);
   if (viewer.family != ViewerOther && !viewer.marker.empty()) {
@@ -267,8 +301,11 @@ PosixOpening PlanOpening(const platform::DesktopEntry& entry,
     if (opening.refusal || !opening.argv.empty()) return opening;
   }
   // Whatever else the entry runs, the desktop's own launch puts the document
-  // where its field code stands, one argument, never the program.
-  PosixOpening opening;
+  // where its field code stands, one argument, never the program; a program
+  // that -a named gets it so itself.
+  PosixOpening opening =
+      program ? PlainStart(desktopId, documentPath) : PosixOpening();
+  if (opening.refusal) return opening;
   if (!request.editor.words.empty())
     opening.editorLine = EditorDecline{TakesNoEditor(entryName), true};
   if (request.pageNumber > 0 || !request.destination.empty()) {

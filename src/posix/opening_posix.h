@@ -43,7 +43,8 @@ struct PosixOpening {
 
 extern const Host kHost;
 
-// How `documentPath` is opened with the entry `desktopId`.
+// How `documentPath` is opened with the entry `desktopId`, or with the
+// program at that path (-a), whose `entry` runs it on the document alone.
 PosixOpening PlanOpening(const platform::DesktopEntry& entry,
                          const std::string& desktopId,
                          const OpenRequest& request,

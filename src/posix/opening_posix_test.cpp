@@ -154,6 +154,195 @@ TEST_F(PosixRunTest, OneRunOnAPosixDesktop) {
   }
 }
 
+// A program's path that -a names: a family's program gets its row's
+// arguments, any other program the document alone, absolute as the desktop
+// hands it over, and never through a shell.
+TEST_F(PosixRunTest, AProgramsPathIsRunAsAnEntryThatRunsIt) {
+  const std::string other = "/opt/viewer/myviewer";
+  const std::string chosen = "Viewer: " + other + " -> " + other + "\n";
+  const std::string opensOnly =
+      "Jump to page or destination not supported by myviewer: opening 'a.pdf' "
+      "only\n";
+  const PosixRunCase cases[] = {
+      {{"-a", "/opt/zathura/zathura", "-p", "3", "a.pdf"},
+       "Viewer: /opt/zathura/zathura -> /opt/zathura/zathura\nPage: 3\n",
+       0,
+       {{"/opt/zathura/zathura", "-P", "3", "a.pdf"}},
+       {}},
+      // The companion beside it takes the name.
+      {{"-a", "/opt/mupdf/mupdf", "-d", "intro", "a.pdf"},
+       "Viewer: /opt/mupdf/mupdf -> /opt/mupdf/mupdf\nDest: intro\n",
+       0,
+       {{"/opt/mupdf/mupdf-gl", "a.pdf", "intro"}},
+       {}},
+      {{"-a", "bin/evince", "-p", "2", "a.pdf"},
+       "Viewer: bin/evince -> /home/me/docs/bin/evince\nPage: 2\n",
+       0,
+       {{"/home/me/docs/bin/evince", "-i", "2", "a.pdf"}},
+       {}},
+      {{"-a", "/opt/firefox/firefox", "-p", "4", "a.pdf"},
+       "Viewer: /opt/firefox/firefox -> /opt/firefox/firefox\nPage: 4\n",
+       0,
+       {{"/opt/firefox/firefox", "file:///home/me/docs/a.pdf#page=4"}},
+       {}},
+      {{"-a", "/opt/100%f/zathura", "-p", "2", "a.pdf"},
+       "Viewer: /opt/100%f/zathura -> /opt/100%f/zathura\nPage: 2\n",
+       0,
+       {{"/opt/100%f/zathura", "-P", "2", "a.pdf"}},
+       {}},
+      {{"-a", other, "-p", "2", "a.pdf", "-p", "0", "b.pdf"},
+       chosen + "Page: 2\n" + opensOnly + "Page: 0\n",
+       0,
+       {{other, "/home/me/docs/a.pdf"}, {other, "/home/me/docs/b.pdf"}},
+       {}},
+      {{"-e", "ed %f", "-a", other, "a.pdf", "a.pdf"},
+       "Editor: ed %f\n" + chosen +
+           "Inverse search: myviewer takes no editor command from pdfjump; "
+           "set it in the viewer\n",
+       0,
+       {{other, "/home/me/docs/a.pdf"}, {other, "/home/me/docs/a.pdf"}},
+       {}},
+      {{"-a", "/opt/my%Uviewer", "a.pdf"},
+       "Viewer: /opt/my%Uviewer -> /opt/my%Uviewer\n",
+       0,
+       {{"/opt/my%Uviewer", "/home/me/docs/a.pdf"}},
+       {}},
+      {{"-a", other, "-c", "a.pdf"},
+       chosen + "myviewer does not lock documents: nothing to close for "
+                "'a.pdf'\n",
+       0,
+       {},
+       {}},
+      // A shell or env would run the document itself.
+      {{"-a", "/bin/sh", "a.pdf", "b.pdf"},
+       "Viewer: /bin/sh -> /bin/sh\nViewer /bin/sh would run the document as a "
+       "program: 'a.pdf' not opened\n",
+       1,
+       {},
+       {}},
+      {{"-a", "/usr/bin/env", "a.pdf"},
+       "Viewer: /usr/bin/env -> /usr/bin/env\nViewer /usr/bin/env would run "
+       "the document as a program: 'a.pdf' not opened\n",
+       1,
+       {},
+       {}},
+  };
+  for (const PosixRunCase& c : cases) {
+    SetUp();
+    fake::State().posix.executables = {"/opt/zathura/zathura",
+                                       "/opt/mupdf/mupdf",
+                                       "/opt/mupdf/mupdf-gl",
+                                       "bin/evince",
+                                       "/opt/100%f/zathura",
+                                       "/opt/firefox/firefox",
+                                       other,
+                                       "/opt/my%Uviewer",
+                                       "/bin/sh",
+                                       "/usr/bin/env"};
+    ExpectRun(c);
+  }
+}
+
+// The jump through a program's path is the one that an entry running that
+// program would make: the same starts, the same calls on the bus, a running
+// viewer reached in the same way, the same lines after the choice's own.
+TEST_F(PosixRunTest, AProgramsPathJumpsAsTheDefaultWould) {
+  using Bus = fake::PosixPlatform::BusState;
+  const Bus none = fake::PosixPlatform::BusNone;
+  const Bus answers = fake::PosixPlatform::BusAnswers;
+  const Bus silent = fake::PosixPlatform::BusSilent;
+  const struct {
+    const char* program;
+    std::vector<std::string> options;
+    Bus bus;
+    bool zathuraShows;  // a running zathura shows the document
+  } cases[] = {
+      {"evince", {"-p", "3"}, none, false},
+      {"evince", {"-d", "intro"}, answers, false},
+      {"okular", {"-d", "intro"}, answers, false},
+      {"okular", {"-e", "ed %f %l", "-p", "2"}, none, false},
+      {"zathura", {"-p", "3"}, answers, true},
+      {"zathura", {"-e", "ed %f %l", "-p", "3"}, answers, false},
+      {"qpdfview", {"-p", "2"}, answers, false},
+      {"mupdf", {"-d", "intro"}, none, false},
+      {"xpdf", {"-p", "2"}, answers, false},
+      {"sioyek", {"-p", "4"}, silent, false},
+      {"sioyek", {"-e", "ed %f %l"}, none, false},
+      {"papers", {"-p", "2"}, answers, false},
+      {"firefox", {"-d", "Chapter 5"}, none, false},
+  };
+  // What a run did past its lookups, which differ.
+  struct Seen {
+    std::string output;
+    int status = 0;
+    std::vector<std::vector<std::string>> started;
+    std::vector<std::string> answered, numbers, calls;
+  };
+  auto run = [](const std::vector<std::string>& arguments,
+                const std::string& program, Bus bus, bool zathuraShows) {
+    fake::Reset();
+    fake::State().associations["v.pdf"] = "v.desktop";
+    fake::State().posix.entries["v.desktop"] = {"Viewer", program + " %f"};
+    fake::State().posix.executables = {
+        "/usr/bin/" + program, "/usr/bin/mupdf-gl", "/usr/bin/xpdf.real"};
+    fake::State().posix.bus = bus;
+    fake::State().processLifeMs = 10;
+    if (zathuraShows) {
+      fake::PosixPlatform::BusPeer showing;
+      showing.process = 77;
+      showing.properties["/org/pwmt/zathura org.pwmt.zathura filename"] =
+          "/home/me/docs/v.pdf";
+      fake::State().posix.busPeers = {{"org.pwmt.zathura.PID-77", showing}};
+    }
+    const fake::RunResult result = fake::Run(kHost, arguments);
+    Seen seen;
+    seen.output = result.output;
+    seen.status = result.status;
+    seen.started = fake::State().posix.startedArguments;
+    seen.answered = fake::State().posix.answeredCalls;
+    seen.numbers = fake::State().posix.numberCalls;
+    for (const std::string& call : fake::State().calls) {
+      bool lookup = false;
+      for (const char* prefix :
+           {"FindAssociatedExecutable", "ReadDesktopEntry", "FindProgram",
+            "IsRegularFile", "PathExists", "IsExecutableFile",
+            "AbsolutePath /usr/bin/"}) {
+        lookup = lookup || call.rfind(prefix, 0) == 0;
+      }
+      if (!lookup) seen.calls.push_back(call);
+    }
+    EXPECT_TRUE(fake::State().posix.entryOpens.empty());
+    return seen;
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.program) + " " +
+                 testing::PrintToString(c.options) + " bus " +
+                 std::to_string(c.bus));
+    const std::string path = std::string("/usr/bin/") + c.program;
+    std::vector<std::string> asDefault{"pdfjump"};
+    asDefault.insert(asDefault.end(), c.options.begin(), c.options.end());
+    asDefault.push_back("v.pdf");
+    std::vector<std::string> chosen = asDefault;
+    chosen.insert(chosen.begin() + 1, {"-a", path});
+    const Seen byEntry = run(asDefault, c.program, c.bus, c.zathuraShows);
+    const Seen byPath = run(chosen, c.program, c.bus, c.zathuraShows);
+    EXPECT_EQ(byPath.output,
+              "Viewer: " + path + " -> " + path + "\n" + byEntry.output);
+    EXPECT_EQ(byPath.status, byEntry.status);
+    EXPECT_FALSE(byEntry.started.empty() && byEntry.numbers.empty());
+    EXPECT_EQ(byPath.started, byEntry.started);
+    EXPECT_EQ(byPath.answered, byEntry.answered);
+    EXPECT_EQ(byPath.numbers, byEntry.numbers);
+    EXPECT_EQ(byPath.calls, byEntry.calls);
+  }
+  // The running zathura was reached, nothing started.
+  EXPECT_EQ(run({"pdfjump", "-a", "/usr/bin/zathura", "-p", "3", "v.pdf"},
+                "zathura", answers, true)
+                .numbers,
+            std::vector<std::string>{"org.pwmt.zathura.PID-77 GotoPage 2"});
+  EXPECT_TRUE(fake::State().posix.startedArguments.empty());
+}
+
 // -s with a browser as the viewer: the page found and the line's place in
 // the URL, on a document whose line 5 stands 72 points from the left and
 // 388.54 points from the top of page 2 (390 TeX points).
@@ -241,6 +430,35 @@ TEST_F(BrowserLineTest, TheBrowsersAreStartedAtTheLine) {
     ASSERT_EQ(fake::State().posix.startedArguments.size(), 1u);
     EXPECT_EQ(fake::State().posix.startedArguments[0], expected);
     ASSERT_TRUE(fake::WriteFile(document_, kPdf));
+  }
+}
+
+// -s through a program's path: the browser put at the line, the viewer with
+// a search of its own told to mark it, as through their entries.
+TEST_F(BrowserLineTest, AProgramsPathIsGivenTheLineAsItsEntryWouldBe) {
+  for (const char* program : {"chromium", "firefox", "zathura", "mupdf"}) {
+    SCOPED_TRACE(program);
+    const std::string path = std::string("/usr/bin/") + program;
+    auto run = [this, program](std::vector<std::string> arguments) {
+      fake::Reset();
+      fake::State().posix.bus = fake::PosixPlatform::BusAnswers;
+      fake::State().processLifeMs = 10;
+      fake::State().associations[document_] = "viewer.desktop";
+      fake::State().posix.entries["viewer.desktop"] = {
+          "Viewer", std::string(program) + " %U"};
+      fake::State().posix.executables = {std::string("/usr/bin/") + program};
+      arguments.insert(arguments.end(), {"-s", "5:main.tex", document_});
+      const fake::RunResult result = fake::Run(kHost, arguments);
+      return std::make_pair(result.output,
+                            fake::State().posix.startedArguments);
+    };
+    const auto byEntry = run({"pdfjump"});
+    const auto byPath = run({"pdfjump", "-a", path});
+    EXPECT_EQ(byPath.first,
+              "Viewer: " + path + " -> " + path + "\n" + byEntry.first);
+    EXPECT_EQ(byPath.second, byEntry.second);
+    ASSERT_FALSE(byPath.second.empty());
+    EXPECT_EQ(byPath.second[0][0], path);
   }
 }
 

@@ -27,6 +27,19 @@ struct DesktopEntry {
 };
 
 DesktopEntry ReadDesktopEntry(const char* desktopId);
+// An installed desktop entry and its id.
+struct InstalledEntry {
+  std::string id;
+  DesktopEntry entry;
+};
+// Every desktop entry that GIO finds installed, each once (a flatpak's
+// exported ones wherever XDG_DATA_DIRS lists the exports): those that GIO
+// recommends for files of `type` first, in its order, then the others that
+// list the type, then the rest, each of those two by id.
+std::vector<InstalledEntry> InstalledDesktopEntries(const char* type);
+// The id of the entry that opens files of `type`, as the association's
+// lookup finds it; empty when there is none or its program is missing.
+std::string DefaultDesktopEntry(const char* type);
 // Opens `documentPath` with the entry as the desktop does: its own command
 // line, field codes and quoting, the document one file among its arguments.
 // The process started, or 0 when there is none to wait for.
@@ -42,6 +55,8 @@ std::string FindProgram(const char* name);
 ProcessHandle StartViewerWithArguments(const char* const* argv);
 // True when `path` names a file that can be run.
 bool IsExecutableFile(const char* path);
+// True when something, of any kind, is at `path`.
+bool PathExists(const char* path);
 // Whether the local server `name` takes a connection: a socket of that name
 // in the temporary folder ($TMPDIR, else /tmp), as Qt's QLocalServer makes
 // one. The connection is closed at once, with nothing sent.

@@ -79,6 +79,11 @@ bool IsExecutableFile(const char* path) {
          access(path, X_OK) == 0;
 }
 
+bool PathExists(const char* path) {
+  struct stat status;
+  return stat(path, &status) == 0;
+}
+
 bool LocalServerAnswers(const char* name) {
   // Where Qt's QLocalServer puts its socket: QDir::tempPath().
   const char* folder = std::getenv("TMPDIR");

@@ -327,6 +327,34 @@ DesktopEntry ReadDesktopEntry(const char* desktopId) {
   return entry;
 }
 
+std::vector<InstalledEntry> InstalledDesktopEntries(const char* type) {
+  fake::Note(std::string("InstalledDesktopEntries ") + type);
+  const fake::PosixPlatform& posix = fake::Instance().posix;
+  std::vector<std::string> ids;
+  const auto forType = posix.entriesForType.find(type);
+  if (forType != posix.entriesForType.end()) ids = forType->second;
+  for (const auto& entry : posix.entries) {
+    if (std::find(ids.begin(), ids.end(), entry.first) == ids.end()) {
+      ids.push_back(entry.first);
+    }
+  }
+  std::vector<InstalledEntry> installed;
+  for (const std::string& id : ids) {
+    const auto found = posix.entries.find(id);
+    if (found == posix.entries.end()) continue;
+    installed.push_back(
+        {id, {found->second.name, SplitShellWords(found->second.exec)}});
+  }
+  return installed;
+}
+
+std::string DefaultDesktopEntry(const char* type) {
+  fake::Note(std::string("DefaultDesktopEntry ") + type);
+  const auto found = fake::Instance().posix.defaultForType.find(type);
+  if (found == fake::Instance().posix.defaultForType.end()) return "";
+  return found->second;
+}
+
 ProcessHandle OpenWithDesktopEntry(const char* desktopId,
                                    const char* documentPath) {
   fake::Note(std::string("OpenWithDesktopEntry ") + desktopId + " " +
@@ -423,6 +451,13 @@ bool TakeBusName(BusConnection, const char* name, std::uint32_t answerMs,
 bool IsExecutableFile(const char* path) {
   fake::Note(std::string("IsExecutableFile ") + path);
   return fake::Instance().posix.executables.count(path) != 0;
+}
+
+bool PathExists(const char* path) {
+  fake::Note(std::string("PathExists ") + path);
+  const fake::PosixPlatform& posix = fake::Instance().posix;
+  return posix.executables.count(path) != 0 ||
+         posix.otherFiles.count(path) != 0;
 }
 
 }  // namespace platform

@@ -20,6 +20,14 @@ struct PosixPlatform {
     std::string exec;  // the Exec line, split by the shell's rules
   };
   std::map<std::string, Entry> entries;
+  // The ids of `entries` that GIO lists for a content type, in its order,
+  // by the type; the other entries follow them in the order of their ids.
+  std::map<std::string, std::vector<std::string>> entriesForType;
+  // The id of the entry that opens files of a type, by the type.
+  std::map<std::string, std::string> defaultForType;
+  // What PathExists finds beside `executables`: files that cannot be run,
+  // folders.
+  std::set<std::string> otherFiles;
   // Names that FindProgram finds nothing for; it finds every other one, a
   // name without a slash in /usr/bin.
   std::set<std::string> missingPrograms;
