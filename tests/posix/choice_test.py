@@ -13,6 +13,7 @@ import time
 import unittest
 
 import procs
+from viewer_facts import listed_rows, readme_rows
 from desktop import STANDIN, Desktop, set_up_module
 from viewer_table import BY_NAME, LINE, PAGE, PLACE, ROWS, WINDOW_PER_CALL
 
@@ -247,16 +248,6 @@ class ValuesThatFindNoViewer(OnTheDesktop):
         self.assertEqual(self.desk.processes(), [])
 
 
-def listed_rows(text):
-    """The rows of `pdfjump --viewers`: whether the row is marked, and its
-    columns (two blanks or more apart); the legend after them."""
-    lines = text.splitlines()
-    rows = [(line[:1] == "*", re.split(r" {2,}", line[3:].rstrip()))
-            for line in lines if line[:3] in ("   ", "*  ")]
-    legend = [line for line in lines if line[:3] not in ("   ", "*  ")]
-    return rows, legend
-
-
 class ViewerList(OnTheDesktop):
     def test_the_installed_viewers_with_evince_the_default(self):
         # Debian's viewers and browsers, each by its PDF entry, with what a
@@ -284,6 +275,11 @@ class ViewerList(OnTheDesktop):
         self.assertEqual(rows[1:], sorted(expected.values(),
                                           key=lambda r: order.index(r[1][0])))
         self.assertEqual(legend, ["* the system's default for PDF files"])
+        # And as the README's table says it, row by row.
+        readme = readme_rows("Linux")
+        for _, cells in rows[1:]:
+            with self.subTest(viewer=cells[0]):
+                self.assertEqual(cells[:-1], readme[cells[0]])
         self.assertEqual(self.desk.processes(), [])
 
 
