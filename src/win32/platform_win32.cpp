@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <io.h>
 #include <shellapi.h>
+#include <shlwapi.h>
 
 #include <climits>
 #include <cstdio>
@@ -83,6 +84,86 @@ DWORD WINAPI RelayToConsole(void* parameter) {
   WriteToConsole(relay.console, pending);
   CloseHandle(relay.pipe);
   return 0;
+}
+
+// The registry's root for `root`, and the view it is read in.
+struct RootKey {
+  HKEY base;
+  REGSAM view;
+};
+
+RootKey RootOf(RegistryRoot root) {
+  switch (root) {
+    case RegistryCurrentUser:
+      return {HKEY_CURRENT_USER, 0};
+    case RegistryMachine64:
+      return {HKEY_LOCAL_MACHINE, KEY_WOW64_64KEY};
+    case RegistryMachine32:
+      return {HKEY_LOCAL_MACHINE, KEY_WOW64_32KEY};
+    case RegistryClassesRoot:
+      break;
+  }
+  return {HKEY_CLASSES_ROOT, 0};
+}
+
+// `key` opened with `access`; null when it cannot be.
+HKEY OpenKey(RegistryRoot root, const std::string& key, REGSAM access) {
+  bool ok = false;
+  const std::wstring wide = Wide(key, ok);
+  if (!ok) return nullptr;
+  const RootKey base = RootOf(root);
+  HKEY opened = nullptr;
+  if (RegOpenKeyExW(base.base, wide.c_str(), 0, access | base.view, &opened) !=
+      ERROR_SUCCESS) {
+    return nullptr;
+  }
+  return opened;
+}
+
+// The length of the longest name of a value (`values`) or of a key under
+// `opened`, in characters.
+DWORD LongestName(HKEY opened, bool values) {
+  DWORD subkey = 0;
+  DWORD value = 0;
+  if (RegQueryInfoKeyW(opened, nullptr, nullptr, nullptr, nullptr, &subkey,
+                       nullptr, nullptr, &value, nullptr, nullptr,
+                       nullptr) != ERROR_SUCCESS) {
+    return 0;
+  }
+  return values ? value : subkey;
+}
+
+// No name in the registry is longer.
+constexpr DWORD kLongestRegistryName = 16383;
+
+std::vector<std::string> KeyNames(RegistryRoot root, const std::string& key,
+                                  bool values) {
+  std::vector<std::string> names;
+  const HKEY opened =
+      OpenKey(root, key, KEY_QUERY_VALUE | KEY_ENUMERATE_SUB_KEYS);
+  if (opened == nullptr) return names;
+  DWORD longest = LongestName(opened, values);
+  for (DWORD index = 0;;) {
+    std::wstring name(longest + 1, L'\0');
+    DWORD length = longest + 1;
+    const LSTATUS status =
+        values ? RegEnumValueW(opened, index, &name[0], &length, nullptr,
+                               nullptr, nullptr, nullptr)
+               : RegEnumKeyExW(opened, index, &name[0], &length, nullptr,
+                               nullptr, nullptr, nullptr);
+    if (status == ERROR_MORE_DATA && longest < kLongestRegistryName) {
+      // A longer name came in between: ask for the longest again.
+      const DWORD again = LongestName(opened, values);
+      longest = again > longest ? again : kLongestRegistryName;
+      continue;
+    }
+    if (status != ERROR_SUCCESS) break;
+    // The default value's name is empty.
+    if (length > 0) names.push_back(Utf8(name.data(), length));
+    ++index;
+  }
+  RegCloseKey(opened);
+  return names;
 }
 
 }  // namespace
@@ -248,30 +329,100 @@ bool IsProcessRunning(ProcessHandle process) {
 
 std::string ReadRegistryText(RegistryRoot root, const std::string& key,
                              const char* valueName) {
-  const HKEY base =
-      root == RegistryCurrentUser ? HKEY_CURRENT_USER : HKEY_CLASSES_ROOT;
   bool ok = false;
-  const std::wstring wideKey = Wide(key, ok);
-  if (!ok) return std::string();
   const std::wstring wideName = Wide(valueName ? valueName : "", ok);
   if (!ok) return std::string();
+  const HKEY opened = OpenKey(root, key, KEY_QUERY_VALUE);
+  if (opened == nullptr) return std::string();
   const wchar_t* name = valueName ? wideName.c_str() : nullptr;
   // An expandable string passes too, expanded, as the shell reads it; the
   // text comes terminated.
   const DWORD flags = RRF_RT_REG_SZ;
   DWORD size = 0;
   LSTATUS status =
-      RegGetValueW(base, wideKey.c_str(), name, flags, nullptr, nullptr, &size);
+      RegGetValueW(opened, nullptr, name, flags, nullptr, nullptr, &size);
+  std::string text;
   // The value may grow between the size query and the read: ask again.
   while (status == ERROR_SUCCESS || status == ERROR_MORE_DATA) {
-    std::wstring text(size / sizeof(wchar_t) + 1, L'\0');
-    DWORD got = static_cast<DWORD>(text.size() * sizeof(wchar_t));
-    status = RegGetValueW(base, wideKey.c_str(), name, flags, nullptr, &text[0],
-                          &got);
+    std::wstring wide(size / sizeof(wchar_t) + 1, L'\0');
+    DWORD got = static_cast<DWORD>(wide.size() * sizeof(wchar_t));
+    status =
+        RegGetValueW(opened, nullptr, name, flags, nullptr, &wide[0], &got);
     if (status == ERROR_SUCCESS) {
       // Up to the first terminator, as every reader of the value sees it.
-      return Utf8(text.c_str());
+      text = Utf8(wide.c_str());
+      break;
     }
+    size = got;
+  }
+  RegCloseKey(opened);
+  return text;
+}
+
+std::vector<std::string> RegistryValueNames(RegistryRoot root,
+                                            const std::string& key) {
+  return KeyNames(root, key, true);
+}
+
+std::vector<std::string> RegistrySubkeyNames(RegistryRoot root,
+                                             const std::string& key) {
+  return KeyNames(root, key, false);
+}
+
+std::string CommandLineProgram(const std::string& commandLine) {
+  bool ok = false;
+  const std::wstring wide = Wide(commandLine, ok);
+  // An empty line would give this program's own name.
+  if (!ok || wide.empty()) return std::string();
+  int count = 0;
+  wchar_t** words = CommandLineToArgvW(wide.c_str(), &count);
+  if (words == nullptr) return std::string();
+  std::string program = count > 0 ? Utf8(words[0]) : std::string();
+  LocalFree(words);
+  return program;
+}
+
+std::string UnquotedPath(const std::string& path) {
+  bool ok = false;
+  std::wstring wide = Wide(path, ok);
+  if (!ok) return std::string();
+  // It only ever shortens the text, in place.
+  wide.push_back(L'\0');
+  PathUnquoteSpacesW(&wide[0]);
+  return Utf8(wide.c_str());
+}
+
+bool IsFullPath(const std::string& path) {
+  bool ok = false;
+  const std::wstring wide = Wide(path, ok);
+  return ok && !wide.empty() && !PathIsRelativeW(wide.c_str());
+}
+
+bool PathExists(const char* path) {
+  bool ok = false;
+  const std::wstring wide = Wide(path, ok);
+  return ok && !wide.empty() &&
+         GetFileAttributesW(wide.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+std::string AssociatedProgram(const char* extension) {
+  bool ok = false;
+  const std::wstring wide = Wide(extension, ok);
+  if (!ok) return std::string();
+  // No "Open with" fallback for an extension that nothing opens; a buffer
+  // too small is an error, not a cut path.
+  const ASSOCF flags = ASSOCF_INIT_IGNOREUNKNOWN | ASSOCF_NOTRUNCATE;
+  DWORD size = 0;
+  HRESULT status = AssocQueryStringW(flags, ASSOCSTR_EXECUTABLE, wide.c_str(),
+                                     nullptr, nullptr, &size);
+  // Asked for the size first; the association may change in between.
+  while ((status == S_FALSE || status == E_POINTER) && size > 0) {
+    std::wstring program(size, L'\0');
+    DWORD got = size;
+    status = AssocQueryStringW(flags, ASSOCSTR_EXECUTABLE, wide.c_str(),
+                               nullptr, &program[0], &got);
+    if (status == S_OK) return Utf8(program.c_str());
+    if (got <= size) break;
     size = got;
   }
   return std::string();

@@ -42,12 +42,37 @@ void CloseProcess(ProcessHandle process);
 enum RegistryRoot {
   RegistryClassesRoot,
   RegistryCurrentUser,
+  // The machine's keys as 64-bit programs see them and as 32-bit ones do;
+  // on 32-bit Windows the two are one.
+  RegistryMachine64,
+  RegistryMachine32,
 };
 // The whole text of a string value under `key` (`valueName` null: the key's
 // default value), as the system reads it; empty when the key or the value is
 // missing or holds no text.
 std::string ReadRegistryText(RegistryRoot root, const std::string& key,
                              const char* valueName);
+// The names of the values under `key`, the default value left out, and of
+// the keys directly under it, each whole, in the registry's order; none when
+// the key is missing.
+std::vector<std::string> RegistryValueNames(RegistryRoot root,
+                                            const std::string& key);
+std::vector<std::string> RegistrySubkeyNames(RegistryRoot root,
+                                             const std::string& key);
+
+// The program that `commandLine` starts, as the system reads a command
+// line's first word; empty for an empty line.
+std::string CommandLineProgram(const std::string& commandLine);
+// `path` without the quotes around it, if it has them.
+std::string UnquotedPath(const std::string& path);
+// Whether `path` starts at a drive's root or a share, so that it names the
+// same file from any folder.
+bool IsFullPath(const std::string& path);
+// Whether anything, a file or a folder, is at `path`.
+bool PathExists(const char* path);
+// The program that the system opens files ending in `extension` (".pdf")
+// with, by its full path; empty when there is none.
+std::string AssociatedProgram(const char* extension);
 
 // Waits `ms`, handling this thread's window messages meanwhile: a DDE
 // instance's windows must not hold up other programs' broadcasts.

@@ -66,7 +66,7 @@ class Bench(unittest.TestCase):
         self.assertEqual(
             sorted(re.split(r",\s*", listed["pdfjump.exe"][2].lower())),
             ["advapi32.dll", "kernel32.dll", "msvcrt.dll", "shell32.dll",
-             "user32.dll"])
+             "shlwapi.dll", "user32.dll"])
 
 
 if __name__ == "__main__":

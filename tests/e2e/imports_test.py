@@ -4,8 +4,8 @@ import sys
 
 import pe
 
-SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "shell32.dll", "msvcrt.dll",
-               "advapi32.dll", "ucrtbase.dll"}
+SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "shell32.dll", "shlwapi.dll",
+               "msvcrt.dll", "advapi32.dll", "ucrtbase.dll"}
 
 
 def main(objdump, *programs):

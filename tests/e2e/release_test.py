@@ -41,7 +41,7 @@ MACHINE = {"win32": 0x14C, "win64": 0x8664}[ARCH]
 BUILT = {"pdfjump.exe": os.environ["PDFJUMP_EXE"],
          "pdfjump-earlier.exe": os.environ["PDFJUMP_EARLIER_EXE"]}
 IMPORTS = ["advapi32.dll", "kernel32.dll", "msvcrt.dll", "shell32.dll",
-           "user32.dll"]
+           "shlwapi.dll", "user32.dll"]
 SUPPORTED_OS = {
     "{e2011457-1546-43c5-a5fe-008deee3d3f0}",  # Vista
     "{35138b9a-5d96-4fbd-8e2d-a2440225f93a}",  # 7

@@ -1,7 +1,10 @@
 #include "fake_win32.h"
 
+#include <string_view>
+
 #include "fake_platform.h"
 #include "platform_win32.h"
+#include "text.h"
 
 namespace fake {
 
@@ -26,6 +29,40 @@ void Executed(const std::string& text, bool unicode) {
   win32.executedServices.push_back(win32.connectedService);
   win32.executedTopics.push_back(win32.connectedTopic);
   win32.executedUnicode.push_back(unicode);
+}
+
+const char* RootName(platform::RegistryRoot root) {
+  switch (root) {
+    case platform::RegistryCurrentUser:
+      return "HKCU\\";
+    case platform::RegistryMachine64:
+      return "HKLM64\\";
+    case platform::RegistryMachine32:
+      return "HKLM32\\";
+    case platform::RegistryClassesRoot:
+      break;
+  }
+  return "HKCR\\";
+}
+
+// An entry of the registry, "ROOT\\key|value", split at the bar.
+struct RegistryEntry {
+  std::string_view key;
+  std::string_view value;
+};
+
+RegistryEntry Split(const std::string& entry) {
+  const std::size_t bar = entry.find('|');
+  const std::string_view text = entry;
+  return {text.substr(0, bar), text.substr(bar + 1)};
+}
+
+// Each name once, in any letter case.
+void AddName(std::vector<std::string>& names, std::string_view name) {
+  for (const std::string& known : names) {
+    if (EqualsAsciiCase(known, name)) return;
+  }
+  names.emplace_back(name);
 }
 
 }  // namespace
@@ -95,12 +132,78 @@ void CloseProcess(ProcessHandle process) {
 
 std::string ReadRegistryText(RegistryRoot root, const std::string& key,
                              const char* valueName) {
-  const std::string name = (root == RegistryCurrentUser ? "HKCU\\" : "HKCR\\") +
-                           key + "|" + (valueName ? valueName : "");
+  const std::string name =
+      fake::RootName(root) + key + "|" + (valueName ? valueName : "");
   fake::Note("ReadRegistryText " + name);
-  const auto found = fake::Instance().win32.registry.find(name);
-  return found == fake::Instance().win32.registry.end() ? std::string()
-                                                        : found->second;
+  for (const auto& entry : fake::Instance().win32.registry) {
+    if (EqualsAsciiCase(entry.first, name)) return entry.second;
+  }
+  return std::string();
+}
+
+std::vector<std::string> RegistryValueNames(RegistryRoot root,
+                                            const std::string& key) {
+  const std::string path = fake::RootName(root) + key;
+  fake::Note("RegistryValueNames " + path);
+  std::vector<std::string> names;
+  for (const auto& entry : fake::Instance().win32.registry) {
+    const fake::RegistryEntry parts = fake::Split(entry.first);
+    if (EqualsAsciiCase(parts.key, path) && !parts.value.empty()) {
+      fake::AddName(names, parts.value);
+    }
+  }
+  return names;
+}
+
+std::vector<std::string> RegistrySubkeyNames(RegistryRoot root,
+                                             const std::string& key) {
+  const std::string path = fake::RootName(root) + key + "\\";
+  fake::Note("RegistrySubkeyNames " + path.substr(0, path.size() - 1));
+  std::vector<std::string> names;
+  for (const auto& entry : fake::Instance().win32.registry) {
+    const std::string_view below = fake::Split(entry.first).key;
+    if (below.size() > path.size() && StartsWithAsciiCase(below, path)) {
+      const std::string_view rest = below.substr(path.size());
+      fake::AddName(names, rest.substr(0, rest.find('\\')));
+    }
+  }
+  return names;
+}
+
+// As the system reads a command line's first word: up to the closing quote
+// after an opening one, else up to the first blank.
+std::string CommandLineProgram(const std::string& commandLine) {
+  if (!commandLine.empty() && commandLine[0] == '"') {
+    return commandLine.substr(1, commandLine.find('"', 1) - 1);
+  }
+  return commandLine.substr(0, commandLine.find_first_of(" \t"));
+}
+
+std::string UnquotedPath(const std::string& path) {
+  if (path.size() >= 2 && path.front() == '"' && path.back() == '"') {
+    return path.substr(1, path.size() - 2);
+  }
+  return path;
+}
+
+// Relative unless it starts with a backslash or a drive.
+bool IsFullPath(const std::string& path) {
+  return !path.empty() &&
+         (path[0] == '\\' || (path.size() > 1 && path[1] == ':'));
+}
+
+bool PathExists(const char* path) {
+  fake::Note(std::string("PathExists ") + path);
+  const fake::Platform& platform = fake::Instance();
+  return platform.win32.folders.count(path) > 0 ||
+         platform.missingFiles.count(path) == 0;
+}
+
+std::string AssociatedProgram(const char* extension) {
+  fake::Note(std::string("AssociatedProgram ") + extension);
+  const auto& programs = fake::Instance().win32.associatedPrograms;
+  const auto found = programs.find(extension);
+  return found == programs.end() ? std::string() : found->second;
 }
 
 bool ToAnsiCodePage(const std::string& utf8, std::string& ansi) {

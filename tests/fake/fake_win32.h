@@ -1,7 +1,8 @@
 // The fake's Windows side: its ANSI code page and the transcript of one DDE
 // exchange, for the Windows tests and the fuzz model. Its platform
-// functions (StartViewer, CloseProcess, ReadRegistryText, ToAnsiCodePage,
-// the DDEML client) are in fake_win32.cpp, its state in win32_state.h.
+// functions (StartViewer, CloseProcess, the registry's reads, the command
+// line's program, the paths, the association, ToAnsiCodePage, the DDEML
+// client) are in fake_win32.cpp, its state in win32_state.h.
 #ifndef PDFJUMP_FAKE_WIN32_H
 #define PDFJUMP_FAKE_WIN32_H
 

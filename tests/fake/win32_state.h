@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -35,9 +36,16 @@ struct Win32State {
   std::string connectedService;  // of the last connect
   std::string connectedTopic;
   std::vector<std::string> executedTopics;
-  // Registry string values by "HKCR\\key|value" or "HKCU\\key|value", the
-  // value's name empty for the key's default value.
+  // Registry string values by "HKCR\\key|value", "HKCU\\key|value",
+  // "HKLM64\\key|value" or "HKLM32\\key|value" (the machine's two views),
+  // the value's name empty for the key's default value. Names are found in
+  // any ASCII letter case, as the registry finds them; a key is there when a
+  // value under it or under a key below it is.
   std::map<std::string, std::string> registry;
+  // What AssociatedProgram gives, by extension.
+  std::map<std::string, std::string> associatedPrograms;
+  // Paths that PathExists finds although IsRegularFile does not: folders.
+  std::set<std::string> folders;
   // A server answers only this long after the latest start.
   std::uint64_t serverUpAfterMs = 0;
   // Texts of the DDE string handles; a handle is its index plus one.
