@@ -25,6 +25,8 @@ std::optional<std::string> AbsolutePath(const char* path);
 std::optional<std::string> EnvironmentValue(const char* name);
 // Whether `path` names a file that is neither a folder nor a device.
 bool IsRegularFile(const char* path);
+// Whether anything, of any kind, is at `path`.
+bool PathExists(const char* path);
 
 // Returns when the process has ended or `timeoutMs` have passed.
 void WaitForProcess(ProcessHandle process, std::uint32_t timeoutMs);

@@ -55,8 +55,6 @@ std::string FindProgram(const char* name);
 ProcessHandle StartViewerWithArguments(const char* const* argv);
 // True when `path` names a file that can be run.
 bool IsExecutableFile(const char* path);
-// True when something, of any kind, is at `path`.
-bool PathExists(const char* path);
 // Whether the local server `name` takes a connection: a socket of that name
 // in the temporary folder ($TMPDIR, else /tmp), as Qt's QLocalServer makes
 // one. The connection is closed at once, with nothing sent.

@@ -54,6 +54,7 @@ class ViewerChoiceTest : public testing::Test {
     posix.missingPrograms.insert("/opt/gone/zathura");
     posix.executables = {"/opt/sioyek/sioyek", "bin/myviewer"};
     posix.otherFiles = {"/etc/passwd", "/opt/sioyek"};
+    fake::State().missingFiles = {"/opt/none/sioyek", "./zathura"};
   }
   static void Entry(const std::string& id, const std::string& name,
                     const std::string& exec) {

@@ -68,8 +68,6 @@ std::string UnquotedPath(const std::string& path);
 // Whether `path` starts at a drive's root or a share, so that it names the
 // same file from any folder.
 bool IsFullPath(const std::string& path);
-// Whether anything, a file or a folder, is at `path`.
-bool PathExists(const char* path);
 // The program that the system opens files ending in `extension` (".pdf")
 // with, by its full path; empty when there is none.
 std::string AssociatedProgram(const char* extension);

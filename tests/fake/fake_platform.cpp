@@ -153,6 +153,15 @@ bool IsRegularFile(const char* path) {
   return fake::Instance().missingFiles.count(path) == 0;
 }
 
+bool PathExists(const char* path) {
+  fake::Note(std::string("PathExists ") + path);
+  const fake::Platform& platform = fake::Instance();
+  return platform.posix.executables.count(path) != 0 ||
+         platform.posix.otherFiles.count(path) != 0 ||
+         platform.win32.folders.count(path) != 0 ||
+         platform.missingFiles.count(path) == 0;
+}
+
 void WaitForProcess(ProcessHandle process, std::uint32_t timeoutMs) {
   fake::Note("WaitForProcess " + std::to_string(process) + " " +
              std::to_string(timeoutMs));

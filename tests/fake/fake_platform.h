@@ -30,7 +30,9 @@ struct Platform {
   std::string workingDirectory = "/home/me/docs/";
   // The environment's variables.
   std::map<std::string, std::string> environment;
-  // Paths that IsRegularFile says are no file; it says so of no other.
+  // Paths that IsRegularFile says are no file, and PathExists that nothing
+  // is at (but for the POSIX programs and files and the Windows folders
+  // listed); they say so of no other.
   std::set<std::string> missingFiles;
   bool absolutePathSucceeds = true;
   // Every platform call in order, one line each.

@@ -453,11 +453,4 @@ bool IsExecutableFile(const char* path) {
   return fake::Instance().posix.executables.count(path) != 0;
 }
 
-bool PathExists(const char* path) {
-  fake::Note(std::string("PathExists ") + path);
-  const fake::PosixPlatform& posix = fake::Instance().posix;
-  return posix.executables.count(path) != 0 ||
-         posix.otherFiles.count(path) != 0;
-}
-
 }  // namespace platform

@@ -192,13 +192,6 @@ bool IsFullPath(const std::string& path) {
          (path[0] == '\\' || (path.size() > 1 && path[1] == ':'));
 }
 
-bool PathExists(const char* path) {
-  fake::Note(std::string("PathExists ") + path);
-  const fake::Platform& platform = fake::Instance();
-  return platform.win32.folders.count(path) > 0 ||
-         platform.missingFiles.count(path) == 0;
-}
-
 std::string AssociatedProgram(const char* extension) {
   fake::Note(std::string("AssociatedProgram ") + extension);
   const auto& programs = fake::Instance().win32.associatedPrograms;
