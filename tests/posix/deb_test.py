@@ -35,8 +35,8 @@ CONTENTS = {
     "/usr/share/doc/pdfjump/copyright",
     "/usr/share/doc/pdfjump/changelog.gz",
 }
-ALL_OPTIONS = {"-d", "-p", "-s", "-e", "-c", "-a", "-h", "--help", "--version",
-               "--viewers"}
+ALL_OPTIONS = {"-d", "-p", "-s", "-e", "-c", "-a", "-g", "-h", "--help",
+               "--version", "--viewers"}
 APT = ["apt-get", "-y", "-q", "-o", "DPkg::Lock::Timeout=600",
        # A machine that leaves manual pages and documents out of what dpkg
        # installs (as Debian's container images do) still gets this one's.
