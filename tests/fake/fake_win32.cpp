@@ -200,7 +200,7 @@ std::uint32_t DdeServerProcess(DdeConversation conversation) {
 bool AllowForeground(std::uint32_t processId) {
   fake::Note("AllowForeground " + std::to_string(processId));
   fake::Win32State& win32 = fake::Instance().win32;
-  win32.allowedForeground.push_back({processId, win32.executed.size()});
+  win32.allowedForeground.push_back({processId, win32.executeAccepted.size()});
   return true;
 }
 

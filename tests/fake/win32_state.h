@@ -50,7 +50,7 @@ struct Win32State {
   // tell.
   std::uint32_t ddeServerProcess = 4242;
   // The processes given the right to take the foreground (0: every one),
-  // each with the number of executes made before it.
+  // each with the number of execute transactions made before it.
   struct Allowance {
     std::uint32_t process;
     std::size_t executesBefore;

@@ -16,6 +16,7 @@ USAGE = ("usage:\t{name} [options] [drive:]<pdfpath>\n"
          "\t-c pdfpath (close the document in Acrobat or Reader, to rebuild "
          "it)\n"
          "\t-a viewer (the viewer to show them in; default $PDFJUMP_VIEWER)\n"
+         "\t-g (keep the keyboard where it is, for the documents after it)\n"
          "\t--viewers, alone: the viewers found here, and what a jump does "
          "in each\n")
 # A path that names no document or has no viewer, on each platform.
