@@ -24,6 +24,11 @@ constexpr unsigned kHandBackPollMs = 50;
 // What a family does, apart from its rows of the viewer table. The
 // functions are null for a family that does not do it.
 struct Family {
+  // ComesForward: Windows lets the process started from here take the
+  // foreground, and a DDE server is given the right to it. StaysBack: with
+  // -g the keyboard is given back to the window that had it, which does not
+  // hold when the start hands the document to a running process of the
+  // viewer's own that this run does not watch.
   ViewerAbilities can;
   // What it is started with for the request, or the refusal; the length
   // limit is BuildViewerParameters' own.
