@@ -24,7 +24,8 @@ done
 command -v npm >/dev/null || missing+=(npm)
 command -v python3 >/dev/null || missing+=(python3)
 # The POSIX end-to-end tests drive Debian's PDF viewers and browsers, and
-# each viewer on a private session bus too; the Linux bench calls zathura
+# each viewer on a private session bus too; the focus tests need a window
+# manager (openbox); the Linux bench calls zathura
 # with gdbus and counts instructions with valgrind; the SyncTeX tests
 # compile with TeX Live. They work without their recommends, which would
 # double what is downloaded, so they come without them.
@@ -32,7 +33,7 @@ command -v python3 >/dev/null || missing+=(python3)
 # with lintian, the manual page with groff and man, the completions in bash,
 # zsh and fish, the winget manifests with a YAML parser.
 viewers=(evince atril okular zathura zathura-pdf-poppler mupdf xpdf qpdfview
-  sioyek xdotool chromium firefox-esr dbus-daemon libglib2.0-bin texlive-latex-base
+  sioyek xdotool openbox chromium firefox-esr dbus-daemon libglib2.0-bin texlive-latex-base
   texlive-binaries dpkg-dev lintian man-db groff-base bash-completion zsh fish
   python3-yaml valgrind)
 missing_viewers=()

@@ -25,6 +25,10 @@ NOT_FOUND_WINDOWS = ("'{}' not found or Adobe Acrobat or Reader not "
 NOT_FOUND_POSIX = "'{}' not found or no PDF viewer installed.\n"
 # A destination asked of a viewer that takes none; the name is the viewer's.
 NO_DESTINATION = "Jump to destination not supported by {}\n"
+# After the commands that a running Acrobat or Reader took: nothing in them
+# brings its window forward.
+ACROBAT_NOT_FORWARD = ("Focus: Acrobat or Reader cannot be brought forward; "
+                       "its window may stay behind\n")
 # A value that the viewer would misread: what, the viewer, the document.
 CANNOT_BE_SENT = "{} cannot be sent to {}: '{}' not opened\n"
 
