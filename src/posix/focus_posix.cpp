@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 
 #include "bus_limits_posix.h"
 #include "text.h"
@@ -47,36 +48,51 @@ int StackPlace(const std::vector<platform::ManagedWindow>& windows,
 
 struct Watch {
   std::uint64_t startMs = 0;
+  FoundWindow found;
+  // The viewer's window as far as it is known by now: only a titled one
+  // before the wait is over.
   platform::DisplayWindow viewer = 0;
   platform::DisplayWindow active = 0;
   std::vector<platform::ManagedWindow> windows;
 };
 
-bool Over(const Watch& watch) {
-  return platform::MonotonicMs() - watch.startMs >= kFocusWaitMs;
+std::uint64_t Elapsed(const Watch& watch) {
+  return platform::MonotonicMs() - watch.startMs;
+}
+
+// The wait for the viewer's window is over; the manager is given
+// kFocusRetryMs more to answer.
+bool Over(const Watch& watch) { return Elapsed(watch) >= kFocusWaitMs; }
+bool Ended(const Watch& watch) {
+  return Elapsed(watch) >= kFocusWaitMs + kFocusRetryMs;
 }
 
 void Look(const FocusBefore& before, const ViewerWindowSign& sign,
           Watch& watch) {
   watch.windows = platform::ManagedWindows(before.display);
-  watch.viewer = FindViewerWindow(watch.windows, sign, before.active);
+  watch.found = FindViewerWindow(watch.windows, sign, before.active);
+  watch.viewer = watch.found.titled || Over(watch) ? watch.found.window : 0;
   watch.active = platform::ActiveWindow(before.display);
+}
+
+// Asks the manager to activate `window`, unless it was asked less than
+// kFocusRetryMs ago.
+void Ask(const FocusBefore& before, platform::DisplayWindow window,
+         std::optional<std::uint64_t>& askedMs) {
+  const std::uint64_t now = platform::MonotonicMs();
+  if (askedMs && now - *askedMs < kFocusRetryMs) return;
+  platform::ActivateWindow(before.display, window);
+  askedMs = now;
 }
 
 FocusOutcome BringForward(const FocusBefore& before,
                           const ViewerWindowSign& sign, Watch& watch) {
-  std::uint64_t askedMs = 0;
-  bool asked = false;
+  std::optional<std::uint64_t> askedMs;
   for (;;) {
     Look(before, sign, watch);
     if (watch.viewer != 0 && watch.active == watch.viewer) return FocusForward;
-    if (Over(watch)) break;
-    if (watch.viewer != 0 &&
-        (!asked || platform::MonotonicMs() - askedMs >= kFocusRetryMs)) {
-      platform::ActivateWindow(before.display, watch.viewer);
-      asked = true;
-      askedMs = platform::MonotonicMs();
-    }
+    if (Ended(watch)) break;
+    if (watch.viewer != 0) Ask(before, watch.viewer, askedMs);
     platform::Pause(kReadyPollMs);
   }
   return watch.viewer != 0 ? FocusNotForward : FocusUnknown;
@@ -88,22 +104,17 @@ FocusOutcome BringForward(const FocusBefore& before,
 FocusOutcome KeepBack(const FocusBefore& before, const ViewerWindowSign& sign,
                       Watch& watch) {
   std::uint64_t heldSinceMs = platform::MonotonicMs();
-  std::uint64_t askedMs = 0;
-  bool asked = false;
+  std::optional<std::uint64_t> askedMs;
   for (;;) {
     Look(before, sign, watch);
     const std::uint64_t now = platform::MonotonicMs();
-    if (watch.active != before.active) {
+    if (watch.active == before.active) {
+      if (watch.viewer != 0 && now - heldSinceMs >= kFocusHoldMs) break;
+    } else {
       heldSinceMs = now;
-      if (!asked || now - askedMs >= kFocusRetryMs) {
-        platform::ActivateWindow(before.display, before.active);
-        asked = true;
-        askedMs = now;
-      }
-    } else if (watch.viewer != 0 && now - heldSinceMs >= kFocusHoldMs) {
-      break;
     }
-    if (Over(watch)) break;
+    if (Ended(watch)) break;
+    if (watch.active != before.active) Ask(before, before.active, askedMs);
     platform::Pause(kReadyPollMs);
   }
   if (watch.active != before.active) return FocusTaken;
@@ -137,18 +148,19 @@ void EndFocus(const FocusBefore& before) {
   if (before.display != 0) platform::CloseDisplay(before.display);
 }
 
-platform::DisplayWindow FindViewerWindow(
+FoundWindow FindViewerWindow(
     const std::vector<platform::ManagedWindow>& windows,
     const ViewerWindowSign& sign, platform::DisplayWindow other) {
   std::map<std::uint32_t, bool> runsViewer;
-  platform::DisplayWindow found = 0;
+  FoundWindow found;
   int best = 0;
   // The higher of two alike wins: the later in the stacking order.
   for (const platform::ManagedWindow& window : windows) {
     const int likeness = Likeness(window, sign, other, runsViewer);
     if (likeness > 0 && likeness >= best) {
       best = likeness;
-      found = window.window;
+      found.window = window.window;
+      found.titled = likeness % 2 == 1;
     }
   }
   return found;

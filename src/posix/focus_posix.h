@@ -15,8 +15,9 @@
 
 namespace posix {
 
-// How long a jump waits, at most, for the viewer's window and for the
-// manager to answer: a window that maps later is left to the manager.
+// How long a jump waits, at most, for the viewer's window: a window that
+// maps later is left to the manager. The manager is given kFocusRetryMs
+// more to answer.
 constexpr std::uint32_t kFocusWaitMs = 500;
 // With -g, how long the window that had the keyboard must keep it before
 // the run goes on: a viewer asks for it a moment after it shows the page.
@@ -60,15 +61,22 @@ enum FocusOutcome {
 // The viewer's window among `windows` (lowest first), as `sign` tells it:
 // one whose process runs a program of the viewer, or that names no process;
 // the document's name in its title counts first, then the higher window.
-// `other` (the window of before) is the viewer's only by its program. 0:
-// none.
-platform::DisplayWindow FindViewerWindow(
+// `other` (the window of before) is the viewer's only by its program.
+struct FoundWindow {
+  platform::DisplayWindow window = 0;  // 0: none
+  // Its title names the document. A window of the viewer's that does not
+  // may show another document while the document's own is still to come.
+  bool titled = false;
+};
+FoundWindow FindViewerWindow(
     const std::vector<platform::ManagedWindow>& windows,
     const ViewerWindowSign& sign, platform::DisplayWindow other);
 
 // After the jump: brings the viewer's window forward, or with `background`
 // hands the keyboard back to the window of before when the viewer took it;
-// waits at most kFocusWaitMs for either.
+// waits at most kFocusWaitMs + kFocusRetryMs for either. A window not
+// titled with the document is taken for the viewer's only when the wait
+// for the window is over.
 FocusOutcome SettleFocus(const FocusBefore& before,
                          const ViewerWindowSign& sign, bool background);
 
