@@ -42,6 +42,10 @@ STEPS = (
 # command (see reuse_test.py): such a jump is made once more, and counted.
 RESENT = []
 TIMES = []  # (manager, viewer, step, seconds the run took)
+# The viewers that show the page from its top: sioyek, whose first window
+# kwin makes as large as the screen, where the page at its top is too short
+# to reach the window's middle.
+FROM_TOP = ("sioyek",)
 
 
 def setUpModule():
@@ -154,33 +158,54 @@ class Display:
             stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
             text=True).stdout
 
-    def page_in(self, document):
-        """The sample page that a visible window titled with `document`
-        shows across its middle, and that window; (None, None) for none."""
+    def pages_in(self, document, from_top=False):
+        """The sample pages that the visible windows titled with `document`
+        show across their middles (mupdf has a window a jump), or
+        `from_top` across the middle of their upper quarters."""
         found = self.xdotool("search", "--onlyvisible", "--name", document)
         if not found:
-            return None, None
+            return set()
         image = screen.grab(self.desk.display)
+        pages = set()
         for window in found.split():
             geometry = self.xdotool("getwindowgeometry", "--shell", window)
             if not geometry:
                 continue
             values = dict(line.split("=", 1) for line in geometry.split())
-            box = tuple(int(values[key]) for key in
-                        ("X", "Y", "WIDTH", "HEIGHT"))
-            page = screen.shown(image, sample_pdf.PAGE_COLOURS, box)
-            if page is not None:
-                return page, window
-        return None, None
+            x, y, width, height = (int(values[key]) for key in
+                                   ("X", "Y", "WIDTH", "HEIGHT"))
+            box = (x, y, width, height // 4 if from_top else height)
+            pages.add(screen.shown(image, sample_pdf.PAGE_COLOURS, box))
+        return pages
 
-    def wait_for_page(self, document, page, timeout):
+    def wait_for_page(self, document, page, timeout, from_top=False):
+        """Whether a window titled with `document` showed `page` within
+        `timeout` seconds."""
         deadline = time.monotonic() + timeout
         while time.monotonic() < deadline:
-            shown, window = self.page_in(document)
-            if shown == page:
-                return window
+            if page in self.pages_in(document) or (
+                    from_top and page in self.pages_in(document, True)):
+                return True
             time.sleep(0.1)
-        return None
+        return False
+
+    def stacking(self):
+        """The managed windows' ids, the lowest first."""
+        listing = subprocess.run(
+            ["xprop", "-root", "_NET_CLIENT_LIST_STACKING"],
+            env=self.desk.env, stdout=subprocess.PIPE,
+            stderr=subprocess.DEVNULL, text=True).stdout
+        return [int(value, 16) for value in
+                listing.partition("#")[2].replace(",", " ").split()]
+
+    def above_editor(self, document):
+        """Whether a window titled with `document` is stacked over the
+        editor's."""
+        order = self.stacking()
+        editor = order.index(int(self.editor_window))
+        found = self.xdotool("search", "--onlyvisible", "--name", document)
+        return any(int(window) in order[editor + 1:]
+                   for window in (found or "").split())
 
     def end_viewers(self):
         """Every process that a run started here, by its id; the manager
@@ -201,18 +226,20 @@ class Display:
 
 
 def viewer_owns(display, viewer, window, pid, title, document):
-    """Whether the active window is the viewer's: its process is one that a
-    run started here and runs the viewer's program; a window that names no
-    process (mupdf, xpdf) by its class and the document in its title."""
+    """Whether the active window is the viewer's: its process runs the
+    viewer's program (Chromium rewrites its environment, so the desktop's
+    token cannot tell its process); a window that names no process (mupdf,
+    xpdf) by its class and the document in its title."""
     if window is None or window == display.editor_window:
         return False
     if pid is None:
         return (document in title and
                 viewer.split("-")[0] in display.window_class(window).lower())
-    program = os.path.basename(os.readlink(f"/proc/{pid}/exe")) \
-        if os.path.exists(f"/proc/{pid}/exe") else ""
-    return pid in display.desk.processes() and \
-        program == BY_NAME[viewer].process
+    try:
+        program = os.path.basename(os.readlink(f"/proc/{pid}/exe"))
+    except OSError:
+        return False
+    return program == BY_NAME[viewer].process
 
 
 def run_viewer(display, viewer):
@@ -236,8 +263,9 @@ def run_viewer(display, viewer):
         TIMES.append((display.manager, viewer, step,
                       time.monotonic() - started))
         wait = 3 if viewer == "xpdf" else 20
-        seen = display.wait_for_page("alpha", page, wait)
-        if seen is None and viewer == "xpdf":
+        from_top = viewer in FROM_TOP
+        seen = display.wait_for_page("alpha", page, wait, from_top)
+        if not seen and viewer == "xpdf":
             RESENT.append((display.manager, viewer, step))
             desk.run(arguments)
             seen = display.wait_for_page("alpha", page, 20)
@@ -245,11 +273,12 @@ def run_viewer(display, viewer):
         time.sleep(0.5)
         window, pid, title = display.active()
         results.append({
-            "step": step, "output": run.output, "seen": seen is not None,
+            "step": step, "output": run.text, "seen": seen,
             "active": (window, pid, title),
             "viewer": viewer_owns(display, viewer, window, pid, title,
                                   "alpha"),
-            "editor": window == display.editor_window})
+            "editor": window == display.editor_window,
+            "above": display.above_editor("alpha")})
     display.end_viewers()
     return results
 
@@ -295,13 +324,19 @@ class FocusTest(unittest.TestCase):
                         self.assertTrue(result["seen"], result)
                         self.assertTrue(result["editor"], result)
 
-    def test_the_run_says_nothing_of_the_keyboard_where_it_did_it(self):
+    def test_the_run_says_what_the_manager_did(self):
+        """No line that a viewer could not be brought forward or kept back
+        where it was; the line that the manager raised it without the
+        keyboard only where its window is over the editor's."""
+        raised = "Focus: the desktop raised"
         for manager, viewers in self.results.items():
             for viewer, steps in viewers.items():
                 for result in steps:
                     with self.subTest(manager=manager, viewer=viewer,
                                       step=result["step"]):
-                        self.assertNotIn("Focus:", result["output"])
+                        self.assertNotIn("cannot be", result["output"])
+                        if raised in result["output"]:
+                            self.assertTrue(result["above"], result)
 
 
 if __name__ == "__main__":
