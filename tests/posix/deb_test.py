@@ -79,7 +79,7 @@ class Package(unittest.TestCase):
         depends = run(["dpkg-deb", "-f", str(package), "Depends"],
                       check=True).stdout
         names = {part.split()[0] for part in depends.split(",")}
-        self.assertLessEqual({"libc6", "libglib2.0-0", "zlib1g"}, names)
+        self.assertLessEqual({"libc6", "libglib2.0-0", "libxcb1", "zlib1g"}, names)
 
     def test_lintian_finds_no_error_and_no_warning(self):
         result = run(["lintian", "--fail-on", "error,warning",
