@@ -11,11 +11,13 @@ side by side, the viewers one after another on each."""
 
 import concurrent.futures
 import os
+import signal
 import subprocess
 import sys
 import time
 import unittest
 
+import procs
 import sample_pdf
 import screen
 from desktop import Desktop, become_subreaper
@@ -43,8 +45,8 @@ STEPS = (
 RESENT = []
 TIMES = []  # (manager, viewer, step, seconds the run took)
 # The viewers that show the page from its top: sioyek, whose first window
-# kwin makes as large as the screen, where the page at its top is too short
-# to reach the window's middle.
+# kwin makes as large as the screen, where its pages are drawn too small to
+# reach the window's middle.
 FROM_TOP = ("sioyek",)
 
 
@@ -161,7 +163,7 @@ class Display:
     def pages_in(self, document, from_top=False):
         """The sample pages that the visible windows titled with `document`
         show across their middles (mupdf has a window a jump), or
-        `from_top` across the middle of their upper quarters."""
+        `from_top` the first down their middle columns."""
         found = self.xdotool("search", "--onlyvisible", "--name", document)
         if not found:
             return set()
@@ -174,8 +176,9 @@ class Display:
             values = dict(line.split("=", 1) for line in geometry.split())
             x, y, width, height = (int(values[key]) for key in
                                    ("X", "Y", "WIDTH", "HEIGHT"))
-            box = (x, y, width, height // 4 if from_top else height)
-            pages.add(screen.shown(image, sample_pdf.PAGE_COLOURS, box))
+            pages.add(top_page(image, (x, y, width, height)) if from_top
+                      else screen.shown(image, sample_pdf.PAGE_COLOURS,
+                                        (x, y, width, height)))
         return pages
 
     def wait_for_page(self, document, page, timeout, from_top=False):
@@ -209,11 +212,39 @@ class Display:
 
     def end_viewers(self):
         """Every process that a run started here, by its id; the manager
-        and the editor stay."""
+        and the editor stay. Chromium rewrites its environment, so its
+        processes are found by the profile of this desktop on their command
+        lines."""
         self.desk.end_processes()
+        root = self.desk.root.encode()
+        # The bus names its socket in the desktop's folder.
+        own = {process.pid for process in
+               (self.desk.bus, self.desk.xvfb, self.wm, self.editor)
+               if process is not None}
+        for sig in (signal.SIGTERM, signal.SIGKILL):
+            pids = [int(entry) for entry in os.listdir("/proc")
+                    if entry.isdigit() and int(entry) not in own and
+                    root in procs.cmdline(entry)]
+            for pid in pids:
+                try:
+                    os.kill(pid, sig)
+                except ProcessLookupError:
+                    pass
+            deadline = time.monotonic() + 2
+            while pids and time.monotonic() < deadline:
+                for pid in pids:
+                    try:
+                        os.waitpid(pid, os.WNOHANG)
+                    except ChildProcessError:
+                        pass
+                pids = [pid for pid in pids
+                        if procs.state(pid) not in (None, "Z")]
+                time.sleep(0.05)
+            if not pids:
+                return
 
     def close(self):
-        self.desk.end_processes()
+        self.end_viewers()
         for process in (self.editor, self.wm):
             if process is not None and process.poll() is None:
                 process.terminate()
@@ -223,6 +254,22 @@ class Display:
                     process.kill()
                     process.wait()
         self.desk.close()
+
+
+def top_page(image, box, run=8):
+    """The first sample page down the middle column of `box`, taken where
+    `run` pixels one under the other are its colour (not a letter's edge);
+    None for none."""
+    x, top, width, height = box
+    column = x + width // 2
+    key, length = None, 0
+    for y in range(max(top, 0), min(top + height, image.height)):
+        found = screen.nearest(image.at(column, y), sample_pdf.PAGE_COLOURS,
+                               tolerance=30)
+        key, length = (found, length + 1) if found == key else (found, 1)
+        if key is not None and length >= run:
+            return key
+    return None
 
 
 def viewer_owns(display, viewer, window, pid, title, document):
