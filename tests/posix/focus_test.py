@@ -44,6 +44,9 @@ STEPS = (
 # command (see reuse_test.py): such a jump is made once more, and counted.
 RESENT = []
 TIMES = []  # (manager, viewer, step, seconds the run took)
+# The activation token each run is given, as a desktop gives a program that
+# it starts: passed on to the viewer by default, not with -g.
+TOKEN = {"XDG_ACTIVATION_TOKEN": "pdfjump-focus-test"}
 # The viewers that show the page from its top: sioyek, whose first window
 # kwin makes as large as the screen, where its pages are drawn too small to
 # reach the window's middle.
@@ -289,6 +292,28 @@ def viewer_owns(display, viewer, window, pid, title, document):
     return program == BY_NAME[viewer].process
 
 
+# Debian's mupdf script runs mupdf-x11 for a page, where the table names the
+# companion that a destination starts.
+PAGE_PROGRAMS = {"mupdf": "mupdf-x11"}
+
+
+def viewer_tokens(display, viewer):
+    """For each process of the viewer's program that a run started here,
+    whether it was given the activation token."""
+    program = PAGE_PROGRAMS.get(viewer, BY_NAME[viewer].process)
+    token = "=".join(next(iter(TOKEN.items()))).encode()
+    tokens = []
+    for pid in display.desk.processes():
+        try:
+            if os.path.basename(os.readlink(f"/proc/{pid}/exe")) != program:
+                continue
+            with open(f"/proc/{pid}/environ", "rb") as environ:
+                tokens.append(token in environ.read().split(b"\0"))
+        except OSError:
+            pass
+    return tokens
+
+
 def run_viewer(display, viewer):
     """Each step of STEPS for `viewer` on `display`: (step, the run's
     output, the page seen or None, the active window after it, whether it
@@ -306,7 +331,7 @@ def run_viewer(display, viewer):
         display.focus_editor()
         arguments = options + ["-p", str(page), "alpha.pdf"]
         started = time.monotonic()
-        run = desk.run(arguments)
+        run = desk.run(arguments, extra_env=TOKEN)
         TIMES.append((display.manager, viewer, step,
                       time.monotonic() - started))
         wait = 3 if viewer == "xpdf" else 20
@@ -314,7 +339,7 @@ def run_viewer(display, viewer):
         seen = display.wait_for_page("alpha", page, wait, from_top)
         if not seen and viewer == "xpdf":
             RESENT.append((display.manager, viewer, step))
-            desk.run(arguments)
+            desk.run(arguments, extra_env=TOKEN)
             seen = display.wait_for_page("alpha", page, 20)
         # What the window manager records once everything has settled.
         time.sleep(0.5)
@@ -325,7 +350,8 @@ def run_viewer(display, viewer):
             "viewer": viewer_owns(display, viewer, window, pid, title,
                                   "alpha"),
             "editor": window == display.editor_window,
-            "above": display.above_editor("alpha")})
+            "above": display.above_editor("alpha"),
+            "tokens": viewer_tokens(display, viewer)})
     display.end_viewers()
     return results
 
@@ -370,6 +396,22 @@ class FocusTest(unittest.TestCase):
                                       step=result["step"]):
                         self.assertTrue(result["seen"], result)
                         self.assertTrue(result["editor"], result)
+
+    def test_the_activation_token_is_passed_on_unless_kept_back(self):
+        """The first jump's viewer has the run's token by default and not
+        with -g (Chromium rewrites its environment, so it is left out)."""
+        for manager, viewers in self.results.items():
+            for viewer, steps in viewers.items():
+                if BY_NAME[viewer].browser:
+                    continue
+                for result in steps:
+                    if not result["step"].startswith("first jump"):
+                        continue
+                    with self.subTest(manager=manager, viewer=viewer,
+                                      step=result["step"]):
+                        self.assertTrue(result["tokens"], result)
+                        self.assertEqual(set(result["tokens"]),
+                                         {"-g" not in result["step"]})
 
     def test_the_run_says_what_the_manager_did(self):
         """No line that a viewer could not be brought forward or kept back
