@@ -11,11 +11,13 @@ side by side, the viewers one after another on each."""
 
 import concurrent.futures
 import os
+import signal
 import subprocess
 import sys
 import time
 import unittest
 
+import procs
 import sample_pdf
 import screen
 from desktop import Desktop, become_subreaper
@@ -42,9 +44,12 @@ STEPS = (
 # command (see reuse_test.py): such a jump is made once more, and counted.
 RESENT = []
 TIMES = []  # (manager, viewer, step, seconds the run took)
+# The activation token each run is given, as a desktop gives a program that
+# it starts: passed on to the viewer by default, not with -g.
+TOKEN = {"XDG_ACTIVATION_TOKEN": "pdfjump-focus-test"}
 # The viewers that show the page from its top: sioyek, whose first window
-# kwin makes as large as the screen, where the page at its top is too short
-# to reach the window's middle.
+# kwin makes as large as the screen, where its pages are drawn too small to
+# reach the window's middle.
 FROM_TOP = ("sioyek",)
 
 
@@ -161,7 +166,7 @@ class Display:
     def pages_in(self, document, from_top=False):
         """The sample pages that the visible windows titled with `document`
         show across their middles (mupdf has a window a jump), or
-        `from_top` across the middle of their upper quarters."""
+        `from_top` the first down their middle columns."""
         found = self.xdotool("search", "--onlyvisible", "--name", document)
         if not found:
             return set()
@@ -174,8 +179,9 @@ class Display:
             values = dict(line.split("=", 1) for line in geometry.split())
             x, y, width, height = (int(values[key]) for key in
                                    ("X", "Y", "WIDTH", "HEIGHT"))
-            box = (x, y, width, height // 4 if from_top else height)
-            pages.add(screen.shown(image, sample_pdf.PAGE_COLOURS, box))
+            pages.add(top_page(image, (x, y, width, height)) if from_top
+                      else screen.shown(image, sample_pdf.PAGE_COLOURS,
+                                        (x, y, width, height)))
         return pages
 
     def wait_for_page(self, document, page, timeout, from_top=False):
@@ -209,11 +215,39 @@ class Display:
 
     def end_viewers(self):
         """Every process that a run started here, by its id; the manager
-        and the editor stay."""
+        and the editor stay. Chromium rewrites its environment, so its
+        processes are found by the profile of this desktop on their command
+        lines."""
         self.desk.end_processes()
+        root = self.desk.root.encode()
+        # The bus names its socket in the desktop's folder.
+        own = {process.pid for process in
+               (self.desk.bus, self.desk.xvfb, self.wm, self.editor)
+               if process is not None}
+        for sig in (signal.SIGTERM, signal.SIGKILL):
+            pids = [int(entry) for entry in os.listdir("/proc")
+                    if entry.isdigit() and int(entry) not in own and
+                    root in procs.cmdline(entry)]
+            for pid in pids:
+                try:
+                    os.kill(pid, sig)
+                except ProcessLookupError:
+                    pass
+            deadline = time.monotonic() + 2
+            while pids and time.monotonic() < deadline:
+                for pid in pids:
+                    try:
+                        os.waitpid(pid, os.WNOHANG)
+                    except ChildProcessError:
+                        pass
+                pids = [pid for pid in pids
+                        if procs.state(pid) not in (None, "Z")]
+                time.sleep(0.05)
+            if not pids:
+                return
 
     def close(self):
-        self.desk.end_processes()
+        self.end_viewers()
         for process in (self.editor, self.wm):
             if process is not None and process.poll() is None:
                 process.terminate()
@@ -223,6 +257,22 @@ class Display:
                     process.kill()
                     process.wait()
         self.desk.close()
+
+
+def top_page(image, box, run=8):
+    """The first sample page down the middle column of `box`, taken where
+    `run` pixels one under the other are its colour (not a letter's edge);
+    None for none."""
+    x, top, width, height = box
+    column = x + width // 2
+    key, length = None, 0
+    for y in range(max(top, 0), min(top + height, image.height)):
+        found = screen.nearest(image.at(column, y), sample_pdf.PAGE_COLOURS,
+                               tolerance=30)
+        key, length = (found, length + 1) if found == key else (found, 1)
+        if key is not None and length >= run:
+            return key
+    return None
 
 
 def viewer_owns(display, viewer, window, pid, title, document):
@@ -242,6 +292,28 @@ def viewer_owns(display, viewer, window, pid, title, document):
     return program == BY_NAME[viewer].process
 
 
+# Debian's mupdf script runs mupdf-x11 for a page, where the table names the
+# companion that a destination starts.
+PAGE_PROGRAMS = {"mupdf": "mupdf-x11"}
+
+
+def viewer_tokens(display, viewer):
+    """For each process of the viewer's program that a run started here,
+    whether it was given the activation token."""
+    program = PAGE_PROGRAMS.get(viewer, BY_NAME[viewer].process)
+    token = "=".join(next(iter(TOKEN.items()))).encode()
+    tokens = []
+    for pid in display.desk.processes():
+        try:
+            if os.path.basename(os.readlink(f"/proc/{pid}/exe")) != program:
+                continue
+            with open(f"/proc/{pid}/environ", "rb") as environ:
+                tokens.append(token in environ.read().split(b"\0"))
+        except OSError:
+            pass
+    return tokens
+
+
 def run_viewer(display, viewer):
     """Each step of STEPS for `viewer` on `display`: (step, the run's
     output, the page seen or None, the active window after it, whether it
@@ -259,7 +331,7 @@ def run_viewer(display, viewer):
         display.focus_editor()
         arguments = options + ["-p", str(page), "alpha.pdf"]
         started = time.monotonic()
-        run = desk.run(arguments)
+        run = desk.run(arguments, extra_env=TOKEN)
         TIMES.append((display.manager, viewer, step,
                       time.monotonic() - started))
         wait = 3 if viewer == "xpdf" else 20
@@ -267,7 +339,7 @@ def run_viewer(display, viewer):
         seen = display.wait_for_page("alpha", page, wait, from_top)
         if not seen and viewer == "xpdf":
             RESENT.append((display.manager, viewer, step))
-            desk.run(arguments)
+            desk.run(arguments, extra_env=TOKEN)
             seen = display.wait_for_page("alpha", page, 20)
         # What the window manager records once everything has settled.
         time.sleep(0.5)
@@ -278,7 +350,8 @@ def run_viewer(display, viewer):
             "viewer": viewer_owns(display, viewer, window, pid, title,
                                   "alpha"),
             "editor": window == display.editor_window,
-            "above": display.above_editor("alpha")})
+            "above": display.above_editor("alpha"),
+            "tokens": viewer_tokens(display, viewer)})
     display.end_viewers()
     return results
 
@@ -323,6 +396,22 @@ class FocusTest(unittest.TestCase):
                                       step=result["step"]):
                         self.assertTrue(result["seen"], result)
                         self.assertTrue(result["editor"], result)
+
+    def test_the_activation_token_is_passed_on_unless_kept_back(self):
+        """The first jump's viewer has the run's token by default and not
+        with -g (Chromium rewrites its environment, so it is left out)."""
+        for manager, viewers in self.results.items():
+            for viewer, steps in viewers.items():
+                if BY_NAME[viewer].browser:
+                    continue
+                for result in steps:
+                    if not result["step"].startswith("first jump"):
+                        continue
+                    with self.subTest(manager=manager, viewer=viewer,
+                                      step=result["step"]):
+                        self.assertTrue(result["tokens"], result)
+                        self.assertEqual(set(result["tokens"]),
+                                         {"-g" not in result["step"]})
 
     def test_the_run_says_what_the_manager_did(self):
         """No line that a viewer could not be brought forward or kept back
