@@ -440,6 +440,10 @@ void CheckRun(const std::vector<std::string>& argv, const Setting& setting,
     if (argument.size() > 1 && argument[1] == 'g') {
       if (!request.background) check.Line("Background: on\n");
       request.background = true;
+      // On Linux, what each viewer is given to stay back (its switch, the
+      // evince family's timestamp, no raise) is the platform's tests': the
+      // model follows the run up to it.
+      if (setting.posix) return;
       continue;
     }
     if (i + 1 >= argc) {
