@@ -35,6 +35,8 @@ int main(int argc, char** argv) {
       stdout);
   fputs("\t-a viewer (the viewer to show them in; default $PDFJUMP_VIEWER)\n",
         stdout);
+  fputs("\t-g (keep the keyboard where it is, for the documents after it)\n",
+        stdout);
   fputs(
       "\t--viewers, alone: the viewers found here, and what a jump does in "
       "each\n",

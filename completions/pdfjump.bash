@@ -9,10 +9,12 @@ _pdfjump() {
   _init_completion -n : || return
 
   # As pdfjump reads them: a word that starts with a hyphen takes the next
-  # one as its value, whatever that holds.
+  # one as its value, whatever that holds; -g takes none.
   local i=1 option=
   while ((i < cword)); do
-    if [[ ${words[i]} == -* ]]; then
+    if [[ ${words[i]} == -g* ]]; then
+      ((i++))
+    elif [[ ${words[i]} == -* ]]; then
       ((i + 1 == cword)) && option=${words[i]}
       ((i += 2))
     else
@@ -44,7 +46,7 @@ _pdfjump() {
   fi
 
   if [[ $cur == -* ]]; then
-    local options="-d -p -s -e -c -a"
+    local options="-d -p -s -e -c -a -g"
     ((cword == 1)) && options+=" -h --help --version --viewers"
     COMPREPLY=($(compgen -W "$options" -- "$cur"))
     return

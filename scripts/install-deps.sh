@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Installs what building and testing need on Debian 12: the host and
-# mingw-w64 compilers, GoogleTest, GIO, 64- and 32-bit Wine (i386 multiarch),
-# Xvfb, ImageMagick for screenshots, clang with libFuzzer, npm for the
-# SumatraPDF peer, and what the packages are made and checked with.
+# mingw-w64 compilers, GoogleTest, GIO, libxcb, 64- and 32-bit Wine (i386
+# multiarch), Xvfb, ImageMagick for screenshots, clang with libFuzzer, npm
+# for the SumatraPDF peer, and what the packages are made and checked with.
 set -euo pipefail
 
-packages=(cmake g++ make pkg-config libgtest-dev libglib2.0-dev
+packages=(cmake g++ make pkg-config libgtest-dev libglib2.0-dev libxcb1-dev
   g++-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64-i686
   binutils-mingw-w64-x86-64 wine wine64 wine32:i386 xvfb x11-utils
   imagemagick clang-format clang libclang-rt-14-dev llvm-14 llvm zlib1g-dev
@@ -26,15 +26,18 @@ command -v python3 >/dev/null || missing+=(python3)
 # The POSIX end-to-end tests drive Debian's PDF viewers and browsers, and
 # each viewer on a private session bus too; the Linux bench calls zathura
 # with gdbus and counts instructions with valgrind; the SyncTeX tests
-# compile with TeX Live. They work without their recommends, which would
-# double what is downloaded, so they come without them.
+# compile with TeX Live; the focus tests run two window managers (openbox,
+# KDE's kwin_x11) with xterm for the editor and read the active window with
+# xdotool. They work without their recommends, which would double what is
+# downloaded (kwin's would bring the whole of Plasma), so they come without
+# them.
 # The packaging tests build the Debian package (dpkg-shlibdeps) and check it
 # with lintian, the manual page with groff and man, the completions in bash,
 # zsh and fish, the winget manifests with a YAML parser.
 viewers=(evince atril okular zathura zathura-pdf-poppler mupdf xpdf qpdfview
-  sioyek xdotool chromium firefox-esr dbus-daemon libglib2.0-bin texlive-latex-base
-  texlive-binaries dpkg-dev lintian man-db groff-base bash-completion zsh fish
-  python3-yaml valgrind)
+  sioyek xdotool openbox kwin-x11 xterm chromium firefox-esr dbus-daemon
+  libglib2.0-bin texlive-latex-base texlive-binaries dpkg-dev lintian man-db
+  groff-base bash-completion zsh fish python3-yaml valgrind)
 missing_viewers=()
 for package in "${viewers[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "ok installed" ||

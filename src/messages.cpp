@@ -51,3 +51,18 @@ std::string KeepsItsEditor(const std::string& viewerName) {
          " was running already and keeps the editor command it started "
          "with\n";
 }
+
+std::string NotBroughtForward(const std::string& viewerName) {
+  return "Focus: " + viewerName +
+         " cannot be brought forward; its window may stay behind\n";
+}
+
+std::string NotKeptBack(const std::string& viewerName) {
+  return "Focus: " + viewerName +
+         " cannot be kept back; it may take the keyboard (-g)\n";
+}
+
+std::string RaisedWithoutFocus(const std::string& viewerName) {
+  return "Focus: the desktop raised " + viewerName +
+         " without the keyboard, which stays where it was (-g)\n";
+}

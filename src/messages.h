@@ -27,5 +27,11 @@ std::string TakesNoEditor(const std::string& viewerName);
 std::string EditorNotCarried(const std::string& viewerName,
                              const std::string& why);
 std::string KeepsItsEditor(const std::string& viewerName);
+// What a jump could not do with the keyboard: bring the viewer forward, or
+// with -g keep it back; or the desktop raised the viewer with -g but left
+// the keyboard where it was.
+std::string NotBroughtForward(const std::string& viewerName);
+std::string NotKeptBack(const std::string& viewerName);
+std::string RaisedWithoutFocus(const std::string& viewerName);
 
 #endif

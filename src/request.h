@@ -71,6 +71,9 @@ struct OpenRequest {
   // Set with the page found, and only when the viewer is put at the line.
   LinePlace linePlace;
   EditorCommand editor;
+  // -g: the window that is active before the jump stays active after it,
+  // instead of the viewer's coming forward.
+  bool background = false;
 };
 
 #endif

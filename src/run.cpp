@@ -388,6 +388,9 @@ void PrintUsage(const char* programName, std::FILE* out) {
       "\t-a viewer (the viewer to show them in; default $PDFJUMP_VIEWER)\n",
       out);
   std::fputs(
+      "\t-g (keep the keyboard where it is, for the documents after it)\n",
+      out);
+  std::fputs(
       "\t--viewers, alone: the viewers found here, and what a jump does in "
       "each\n",
       out);
@@ -429,6 +432,12 @@ int RunPdfJump(int argc, const char* const* argv, const Host& host,
                            host, run.said, out);
       if (step == StepEnds) return Finish(1, out);
       if (step == StepOnFailed) run.status = 1;
+      continue;
+    }
+    // The one option without a value.
+    if (argument[1] == 'g') {
+      if (!run.request.background) std::fputs("Background: on\n", out);
+      run.request.background = true;
       continue;
     }
     if (index + 1 >= argc) {

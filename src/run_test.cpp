@@ -26,6 +26,7 @@ const char kUsage[] =
     "line, %% a %)\n"
     "\t-c pdfpath (close the document in Acrobat or Reader, to rebuild it)\n"
     "\t-a viewer (the viewer to show them in; default $PDFJUMP_VIEWER)\n"
+    "\t-g (keep the keyboard where it is, for the documents after it)\n"
     "\t--viewers, alone: the viewers found here, and what a jump does in "
     "each\n";
 const char kVersion[] = "pdfjump " PDFJUMP_VERSION "\n";
@@ -80,6 +81,7 @@ bool RecordOpen(const std::string& documentPath, const std::string& viewerPath,
   if (!request.editor.words.empty()) {
     opened += " editor '" + request.editor.text + "'";
   }
+  if (request.background) opened += " in the background";
   Recorded().push_back(opened + InChosenViewer(documentPath, viewerPath));
   if (viewerPath != kRefusing) return true;
   std::fprintf(out, "refused: '%s'\n", documentPath.c_str());
@@ -105,7 +107,9 @@ ViewerChoice ChooseByName(const std::string& name) {
 }
 
 std::vector<ListedViewer> ListTwo() {
-  return {{"zathura", GoesToPage | MarksLine | ReusesWindow | TakesEditor,
+  return {{"zathura",
+           GoesToPage | MarksLine | ReusesWindow | TakesEditor | ComesForward |
+               StaysBack,
            "org.pwmt.zathura.desktop", false},
           {"firefox", GoesToPage | GoesToDestination | PlacesLine,
            "/usr/bin/firefox", true}};
@@ -451,6 +455,40 @@ TEST_F(RunLoopTest, ViewerAskedForByOptionOrEnvironment) {
   }
 }
 
+// -g takes no value: it holds for the documents to its right, wherever it
+// stands among the other options, and is said once.
+TEST_F(RunLoopTest, BackgroundTakesNoValue) {
+  const struct {
+    std::vector<std::string> arguments;
+    std::string output;
+    std::vector<std::string> opens;
+  } cases[] = {
+      {{"a.pdf", "-g", "-p", "3", "b.pdf"},
+       "Background: on\nPage: 3\n",
+       {Opened("a.pdf"), Opened("b.pdf", 3, "3") + " in the background"}},
+      {{"-g", "a.pdf", "-g", "b.pdf"},
+       "Background: on\n",
+       {Opened("a.pdf") + " in the background",
+        Opened("b.pdf") + " in the background"}},
+      // By its first letter, as every option; and last, it asks for no
+      // value.
+      {{"-gx", "a.pdf", "-g"},
+       "Background: on\n",
+       {Opened("a.pdf") + " in the background"}},
+      {{"-d", "-g", "a.pdf"}, "Dest: -g\n", {Opened("a.pdf", 0, "", "-g")}},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    SCOPED_TRACE(c.output);
+    std::vector<std::string> arguments = {"pdfjump"};
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+    const fake::RunResult result = fake::Run(kRecordingHost, arguments);
+    EXPECT_EQ(result.output, c.output);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(Recorded(), c.opens);
+  }
+}
+
 // --viewers alone prints the host's list as a table, its columns aligned;
 // beside anything else it is an unknown option.
 TEST_F(RunLoopTest, ViewersAloneListsThemAligned) {
@@ -458,11 +496,11 @@ TEST_F(RunLoopTest, ViewersAloneListsThemAligned) {
       fake::Run(kRecordingHost, {"pdfjump", "--viewers"});
   EXPECT_EQ(result.output,
             "   viewer   page  destination  line                  reused  -e "
-            "  window per call  found as\n"
+            "  window per call  forward  -g   found as\n"
             "   zathura  yes   no           marked by the viewer  yes     yes"
-            "  no               org.pwmt.zathura.desktop\n"
+            "  no               yes      yes  org.pwmt.zathura.desktop\n"
             "*  firefox  yes   yes          at the line           no      no "
-            "  no               /usr/bin/firefox\n"
+            "  no               no       no   /usr/bin/firefox\n"
             "* the system's default for PDF files\n");
   EXPECT_EQ(result.status, 0);
   const fake::RunResult beside =

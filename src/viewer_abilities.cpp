@@ -1,7 +1,8 @@
 #include "viewer_abilities.h"
 
 const std::array<const char*, kJumpFactCount> kJumpFactNames = {
-    "page", "destination", "line", "reused", "-e", "window per call"};
+    "page", "destination",     "line",    "reused",
+    "-e",   "window per call", "forward", "-g"};
 
 namespace {
 
@@ -23,5 +24,7 @@ JumpFacts JumpFactsOf(ViewerAbilities abilities) {
           LineFact(abilities),
           YesOrNo(Can(abilities, ReusesWindow)),
           YesOrNo(Can(abilities, TakesEditor)),
-          YesOrNo(Can(abilities, WindowPerCall))};
+          YesOrNo(Can(abilities, WindowPerCall)),
+          YesOrNo(Can(abilities, ComesForward)),
+          YesOrNo(Can(abilities, StaysBack))};
 }

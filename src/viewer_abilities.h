@@ -22,6 +22,10 @@ enum ViewerAbility : unsigned {
   GoesToPage = 1u << 5,
   // Is shown the -d destination, rather than refusing it.
   GoesToDestination = 1u << 6,
+  // Its window that shows the document is brought forward after a jump.
+  ComesForward = 1u << 7,
+  // With -g, the window active before the jump keeps the keyboard.
+  StaysBack = 1u << 8,
 };
 
 using ViewerAbilities = unsigned;
@@ -33,7 +37,7 @@ constexpr bool Can(ViewerAbilities abilities, ViewerAbility ability) {
 
 // What a jump does in a viewer, as `pdfjump --viewers` and the documents
 // word it: one fact a column, in the order of kJumpFactNames.
-constexpr std::size_t kJumpFactCount = 6;
+constexpr std::size_t kJumpFactCount = 8;
 using JumpFacts = std::array<std::string, kJumpFactCount>;
 extern const std::array<const char*, kJumpFactCount> kJumpFactNames;
 JumpFacts JumpFactsOf(ViewerAbilities abilities);

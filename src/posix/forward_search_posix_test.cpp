@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -124,6 +125,39 @@ TEST_F(ForwardSearchTest, EachViewerIsStartedWithItsOwnSearchOverTheBus) {
     EXPECT_EQ(result.output, Line(true, asked));
     EXPECT_EQ(fake::State().posix.startedArguments,
               std::vector<std::vector<std::string>>{c.started});
+  }
+}
+
+// With -g the search's own start keeps the viewer back by its switch, and
+// is handed no activation token.
+TEST_F(ForwardSearchTest, InTheBackgroundTheSearchKeepsTheViewerBack) {
+  const struct {
+    const char* exec;
+    std::vector<std::string> started;
+  } cases[] = {
+      {"okular %U",
+       {"/usr/bin/okular", "--noraise", "--unique",
+        document_ + "#src:5 ./main.tex"}},
+      {"sioyek %f",
+       {"/usr/bin/sioyek", "--nofocus", "--reuse-window",
+        "--forward-search-file", folder_ + "/./main.tex",
+        "--forward-search-line", "5", document_}},
+      // No switch of its own: the keyboard is handed back on the display.
+      {"zathura %U",
+       {"/usr/bin/zathura", "--synctex-forward",
+        "5:0:" + folder_ + "/./main.tex", document_}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.exec);
+    Arrange("./main.tex", c.exec);
+    const fake::RunResult result = fake::Run(
+        posix::kHost, {"pdfjump", "-g", "-s", "5:main.tex", document_});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.output, "Background: on\n" + Line(true));
+    EXPECT_EQ(fake::State().posix.startedArguments,
+              std::vector<std::vector<std::string>>{c.started});
+    EXPECT_EQ(fake::State().posix.startsWithoutActivation,
+              std::set<std::size_t>{0});
   }
 }
 
@@ -278,6 +312,18 @@ TEST_F(ForwardSearchTest, TheEvinceFamilyGoesThroughItsDaemon) {
     EXPECT_EQ(result.output, Line(true));
     EXPECT_EQ(BusCalls(), c.calls);
   }
+  // With -g the line is sent as of long ago: a window manager that prevents
+  // focus stealing leaves the keyboard where it is.
+  Arrange("./main.tex", "evince %U");
+  fake::State().posix.documentOwners["org.gnome.evince.Daemon " + uri] = ":1.7";
+  fake::State().posix.objectPaths
+      [":1.7 /org/gnome/evince/Evince "
+       "GetWindowList"] = {"/org/gnome/evince/Window/0"};
+  fake::Run(posix::kHost, {"pdfjump", "-g", "-s", "5:main.tex", document_});
+  EXPECT_EQ(BusCalls().back(),
+            "CallBus :1.7 /org/gnome/evince/Window/0 org.gnome.evince.Window "
+            "SyncView ('" +
+                folder_ + "/./main.tex', (5, 0), 1) -> () 500");
 }
 
 TEST_F(ForwardSearchTest, AStartedViewerThatDoesNotSignalIsSentTheLineLate) {

@@ -158,7 +158,7 @@ PosixOpening DirectOpening(const EntryViewer& viewer,
   if (!start.busArguments.empty()) {
     opening.busArgv = opening.argv;
     const ForwardSearch search =
-        PlanForwardSearch(viewer.family, documentPath, request.foundLine);
+        PlanForwardSearch(viewer.family, documentPath, request);
     const std::vector<std::string>& after =
         search.busArguments.empty() ? start.busArguments : search.busArguments;
     opening.busArgv.insert(opening.busArgv.end(), after.begin(), after.end());
@@ -185,6 +185,77 @@ platform::DesktopEntry EntryFor(const std::string& viewerPath) {
   return {std::string(BaseName(viewerPath, "/")), {viewerPath, "%f"}};
 }
 
+// What cannot be done with the keyboard in the opening's viewer, whatever
+// the display says: a viewer that the desktop's entry opens comes forward
+// as the desktop brings it, and nothing here keeps it back.
+std::optional<std::string> FocusLine(const PosixOpening& opening,
+                                     const std::string& name,
+                                     const OpenRequest& request) {
+  const ViewerAbilities can = AbilitiesOf(opening.family);
+  if (request.background && !Can(can, StaysBack)) return NotKeptBack(name);
+  if (!request.background && !Can(can, ComesForward) &&
+      opening.family != ViewerOther) {
+    return NotBroughtForward(name);
+  }
+  return std::nullopt;
+}
+
+// The line for what the display showed after the jump, when the opening's
+// own line has not said it already.
+void PrintFocus(FocusOutcome outcome, const PosixOpening& opening,
+                std::FILE* out) {
+  if (opening.focusLine) {
+    std::fputs(opening.focusLine->c_str(), out);
+    return;
+  }
+  const std::string& name = opening.viewerName;
+  switch (outcome) {
+    case FocusNotForward:
+      std::fputs(NotBroughtForward(name).c_str(), out);
+      return;
+    case FocusTaken:
+      std::fputs(NotKeptBack(name).c_str(), out);
+      return;
+    case FocusRaisedWithoutKeyboard:
+      std::fputs(RaisedWithoutFocus(name).c_str(), out);
+      return;
+    case FocusUnknown:
+    case FocusForward:
+    case FocusKeptBack:
+      return;
+  }
+}
+
+// The opening's start: its argument vectors, plainly or over the bus.
+void StartOpening(const PosixOpening& opening, const std::string& documentPath,
+                  const OpenRequest& request, std::FILE* out) {
+  const bool background = request.background;
+  if (opening.busArgv.empty()) {
+    LaunchViewerWithArguments(opening.argv, StartSettleMs(opening.family),
+                              background);
+    if (!opening.afterReady.empty()) {
+      LaunchViewerWithArguments(opening.afterReady, kLaunchWaitMs, background);
+    }
+    return;
+  }
+  BusStart start = {opening.argv,           opening.busArgv,
+                    opening.ready,          RunningViewerReach(opening.family),
+                    opening.busArgvRunning, opening.afterReady};
+  start.background = background;
+  const BusOutcome outcome =
+      ShowThroughSessionBus(start, documentPath, request);
+  if (outcome == NoSignInTime || outcome == NoSignFromRunning) {
+    std::fputs(NoSignInTimeLine(opening.viewerName, documentPath).c_str(), out);
+  }
+  // Only a viewer that took the command at its start can have kept one;
+  // a start handed to it went without the command, shown or not.
+  const bool byRunning =
+      outcome == ShownByRunning || outcome == NoSignFromRunning;
+  if (byRunning && !request.editor.words.empty() && !opening.editorLine) {
+    std::fputs(KeepsItsEditor(opening.viewerName).c_str(), out);
+  }
+}
+
 bool OpenDocument(const std::string& documentPath, const std::string& desktopId,
                   const OpenRequest& request, std::FILE* out) {
   const PosixOpening opening =
@@ -194,35 +265,19 @@ bool OpenDocument(const std::string& documentPath, const std::string& desktopId,
     return false;
   }
   std::fputs(opening.notice.c_str(), out);
+  // Before anything starts: the window that has the keyboard now.
+  const FocusBefore before = NoteFocus();
   if (!opening.argv.empty()) {
-    if (opening.busArgv.empty()) {
-      LaunchViewerWithArguments(opening.argv, StartSettleMs(opening.family));
-      if (!opening.afterReady.empty()) {
-        LaunchViewerWithArguments(opening.afterReady, kLaunchWaitMs);
-      }
-    } else {
-      const BusOutcome outcome =
-          ShowThroughSessionBus({opening.argv, opening.busArgv, opening.ready,
-                                 RunningViewerReach(opening.family),
-                                 opening.busArgvRunning, opening.afterReady},
-                                documentPath, request);
-      if (outcome == NoSignInTime || outcome == NoSignFromRunning) {
-        std::fputs(NoSignInTimeLine(opening.viewerName, documentPath).c_str(),
-                   out);
-      }
-      // Only a viewer that took the command at its start can have kept one;
-      // a start handed to it went without the command, shown or not.
-      const bool byRunning =
-          outcome == ShownByRunning || outcome == NoSignFromRunning;
-      if (byRunning && !request.editor.words.empty() && !opening.editorLine) {
-        std::fputs(KeepsItsEditor(opening.viewerName).c_str(), out);
-      }
-    }
-    return true;
+    StartOpening(opening, documentPath, request, out);
+  } else {
+    const platform::ProcessHandle process =
+        platform::OpenWithDesktopEntry(desktopId.c_str(), documentPath.c_str());
+    if (process != 0) platform::WaitForProcess(process, kLaunchWaitMs);
   }
-  const platform::ProcessHandle process =
-      platform::OpenWithDesktopEntry(desktopId.c_str(), documentPath.c_str());
-  if (process != 0) platform::WaitForProcess(process, kLaunchWaitMs);
+  const FocusOutcome outcome =
+      SettleFocus(before, opening.window, request.background);
+  EndFocus(before);
+  PrintFocus(outcome, opening, out);
   return true;
 }
 
@@ -293,12 +348,17 @@ PosixOpening PlanOpening(const platform::DesktopEntry& entry,
         "' not opened\n");
   }
   const EntryViewer viewer = ReadEntryCommand(entry.command);
-  if (viewer.family != ViewerOther && !viewer.marker.empty()) {
-    PosixOpening opening = FlatpakOpening(viewer, request, documentPath);
-    if (opening.refusal || !opening.argv.empty()) return opening;
-  } else if (viewer.family != ViewerOther) {
-    PosixOpening opening = DirectOpening(viewer, request, documentPath);
-    if (opening.refusal || !opening.argv.empty()) return opening;
+  if (viewer.family != ViewerOther) {
+    PosixOpening opening = viewer.marker.empty()
+                               ? DirectOpening(viewer, request, documentPath)
+                               : FlatpakOpening(viewer, request, documentPath);
+    if (opening.refusal) return opening;
+    if (!opening.argv.empty()) {
+      opening.window =
+          SignOfViewerWindow(ViewerProgramsOf(viewer.program), documentPath);
+      opening.focusLine = FocusLine(opening, opening.viewerName, request);
+      return opening;
+    }
   }
   // Whatever else the entry runs, the desktop's own launch puts the document
   // where its field code stands, one argument, never the program; a program
@@ -311,6 +371,9 @@ PosixOpening PlanOpening(const platform::DesktopEntry& entry,
   if (request.pageNumber > 0 || !request.destination.empty()) {
     opening.notice = JumpOpensOnly(entryName, documentPath);
   }
+  opening.focusLine = FocusLine(
+      opening, opening.viewerName.empty() ? entryName : opening.viewerName,
+      request);
   return opening;
 }
 

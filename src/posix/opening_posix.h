@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "family_posix.h"
+#include "focus_posix.h"
 #include "host.h"
 #include "platform_posix.h"
 #include "request.h"
@@ -39,6 +40,11 @@ struct PosixOpening {
   std::optional<EditorDecline> editorLine;
   std::vector<std::string> busArgvRunning;
   std::string viewerName;  // as the lines name it
+  // What tells the viewer's window on the display; without programs the
+  // keyboard is left to the desktop.
+  ViewerWindowSign window;
+  // Printed after the jump: what the viewer cannot do with the keyboard.
+  std::optional<std::string> focusLine;
 };
 
 extern const Host kHost;

@@ -639,10 +639,10 @@ TEST_F(PosixRunTest, WaitsOnAStartedViewerOnly) {
       fake::State().calls,
       (std::vector<std::string>{
           "FindAssociatedExecutable a.pdf", "ReadDesktopEntry evince.desktop",
-          "FindProgram evince", "ConnectSessionBus 500",
+          "FindProgram evince", "ConnectDisplay", "ConnectSessionBus 500",
           "StartViewerWithArguments /usr/bin/evince", "WaitForProcess 100 3000",
           "FindAssociatedExecutable c.pdf", "ReadDesktopEntry gimp.desktop",
-          "OpenWithDesktopEntry gimp.desktop c.pdf",
+          "ConnectDisplay", "OpenWithDesktopEntry gimp.desktop c.pdf",
           "WaitForProcess 100 3000"}));
   // No process: nothing started, or an entry that D-Bus starts.
   SetUp();
@@ -654,10 +654,10 @@ TEST_F(PosixRunTest, WaitsOnAStartedViewerOnly) {
       fake::State().calls,
       (std::vector<std::string>{
           "FindAssociatedExecutable a.pdf", "ReadDesktopEntry evince.desktop",
-          "FindProgram evince", "ConnectSessionBus 500",
+          "FindProgram evince", "ConnectDisplay", "ConnectSessionBus 500",
           "StartViewerWithArguments /usr/bin/evince",
           "FindAssociatedExecutable c.pdf", "ReadDesktopEntry gimp.desktop",
-          "OpenWithDesktopEntry gimp.desktop c.pdf"}));
+          "ConnectDisplay", "OpenWithDesktopEntry gimp.desktop c.pdf"}));
 }
 
 // Nothing on Linux keeps a shown document from being written: each entry,

@@ -5,7 +5,8 @@
 // entry that opens the document. Each file implements what it talks to:
 // desktop_posix.cpp GIO's desktop entries, system_posix.cpp the plain POSIX
 // calls, process_linux.cpp Linux's /proc and process descriptors,
-// session_bus_posix.cpp the bus.
+// session_bus_posix.cpp the bus, window_focus_x11.cpp the X display's
+// window manager.
 #ifndef PDFJUMP_PLATFORM_POSIX_H
 #define PDFJUMP_PLATFORM_POSIX_H
 
@@ -52,7 +53,11 @@ std::string FindProgram(const char* name);
 // vector, in a session of its own; 0 when none was started. The handle is
 // the process id. The process is
 // reaped by the wait when it ends within it, and left alone otherwise.
-ProcessHandle StartViewerWithArguments(const char* const* argv);
+// It gets the run's environment, but without `withActivation` none of the
+// tokens that let a desktop bring a window forward (XDG_ACTIVATION_TOKEN,
+// DESKTOP_STARTUP_ID).
+ProcessHandle StartViewerWithArguments(const char* const* argv,
+                                       bool withActivation);
 // True when `path` names a file that can be run.
 bool IsExecutableFile(const char* path);
 // Whether the local server `name` takes a connection: a socket of that name
@@ -65,6 +70,9 @@ bool ProcessHoldsFile(ProcessHandle process, const char* path);
 // The processor time that `process` has used so far, in nanoseconds; none
 // when it cannot be read.
 std::optional<std::uint64_t> ProcessCpuNs(ProcessHandle process);
+// The full path of the program that `process` runs (its link in /proc);
+// empty when it cannot be read.
+std::string ProcessProgram(ProcessHandle process);
 
 // A file named on a viewer's command line as GLib makes it whole, which is
 // how the viewers built on it record their documents: against the current
@@ -134,6 +142,31 @@ void StopWatchingBusSignal(BusConnection bus, BusSignalWatch watch);
 // it is not ours by then. The name is held until the connection closes.
 bool TakeBusName(BusConnection bus, const char* name, std::uint32_t answerMs,
                  std::uint32_t waitMs);
+
+// The top-level windows of the X display that DISPLAY names, as its window
+// manager keeps them (EWMH). Without a server, or a manager there that
+// keeps the active window, there is no connection and nothing is asked.
+using DisplayConnection = std::uintptr_t;  // 0: none
+using DisplayWindow = std::uint32_t;       // 0: none
+
+DisplayConnection ConnectDisplay();
+void CloseDisplay(DisplayConnection display);
+// The window that has the keyboard (_NET_ACTIVE_WINDOW); 0: none.
+DisplayWindow ActiveWindow(DisplayConnection display);
+// A window that the manager manages: its id, the process that says it owns
+// it (_NET_WM_PID; 0 when it says none), its title (_NET_WM_NAME, else
+// WM_NAME).
+struct ManagedWindow {
+  DisplayWindow window = 0;
+  std::uint32_t process = 0;
+  std::string title;
+};
+// In their stacking order, the lowest first (_NET_CLIENT_LIST_STACKING).
+std::vector<ManagedWindow> ManagedWindows(DisplayConnection display);
+// Asks the manager to raise `window` and give it the keyboard, as a pager
+// does on the user's behalf (_NET_ACTIVE_WINDOW, source 2, the server's
+// time now). The manager's answer is its next ActiveWindow.
+void ActivateWindow(DisplayConnection display, DisplayWindow window);
 
 // Waits `ms` milliseconds.
 void Pause(std::uint32_t ms);

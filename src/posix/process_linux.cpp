@@ -1,5 +1,5 @@
-// What Linux has beyond POSIX: a process's open files in /proc, and a wait
-// for its end on a process descriptor.
+// What Linux has beyond POSIX: a process's open files and program in /proc,
+// and a wait for its end on a process descriptor.
 #include <dirent.h>
 #include <poll.h>
 #include <sys/stat.h>
@@ -44,6 +44,16 @@ bool ProcessHoldsFile(ProcessHandle process, const char* path) {
   }
   closedir(descriptors);
   return holds;
+}
+
+std::string ProcessProgram(ProcessHandle process) {
+  const std::string link = "/proc/" + std::to_string(process) + "/exe";
+  char target[4096];
+  const ssize_t length = readlink(link.c_str(), target, sizeof target);
+  if (length <= 0 || static_cast<std::size_t>(length) >= sizeof target) {
+    return std::string();
+  }
+  return std::string(target, static_cast<std::size_t>(length));
 }
 
 void WaitForProcess(ProcessHandle process, std::uint32_t timeoutMs) {

@@ -83,7 +83,8 @@ ReadySign SignForStart(const ReadySign& ready) {
 
 void LaunchAfterReady(const BusStart& start) {
   if (!start.afterReady.empty()) {
-    LaunchViewerWithArguments(start.afterReady, kLaunchWaitMs);
+    LaunchViewerWithArguments(start.afterReady, kLaunchWaitMs,
+                              start.background);
   }
 }
 
@@ -93,7 +94,8 @@ bool StartUntilReady(platform::BusConnection bus,
                      const std::vector<std::string>& argv,
                      const BusStart& start, platform::BusSignalWatch watch) {
   const ReadySign ready = SignForStart(start.ready);
-  const platform::ProcessHandle process = StartWithArguments(argv);
+  const platform::ProcessHandle process =
+      StartWithArguments(argv, start.background);
   const bool shown = process == 0 || WaitUntilReady(bus, process, ready, watch);
   LaunchAfterReady(start);
   return shown;
@@ -162,7 +164,7 @@ BusOutcome ShowThroughSessionBus(const BusStart& start,
       return StartUntilReady(0, start.busArgv, start, 0) ? ShownByStart
                                                          : NoSignInTime;
     }
-    LaunchViewerWithArguments(start.argv, kLaunchWaitMs);
+    LaunchViewerWithArguments(start.argv, kLaunchWaitMs, start.background);
     return ShownByStart;
   }
   const std::optional<platform::CommandLineFile> file =

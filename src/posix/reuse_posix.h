@@ -73,6 +73,8 @@ struct BusStart {
   // Started once the viewer started is ready, while the turn is held: a
   // later run's jump must not be overtaken by it. Empty: none.
   std::vector<std::string> afterReady;
+  // -g: what is started is not handed the run's activation token.
+  bool background = false;
 };
 
 // Who showed the document.

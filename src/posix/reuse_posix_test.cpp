@@ -241,7 +241,8 @@ TEST_F(ReuseTest, ZathuraThatShowsTheDocumentIsSentThePage) {
                   {"CallBus org.pwmt.zathura.PID-77 /org/pwmt/zathura "
                    "org.pwmt.zathura GotoPage (2) -> (b) 500",
                    "CloseSessionBus 9", "FindAssociatedExecutable z.pdf",
-                   "ReadDesktopEntry zathura.desktop", "FindProgram zathura"});
+                   "ReadDesktopEntry zathura.desktop", "FindProgram zathura",
+                   "ConnectDisplay"});
   expected.insert(expected.end(), look.begin(), look.end());
   expected.push_back("CloseSessionBus 9");
   EXPECT_EQ(CallsFrom("ConnectSessionBus"), expected);
@@ -272,6 +273,10 @@ TEST_F(ReuseTest, ARunningViewerThatShowsTheDocumentIsSentTheJump) {
   const std::string qpdfview =
       "CallBus local.qpdfview /MainWindow local.qpdfview.MainWindow "
       "jumpToPageOrOpenInNewTab ('/home/me/docs/q.pdf'";
+  // What brings its window forward after the jump, but not with -g.
+  const std::string raise =
+      "CallBus local.qpdfview /MainWindow local.qpdfview.MainWindow "
+      "raiseAndActivate () -> () 500";
   const std::string evince =
       "CallBus :1.7 /org/gnome/evince/Evince org.gnome.evince.Application "
       "Reload (";
@@ -312,12 +317,17 @@ TEST_F(ReuseTest, ARunningViewerThatShowsTheDocumentIsSentTheJump) {
       {"qpdfview: the page",
        {"-p", "2", "q.pdf"},
        {{"local.qpdfview", Peer()}},
-       {qpdfview + ", 2) -> (b) 500"},
+       {qpdfview + ", 2) -> (b) 500", raise},
        false},
       {"qpdfview: no page",
        {"q.pdf"},
        {{"local.qpdfview", Peer()}},
-       {qpdfview + ") -> (b) 500"},
+       {qpdfview + ") -> (b) 500", raise},
+       false},
+      {"qpdfview -g: left where it is",
+       {"-g", "-p", "2", "q.pdf"},
+       {{"local.qpdfview", Peer()}},
+       {qpdfview + ", 2) -> (b) 500"},
        false},
       // Asked before the turn and in it, then started.
       {"qpdfview that cannot open it",
@@ -330,6 +340,12 @@ TEST_F(ReuseTest, ARunningViewerThatShowsTheDocumentIsSentTheJump) {
        {"-p", "3", "e.pdf"},
        {{"org.gnome.evince.Daemon", Peer()}, {":1.7", Peer()}},
        {evince + "['page-index': <2>], 0) -> () 500"},
+       false},
+      // The oldest timestamp: no request of the user's to bring it forward.
+      {"evince -g: the page, from long ago",
+       {"-g", "-p", "3", "e.pdf"},
+       {{"org.gnome.evince.Daemon", Peer()}, {":1.7", Peer()}},
+       {evince + "['page-index': <2>], 1) -> () 500"},
        false},
       {"evince: the destination",
        {"-d", "Chapter 5", "e.pdf"},

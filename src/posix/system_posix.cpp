@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform_posix.h"
 
@@ -42,7 +43,24 @@ std::optional<std::string> AbsolutePath(const char* path) {
   return absolute + name;
 }
 
-ProcessHandle StartViewerWithArguments(const char* const* argv) {
+namespace {
+
+// The run's environment, without the activation tokens unless `keep`.
+std::vector<char*> ViewerEnvironment(bool keep) {
+  std::vector<char*> environment;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    const bool token = std::strncmp(*entry, "XDG_ACTIVATION_TOKEN=", 21) == 0 ||
+                       std::strncmp(*entry, "DESKTOP_STARTUP_ID=", 19) == 0;
+    if (keep || !token) environment.push_back(*entry);
+  }
+  environment.push_back(nullptr);
+  return environment;
+}
+
+}  // namespace
+
+ProcessHandle StartViewerWithArguments(const char* const* argv,
+                                       bool withActivation) {
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
   // Its own session: the viewer outlives the program and its terminal.
@@ -55,8 +73,10 @@ ProcessHandle StartViewerWithArguments(const char* const* argv) {
   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   pid_t pid = 0;
   // The vector is only read; the prototype lacks the const.
-  const int failed = posix_spawn(&pid, argv[0], &actions, &attributes,
-                                 const_cast<char* const*>(argv), environ);
+  std::vector<char*> environment = ViewerEnvironment(withActivation);
+  const int failed =
+      posix_spawn(&pid, argv[0], &actions, &attributes,
+                  const_cast<char* const*>(argv), environment.data());
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
   return failed ? 0 : static_cast<ProcessHandle>(pid);

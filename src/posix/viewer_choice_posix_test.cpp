@@ -205,19 +205,19 @@ TEST_F(ViewerChoiceTest, TheListAsTheProgramPrintsIt) {
   EXPECT_EQ(
       result.output,
       "   viewer   page  destination  line                  reused  -e   "
-      "window per call  found as\n"
+      "window per call  forward  -g   found as\n"
       "*  evince   yes   yes          marked by the viewer  yes     no   no  "
-      "             org.gnome.Evince.desktop\n"
+      "             yes      yes  org.gnome.Evince.desktop\n"
       "   okular   yes   yes          marked by the viewer  yes     yes  no  "
-      "             okular-env.desktop\n"
+      "             yes      yes  okular-env.desktop\n"
       "   zathura  yes   no           marked by the viewer  yes     yes  no  "
-      "             zathura-pdf.desktop\n"
+      "             yes      yes  zathura-pdf.desktop\n"
       "   mupdf    yes   yes          page only             no      no   yes "
-      "             /usr/bin/mupdf-gl\n"
+      "             yes      yes  /usr/bin/mupdf-gl\n"
       "   papers   yes   yes          page only             no      no   yes "
-      "             org.gnome.Papers.desktop\n"
+      "             yes      yes  org.gnome.Papers.desktop\n"
       "   sioyek   yes   no           marked by the viewer  yes     yes  no  "
-      "             /usr/bin/sioyek\n"
+      "             yes      yes  /usr/bin/sioyek\n"
       "* the system's default for PDF files\n");
   EXPECT_TRUE(fake::State().posix.startedArguments.empty());
   EXPECT_TRUE(fake::State().posix.entryOpens.empty());

@@ -290,11 +290,18 @@ std::optional<std::string> ViewerShowingDocument(platform::BusConnection bus,
   return std::nullopt;
 }
 
+// The timestamp that the family's calls carry: 0, now, brings the window
+// forward as a click would; with -g the oldest, which a manager that
+// prevents focus stealing takes for no request of the user's.
+std::uint32_t EvinceTimestamp(const OpenRequest& request) {
+  return request.background ? 1 : 0;
+}
+
 // The viewer `owner` (a unique name) shows the document: its first window
 // is sent the line.
 bool SyncViewInWindow(platform::BusConnection bus, const Daemon& daemon,
                       const std::string& owner, const std::string& source,
-                      std::int32_t line) {
+                      std::int32_t line, std::uint32_t timestamp) {
   const platform::BusObject application = {
       owner, daemon.application, std::string(daemon.prefix) + ".Application"};
   const std::optional<std::vector<std::string>> windows =
@@ -303,13 +310,13 @@ bool SyncViewInWindow(platform::BusConnection bus, const Daemon& daemon,
   if (!windows || windows->empty()) return false;
   const platform::BusObject window = {owner, windows->front(),
                                       std::string(daemon.prefix) + ".Window"};
-  // Column 0, as `synctex view -i LINE:0:SOURCE`; timestamp 0: now.
+  // Column 0, as `synctex view -i LINE:0:SOURCE`.
   return platform::CallBus(
              bus,
              {window,
               "SyncView",
               {BusText(source), BusTuple({BusInt32(line), BusInt32(0)}),
-               BusUint32(0)},
+               BusUint32(timestamp)},
               "()"},
              kBusAnswerMs)
       .has_value();
@@ -320,7 +327,8 @@ bool SyncViewInWindow(platform::BusConnection bus, const Daemon& daemon,
 bool SyncViewInStarted(platform::BusConnection bus, const Daemon& daemon,
                        const ReadySign& ready,
                        const platform::CommandLineFile& file,
-                       const std::string& source, std::int32_t line) {
+                       const std::string& source, std::int32_t line,
+                       std::uint32_t timestamp) {
   const platform::BusSignalWatch watch = platform::WatchBusSignal(
       bus, ready.object.interface.c_str(), "DocumentLoaded", file.uri);
   if (watch == 0) return false;
@@ -335,7 +343,7 @@ bool SyncViewInStarted(platform::BusConnection bus, const Daemon& daemon,
       platform::Pause(kReadyPollMs);
     }
     platform::Pause(kLayoutSettleMs);
-    synced = SyncViewInWindow(bus, daemon, *owner, source, line);
+    synced = SyncViewInWindow(bus, daemon, *owner, source, line, timestamp);
     break;
   }
   platform::StopWatchingBusSignal(bus, watch);
@@ -358,11 +366,11 @@ bool ReloadAt(platform::BusConnection bus, const Daemon& daemon,
   } else if (!request.destination.empty()) {
     place.emplace_back("named-dest", BusText(request.destination));
   }
-  // Timestamp 0: now.
   return platform::CallBus(bus,
                            {application,
                             "Reload",
-                            {BusVardict(std::move(place)), BusUint32(0)},
+                            {BusVardict(std::move(place)),
+                             BusUint32(EvinceTimestamp(request))},
                             "()"},
                            kBusAnswerMs)
       .has_value();
@@ -374,7 +382,8 @@ bool ReloadAt(platform::BusConnection bus, const Daemon& daemon,
 // does not answer in time.
 bool SyncViewThroughDaemon(platform::BusConnection bus, const ReadySign& ready,
                            const platform::CommandLineFile& file,
-                           const FoundLine& line) {
+                           const OpenRequest& request) {
+  const FoundLine& line = request.foundLine;
   const std::optional<std::string> source =
       AbsoluteSource(file.path, line.input);
   const Daemon* daemon = DaemonOf(ready.object.interface);
@@ -382,8 +391,13 @@ bool SyncViewThroughDaemon(platform::BusConnection bus, const ReadySign& ready,
   // A viewer that shows the document already has it loaded.
   const std::optional<std::string> owner =
       ViewerShowingDocument(bus, *daemon, file.uri);
-  if (owner) return SyncViewInWindow(bus, *daemon, *owner, *source, line.line);
-  return SyncViewInStarted(bus, *daemon, ready, file, *source, line.line);
+  const std::uint32_t timestamp = EvinceTimestamp(request);
+  if (owner) {
+    return SyncViewInWindow(bus, *daemon, *owner, *source, line.line,
+                            timestamp);
+  }
+  return SyncViewInStarted(bus, *daemon, ready, file, *source, line.line,
+                           timestamp);
 }
 
 // The daemon finds the viewer that shows the document: the line goes to its
@@ -392,7 +406,7 @@ bool EvinceReachRunning(platform::BusConnection bus, const ReadySign& ready,
                         const platform::CommandLineFile& file,
                         const OpenRequest& request) {
   if (request.foundLine.line > 0) {
-    return SyncViewThroughDaemon(bus, ready, file, request.foundLine);
+    return SyncViewThroughDaemon(bus, ready, file, request);
   }
   const Daemon* daemon = DaemonOf(ready.object.interface);
   if (daemon == nullptr) return false;
@@ -764,11 +778,18 @@ bool QpdfviewReachRunning(platform::BusConnection bus, const ReadySign& ready,
   std::vector<platform::BusValue> arguments = {BusText(file.path)};
   // From 1; a page past the end is qpdfview's to refuse.
   if (request.pageNumber > 0) arguments.push_back(BusInt32(request.pageNumber));
-  return ReplyFlag(platform::CallBus(bus,
-                                     {window, "jumpToPageOrOpenInNewTab",
-                                      std::move(arguments), "(b)"},
-                                     kBusAnswerMs))
-      .value_or(false);
+  const bool shown =
+      ReplyFlag(platform::CallBus(bus,
+                                  {window, "jumpToPageOrOpenInNewTab",
+                                   std::move(arguments), "(b)"},
+                                  kBusAnswerMs))
+          .value_or(false);
+  // The jump leaves the window where it is; its own call brings it forward.
+  if (shown && !request.background) {
+    platform::CallBus(bus, {window, "raiseAndActivate", {}, "()"},
+                      kBusAnswerMs);
+  }
+  return shown;
 }
 
 // ---- GNOME Papers.
@@ -881,33 +902,49 @@ struct FamilyRow {
   ReachRunningViewer reachRunning;
   // How its start takes the editor command for inverse search.
   EditorArguments (*editor)(const EditorCommand& command);
+  // With -g, the switch of every start that keeps its window back; null
+  // for none.
+  const char* keepsBack;
 };
 
 constexpr ViewerAbilities kGoesToBoth = GoesToPage | GoesToDestination;
+// Every driven family's window is found on an X display and brought
+// forward, or with -g the keyboard handed back (focus_posix.cpp), beside
+// what the viewer itself takes.
+constexpr ViewerAbilities kFocus = ComesForward | StaysBack;
 
 constexpr FamilyRow kFamilies[] = {
-    {ViewerEvince, kGoesToBoth | MarksLine | ReusesWindow, true, EvinceStart,
-     EvinceForwardSearch, DaemonReachable, EvinceReachRunning, nullptr},
-    {ViewerOkular, kGoesToBoth | MarksLine | ReusesWindow | TakesEditor, true,
-     OkularStart, OkularForwardSearch, BusAnswers, OkularReachRunning,
-     OkularEditor},
-    {ViewerZathura, GoesToPage | MarksLine | ReusesWindow | TakesEditor, true,
-     ZathuraStart, ZathuraForwardSearch, BusAnswers, ZathuraReachRunning,
-     ZathuraEditor},
-    {ViewerMuPdf, kGoesToBoth | WindowPerCall, true, MuPdfStart, nullptr,
-     nullptr, nullptr, nullptr},
-    {ViewerXpdf, kGoesToBoth | ReusesWindow, true, XpdfStart, nullptr, nullptr,
+    {ViewerEvince, kGoesToBoth | MarksLine | ReusesWindow | kFocus, true,
+     EvinceStart, EvinceForwardSearch, DaemonReachable, EvinceReachRunning,
      nullptr, nullptr},
-    {ViewerQpdfview, GoesToPage | MarksLine | ReusesWindow, true, QpdfviewStart,
-     QpdfviewForwardSearch, BusAnswers, QpdfviewReachRunning, nullptr},
-    {ViewerPapers, kGoesToBoth | WindowPerCall, true, PapersStart, nullptr,
-     nullptr, nullptr, nullptr},
-    {ViewerSioyek, GoesToPage | MarksLine | ReusesWindow | TakesEditor, true,
-     SioyekStart, SioyekForwardSearch, MarksWhenStarted, nullptr, SioyekEditor},
-    {ViewerBrowser, kGoesToBoth | PlacesLine, false, BrowserStart, nullptr,
-     nullptr, nullptr, nullptr},
+    // --noraise: a start handed to the running one leaves it where it is.
+    {ViewerOkular,
+     kGoesToBoth | MarksLine | ReusesWindow | TakesEditor | kFocus, true,
+     OkularStart, OkularForwardSearch, BusAnswers, OkularReachRunning,
+     OkularEditor, "--noraise"},
+    {ViewerZathura,
+     GoesToPage | MarksLine | ReusesWindow | TakesEditor | kFocus, true,
+     ZathuraStart, ZathuraForwardSearch, BusAnswers, ZathuraReachRunning,
+     ZathuraEditor, nullptr},
+    {ViewerMuPdf, kGoesToBoth | WindowPerCall | kFocus, true, MuPdfStart,
+     nullptr, nullptr, nullptr, nullptr, nullptr},
+    {ViewerXpdf, kGoesToBoth | ReusesWindow | kFocus, true, XpdfStart, nullptr,
+     nullptr, nullptr, nullptr, nullptr},
+    {ViewerQpdfview, GoesToPage | MarksLine | ReusesWindow | kFocus, true,
+     QpdfviewStart, QpdfviewForwardSearch, BusAnswers, QpdfviewReachRunning,
+     nullptr, nullptr},
+    {ViewerPapers, kGoesToBoth | WindowPerCall | kFocus, true, PapersStart,
+     nullptr, nullptr, nullptr, nullptr, nullptr},
+    // --nofocus: the running one that a start hands the document to stays
+    // behind.
+    {ViewerSioyek, GoesToPage | MarksLine | ReusesWindow | TakesEditor | kFocus,
+     true, SioyekStart, SioyekForwardSearch, MarksWhenStarted, nullptr,
+     SioyekEditor, "--nofocus"},
+    {ViewerBrowser, kGoesToBoth | PlacesLine | kFocus, false, BrowserStart,
+     nullptr, nullptr, nullptr, nullptr, nullptr},
+    // Opened as the desktop opens it: the keyboard is the desktop's to give.
     {ViewerOther, kNoAbilities, false, OtherStart, nullptr, nullptr, nullptr,
-     nullptr},
+     nullptr, nullptr},
 };
 
 // A row's abilities and its functions say the same.
@@ -971,6 +1008,16 @@ std::vector<KnownViewer> KnownViewers() {
   return viewers;
 }
 
+std::vector<std::string> ViewerProgramsOf(const std::string& program) {
+  const std::string_view name = BaseName(program, "/");
+  for (const KnownViewer& viewer : KnownViewers()) {
+    for (const std::string& own : viewer.programs) {
+      if (own == name) return viewer.programs;
+    }
+  }
+  return {};
+}
+
 bool FlatpakAppViewer(const std::string& app, ViewerFamily& family,
                       std::string& program) {
   for (const ProgramRow& row : kPrograms) {
@@ -994,15 +1041,32 @@ ViewerArguments BuildViewerArguments(ViewerFamily family,
                      page,
                      !page && !request.destination.empty(),
                      std::to_string(request.pageNumber)};
-  return RowOf(family).start(jump);
+  ViewerArguments start = RowOf(family).start(jump);
+  const char* keepsBack = RowOf(family).keepsBack;
+  if (!request.background || keepsBack == nullptr || start.refusal) {
+    return start;
+  }
+  start.arguments.insert(start.arguments.begin(), keepsBack);
+  if (start.document != kNoDocumentArgument) ++start.document;
+  for (std::vector<std::string>* form :
+       {&start.busArguments, &start.afterReady}) {
+    if (!form->empty()) form->insert(form->begin(), keepsBack);
+  }
+  return start;
 }
 
 ForwardSearch PlanForwardSearch(ViewerFamily family,
                                 const std::string& documentPath,
-                                const FoundLine& line) {
+                                const OpenRequest& request) {
   const FamilyRow& row = RowOf(family);
+  const FoundLine& line = request.foundLine;
   if (line.line <= 0 || row.forwardSearch == nullptr) return ForwardSearch();
-  return row.forwardSearch(documentPath, line);
+  ForwardSearch search = row.forwardSearch(documentPath, line);
+  if (request.background && row.keepsBack != nullptr &&
+      !search.busArguments.empty()) {
+    search.busArguments.insert(search.busArguments.begin(), row.keepsBack);
+  }
+  return search;
 }
 
 bool ForwardSearchReachable(ViewerFamily family, const ReadySign& ready) {

@@ -70,13 +70,17 @@ struct KnownViewer {
 };
 // In the table's order.
 std::vector<KnownViewer> KnownViewers();
+// The base names of the programs of the viewer that `program` (a path or a
+// base name) is; none for a program of no row.
+std::vector<std::string> ViewerProgramsOf(const std::string& program);
 // The table's viewer that a flatpak app runs as its own: its family and
 // program name. False, leaving both, when the app is none of them.
 bool FlatpakAppViewer(const std::string& app, ViewerFamily& family,
                       std::string& program);
 
 // `viewerPath` is the program started, and the place where a companion
-// program is looked for (none without a directory).
+// program is looked for (none without a directory). With -g a family's
+// switch that keeps its window back comes first in every form.
 ViewerArguments BuildViewerArguments(ViewerFamily family,
                                      const OpenRequest& request,
                                      const std::string& documentPath,
@@ -88,11 +92,11 @@ ViewerAbilities AbilitiesOf(ViewerFamily family);
 EditorArguments BuildEditorArguments(ViewerFamily family,
                                      const EditorCommand& command);
 
-// How `family` takes `line` over the bus; `documentPath` as the viewer is
-// given it.
+// How `family` takes the request's found line over the bus;
+// `documentPath` as the viewer is given it.
 ForwardSearch PlanForwardSearch(ViewerFamily family,
                                 const std::string& documentPath,
-                                const FoundLine& line);
+                                const OpenRequest& request);
 // Whether the search planned for `family` (ready by `ready`) can be
 // reached: a session bus answers and, for the evince family, one of its
 // daemons is running or can be started by the bus.

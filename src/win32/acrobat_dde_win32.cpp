@@ -55,13 +55,21 @@ std::string QuoteIn(const char* what, const std::string& documentPath,
                       documentPath, notDone);
 }
 
+// A jump lets the viewer come forward with the document, unless -g keeps
+// the keyboard where it is.
+DdeForeground ForegroundFor(const OpenRequest& request) {
+  return request.background ? DdeKeepsForeground : DdeGivesForeground;
+}
+
 // False when the command found no server.
 bool SendCommand(const std::string& text, const DdeAddress& address,
-                 const StartedViewer& viewer, std::FILE* out) {
+                 const StartedViewer& viewer, DdeForeground foreground,
+                 std::FILE* out) {
   // Never sent in part; the caller has refused such documents already.
   if (CountCharacters(text) > kMaxCommandLength) return false;
   std::fprintf(out, "cmd: %s\n", text.c_str());
-  return SendDdeExecute(text, address, viewer, DdeTextAnsi) != DdeNoServer;
+  return SendDdeExecute(text, address, viewer, DdeTextAnsi, foreground) !=
+         DdeNoServer;
 }
 
 }  // namespace
@@ -102,13 +110,13 @@ void SendRestOfCommands(const std::string& documentPath,
   const char* notShown = " not shown\n";
   if (request.pageNumber > 0) {
     answered = SendCommand(DocGoToText(documentPath, request.pageNumber),
-                           address, none, out) &&
+                           address, none, ForegroundFor(request), out) &&
                answered;
     notShown = " not shown at the page\n";
   } else if (WantsNamedDestination(request)) {
     answered =
         SendCommand(DocGoToNameDestText(documentPath, request.destination),
-                    address, none, out) &&
+                    address, none, ForegroundFor(request), out) &&
         answered;
     notShown = " not shown at the destination\n";
   }
@@ -125,8 +133,8 @@ void SendAcrobatCommands(const std::string& documentPath,
                          const OpenRequest& request, const DdeAddress& address,
                          const StartedViewer& viewer, std::FILE* out) {
   // Only the first connect after the launch waits for the server.
-  const bool answered =
-      SendCommand(DocOpenText(documentPath), address, viewer, out);
+  const bool answered = SendCommand(DocOpenText(documentPath), address, viewer,
+                                    ForegroundFor(request), out);
   SendRestOfCommands(documentPath, request, address, answered, out);
 }
 
@@ -137,8 +145,8 @@ bool SendAcrobatCommandsToRunning(const std::string& documentPath,
   if (CountCharacters(first) > kMaxCommandLength) return false;
   // Echoed only once a server answers, so that a run that starts the viewer
   // after all prints each command once.
-  if (SendDdeExecute(first, address, StartedViewer{}, DdeTextAnsi, out) ==
-      DdeNoServer) {
+  if (SendDdeExecute(first, address, StartedViewer{}, DdeTextAnsi,
+                     ForegroundFor(request), out) == DdeNoServer) {
     return false;
   }
   SendRestOfCommands(documentPath, request, address, true, out);
@@ -167,16 +175,19 @@ void SendAcrobatClose(const std::string& documentPath,
                       std::FILE* out) {
   // Nothing was started here, so no server is on its way up.
   const StartedViewer none;
-  if (!SendCommand(DocOpenText(fullPath), address, none, out)) {
+  // Letting go of a document before a build brings nothing forward.
+  const DdeForeground keeps = DdeKeepsForeground;
+  if (!SendCommand(DocOpenText(fullPath), address, none, keeps, out)) {
     std::fputs(("'" + documentPath + "' is not open in " + viewerName +
                 " (no answer from DDE service '" + address.service + "')\n")
                    .c_str(),
                out);
     return;
   }
-  bool answered = SendCommand(FileOpenText(fullPath), address, none, out);
-  answered =
-      SendCommand(DocCloseText(fullPath), address, none, out) && answered;
+  bool answered =
+      SendCommand(FileOpenText(fullPath), address, none, keeps, out);
+  answered = SendCommand(DocCloseText(fullPath), address, none, keeps, out) &&
+             answered;
   if (answered) return;
   std::fputs(("No answer from DDE service '" + address.service + "': '" +
               documentPath + "' not closed\n")

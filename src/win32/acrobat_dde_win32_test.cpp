@@ -17,13 +17,21 @@ using namespace win32;
 using fake::Request;
 
 // What one exchange with an answering server looks like to the platform.
+// The calls of one answered exchange; the server is given the foreground
+// before the execute unless `givesForeground` is false.
 std::vector<std::string> Exchange(const std::string& service,
-                                  std::size_t textLength) {
+                                  std::size_t textLength,
+                                  bool givesForeground = true) {
   fake::DdeExchange exchange;
   exchange.service = service;
   exchange.data = std::to_string(textLength + 1);
+  exchange.givesForeground = givesForeground;
   return fake::DdeCalls(exchange);
 }
+
+const char kNotForward[] =
+    "Focus: Acrobat or Reader cannot be brought forward; its window may stay "
+    "behind\n";
 
 // The calls of one exchange whose server never answers, with `retries`
 // further connects after the first, each after a look at the viewer and a
@@ -119,9 +127,11 @@ TEST(SendAcrobatCommands, EchoPrecedesItsExchange) {
         "C:\\Adobe\\Reader 11.0\\AcroRd32.exe";
     const fake::RunResult result =
         fake::Run(win32::kHost, {"pdfjump", "-p", "3", "a.pdf"});
+    // A running viewer's commands cannot bring it forward; a start does.
     EXPECT_EQ(
         result.output,
-        "Page: 3\ncmd: [DocOpen(\"a.pdf\")]\ncmd: [DocGoTo(\"a.pdf\",2)]\n");
+        "Page: 3\ncmd: [DocOpen(\"a.pdf\")]\ncmd: [DocGoTo(\"a.pdf\",2)]\n" +
+            std::string(serverUpAfterMs == 0 ? kNotForward : ""));
     EXPECT_EQ(
         fake::State().win32.outputAtDdeExecute,
         (std::vector<std::string>{"Page: 3\ncmd: [DocOpen(\"a.pdf\")]\n",
@@ -136,14 +146,14 @@ TEST(SendDdeExecute, ReleasesWhatItTookWhenNoServerAnswers) {
   fake::Reset();
   fake::State().win32.ddeServerAnswers = false;
   EXPECT_EQ(SendDdeExecute("[DocOpen(\"a.pdf\")]", {"acroview", "control"},
-                           StartedViewer{}, DdeTextAnsi),
+                           StartedViewer{}, DdeTextAnsi, DdeGivesForeground),
             DdeNoServer);
   EXPECT_EQ(fake::State().calls, UnansweredExchange("acroview", 0, false));
 
   fake::Reset();
   fake::State().win32.ddeInitializeSucceeds = false;
   EXPECT_EQ(SendDdeExecute("[DocOpen(\"a.pdf\")]", {"acroview", "control"},
-                           StartedViewer{}, DdeTextAnsi),
+                           StartedViewer{}, DdeTextAnsi, DdeGivesForeground),
             DdeNoServer);
   EXPECT_EQ(fake::State().calls, std::vector<std::string>{"DdeInitialize 0"});
 }
@@ -263,7 +273,7 @@ TEST(SendDdeExecute, LastPauseEndsTheColdStartOnTime) {
   // Launched 14900 ms ago: one shortened pause, then no more.
   const StartedViewer viewer{100, fake::State().nowMs - 14900};
   EXPECT_EQ(SendDdeExecute("[DocOpen(\"a.pdf\")]", {"AcroViewR15", "control"},
-                           viewer, DdeTextAnsi),
+                           viewer, DdeTextAnsi, DdeGivesForeground),
             DdeNoServer);
   fake::DdeExchange expected;
   expected.service = "AcroViewR15";
@@ -385,7 +395,8 @@ TEST(SendAcrobatCommands, RunningViewerIsAskedOnlyOnItsOwnService) {
                   {"pdfjump", "-d", "intro", "a.pdf"});
     EXPECT_EQ(result.output,
               "Dest: intro\ncmd: [DocOpen(\"a.pdf\")]\n"
-              "cmd: [DocGoToNameDest(\"a.pdf\",\"intro\")]\n");
+              "cmd: [DocGoToNameDest(\"a.pdf\",\"intro\")]\n" +
+                  std::string(c.started ? "" : kNotForward));
     EXPECT_EQ(fake::State().win32.launches.size(), c.started ? 1u : 0u);
     EXPECT_EQ(
         fake::State().win32.executed,
@@ -658,8 +669,9 @@ TEST(SendAcrobatClose, EachCommandIsOneWholeExchangeAfterItsEcho) {
   std::string echoes;
   std::vector<std::string> printedBefore;
   for (const std::string& command : commands) {
+    // Letting go of a document brings the viewer nothing forward.
     const std::vector<std::string> exchange =
-        Exchange("acroview", command.size());
+        Exchange("acroview", command.size(), false);
     expected.insert(expected.end(), exchange.begin(), exchange.end());
     echoes += "cmd: " + command + "\n";
     printedBefore.push_back(echoes);

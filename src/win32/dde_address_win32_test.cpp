@@ -138,7 +138,12 @@ TEST(ChooseDdeAddress, RegisteredNameIsWhereTheRunSendsAndWhatItNames) {
         result.output,
         "Page: 4\ncmd: [DocOpen(\"a.pdf\")]\ncmd: [DocGoTo(\"a.pdf\",3)]\n"
         "No answer from DDE service '" +
-            service + "': 'a.pdf' not shown at the page\n");
+            service + "': 'a.pdf' not shown at the page\n" +
+            // The running viewer took it, and its commands cannot bring it
+            // forward.
+            (earlier ? ""
+                     : "Focus: Acrobat or Reader cannot be brought forward; "
+                       "its window may stay behind\n"));
     EXPECT_EQ(fake::State().win32.launches.size(), earlier ? 1u : 0u);
   }
 }

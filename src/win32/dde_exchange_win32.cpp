@@ -25,6 +25,7 @@ bool AwaitServer(const StartedViewer& viewer) {
 DdeExchangeOutcome SendDdeExecute(const std::string& commandText,
                                   const DdeAddress& address,
                                   const StartedViewer& viewer, DdeTextForm form,
+                                  DdeForeground foreground,
                                   std::FILE* echoOnceConnected) {
   const bool unicode = form == DdeTextUnicode;
   std::string ansi;
@@ -61,6 +62,11 @@ DdeExchangeOutcome SendDdeExecute(const std::string& commandText,
               : platform::DdeCreateData(
                     instance, ansi.c_str(),
                     static_cast<std::uint32_t>(ansi.size() + 1));
+  if (data != 0 && foreground == DdeGivesForeground) {
+    // The server's own process, rather than every one (0) unless it cannot
+    // be told: the right is then no one else's until the user's next input.
+    platform::AllowForeground(platform::DdeServerProcess(conversation));
+  }
   const bool accepted =
       data != 0 && platform::DdeExecute(conversation, data, kDdeTimeoutMs);
   platform::DdeDisconnectFrom(conversation);

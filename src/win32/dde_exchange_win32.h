@@ -36,6 +36,10 @@ struct StartedViewer {
 // a Unicode one.
 enum DdeTextForm { DdeTextAnsi, DdeTextUnicode };
 enum DdeExchangeOutcome { DdeNoServer, DdeRefused, DdeAccepted };
+// Whether the server's process is given the right to take the foreground
+// before the execute, so that the viewer may come forward with the document:
+// Windows keeps it from a process that does not have that right.
+enum DdeForeground { DdeKeepsForeground, DdeGivesForeground };
 
 // One conversation for one execute. While no server answers and `viewer`
 // runs, the connect is tried again up to kColdStartMs after its launch.
@@ -44,6 +48,7 @@ enum DdeExchangeOutcome { DdeNoServer, DdeRefused, DdeAccepted };
 DdeExchangeOutcome SendDdeExecute(const std::string& commandText,
                                   const DdeAddress& address,
                                   const StartedViewer& viewer, DdeTextForm form,
+                                  DdeForeground foreground,
                                   std::FILE* echoOnceConnected = nullptr);
 
 }  // namespace win32

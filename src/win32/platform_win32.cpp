@@ -501,4 +501,30 @@ void DdeDisconnectFrom(DdeConversation conversation) {
 
 void DdeUninitializeClient(DdeInstance instance) { DdeUninitialize(instance); }
 
+std::uint32_t DdeServerProcess(DdeConversation conversation) {
+  CONVINFO info;
+  std::memset(&info, 0, sizeof info);
+  info.cb = sizeof info;
+  if (DdeQueryConvInfo(reinterpret_cast<HCONV>(conversation), QID_SYNC,
+                       &info) == 0 ||
+      info.hwndPartner == nullptr) {
+    return 0;
+  }
+  DWORD process = 0;
+  GetWindowThreadProcessId(info.hwndPartner, &process);
+  return process;
+}
+
+bool AllowForeground(std::uint32_t processId) {
+  return AllowSetForegroundWindow(processId == 0 ? ASFW_ANY : processId) != 0;
+}
+
+WindowHandle ForegroundWindow() {
+  return reinterpret_cast<WindowHandle>(GetForegroundWindow());
+}
+
+bool SetForeground(WindowHandle window) {
+  return SetForegroundWindow(reinterpret_cast<HWND>(window)) != 0;
+}
+
 }  // namespace platform

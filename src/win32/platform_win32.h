@@ -103,6 +103,23 @@ bool DdeExecute(DdeConversation conversation, DdeData data,
 void DdeDisconnectFrom(DdeConversation conversation);
 void DdeUninitializeClient(DdeInstance instance);
 
+// The foreground window: the one the keyboard goes to. Windows lets a
+// process take it, or give it away, only while that process is the
+// foreground one, was started by it, or was given the right; and only until
+// the user's next input.
+using WindowHandle = std::uintptr_t;  // 0: none
+
+// The process of the server at the other end of `conversation`, by its
+// window; 0 when the conversation does not tell.
+std::uint32_t DdeServerProcess(DdeConversation conversation);
+// Gives `processId` (0: every process) the right to take the foreground
+// window; false when this process has no right to give.
+bool AllowForeground(std::uint32_t processId);
+// The foreground window now; 0 for none.
+WindowHandle ForegroundWindow();
+// Makes `window` the foreground window; false when the system refused it.
+bool SetForeground(WindowHandle window);
+
 }  // namespace platform
 
 #endif

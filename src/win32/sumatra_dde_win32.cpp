@@ -51,14 +51,16 @@ std::optional<std::string> SumatraCommandText(const std::string& absolutePath,
   if (HasQuote(absolutePath)) return std::nullopt;
   const std::string path = "\"" + absolutePath + "\"";
   // Opened first, as for a page: the viewer may not have it open, and
-  // opening a document it shows only brings that to the front.
-  std::string text = "[Open(" + path + ",0,1,0)]";
+  // opening a document it shows only brings that to the front. Its focus
+  // flag brings the window forward, or with -g leaves it where it is.
+  const std::string focus = request.background ? "0" : "1";
+  std::string text = "[Open(" + path + ",0," + focus + ",0)]";
   if (request.foundLine.line > 0) {
     const std::optional<std::string> source =
         SumatraSourcePath(absolutePath, request.foundLine.input);
     if (!source || HasQuote(*source)) return std::nullopt;
     text += "[ForwardSearch(" + path + ",\"" + *source + "\"," +
-            std::to_string(request.foundLine.line) + ",0,0,1)]";
+            std::to_string(request.foundLine.line) + ",0,0," + focus + ")]";
   } else if (request.pageNumber > 0) {
     text +=
         "[GotoPage(" + path + "," + std::to_string(request.pageNumber) + ")]";
@@ -80,7 +82,9 @@ bool HandOverToSumatra(const std::string& documentPath,
       SumatraCommandText(*absolutePath, request);
   if (!text) return false;
   return SendDdeExecute(*text, DdeAddress{kSumatraService, "control"},
-                        StartedViewer{}, DdeTextUnicode) == DdeAccepted;
+                        StartedViewer{}, DdeTextUnicode,
+                        request.background ? DdeKeepsForeground
+                                           : DdeGivesForeground) == DdeAccepted;
 }
 
 }  // namespace win32

@@ -165,6 +165,38 @@ TEST(SumatraCommandText, TheFoundLineGoesToTheViewersOwnForwardSearch) {
             std::nullopt);
 }
 
+// The focus flag of Open and ForwardSearch brings the window forward, or
+// with -g leaves it where it is; GotoPage and GotoNamedDest have none.
+TEST(SumatraCommandText,
+     TheFocusFlagsAskForTheForegroundUnlessInTheBackground) {
+  const std::string path = "\"C:\\d\\a.pdf\"";
+  const struct {
+    OpenRequest request;
+    std::string forward;
+    std::string background;
+  } cases[] = {
+      {Request(0, ""), "[Open(" + path + ",0,1,0)]",
+       "[Open(" + path + ",0,0,0)]"},
+      {Request(3, ""), "[Open(" + path + ",0,1,0)][GotoPage(" + path + ",3)]",
+       "[Open(" + path + ",0,0,0)][GotoPage(" + path + ",3)]"},
+      {Request(0, "intro"),
+       "[Open(" + path + ",0,1,0)][GotoNamedDest(" + path + ",\"intro\")]",
+       "[Open(" + path + ",0,0,0)][GotoNamedDest(" + path + ",\"intro\")]"},
+      {Found(3, 12, "main.tex"),
+       "[Open(" + path + ",0,1,0)][ForwardSearch(" + path +
+           ",\"C:\\d\\main.tex\",12,0,0,1)]",
+       "[Open(" + path + ",0,0,0)][ForwardSearch(" + path +
+           ",\"C:\\d\\main.tex\",12,0,0,0)]"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.forward);
+    OpenRequest background = c.request;
+    background.background = true;
+    EXPECT_EQ(SumatraCommandText("C:\\d\\a.pdf", c.request), c.forward);
+    EXPECT_EQ(SumatraCommandText("C:\\d\\a.pdf", background), c.background);
+  }
+}
+
 TEST(SumatraCommandText, AForwardSearchIsNeverLongerThan519Characters) {
   // Open and ForwardSearch: the path twice, the source, the line and 45
   // characters besides.
@@ -358,6 +390,121 @@ TEST(HandOverToSumatra, EachDocumentOfARunIsAskedForItself) {
     if (call.rfind("DdeInitializeUnicode", 0) == 0) ++asked;
   }
   EXPECT_EQ(asked, 3u);
+}
+
+// Where the keyboard goes, through the whole run: a running viewer is given
+// the right to the foreground before the execute and asked for it by the
+// focus flag; with -g neither, and a viewer that a start brings forward
+// gives the keyboard back to the window that had it.
+TEST(HandOverToSumatra, TheViewerComesForwardOrTheKeyboardStaysWhereItWas) {
+  const std::string forward =
+      "[Open(\"C:\\work\\a.pdf\",0,1,0)][GotoPage(\"C:\\work\\a.pdf\",3)]";
+  const std::string background =
+      "[Open(\"C:\\work\\a.pdf\",0,0,0)][GotoPage(\"C:\\work\\a.pdf\",3)]";
+  const std::vector<std::string> start =
+      Launch("-reuse-instance -page 3 \"a.pdf\"");
+  fake::DdeExchange kept;
+  kept.service = "SUMATRA";
+  kept.unicode = true;
+  kept.data = background;
+  kept.givesForeground = false;
+  std::vector<std::string> keptCalls = fake::DdeCalls(kept);
+  keptCalls.insert(keptCalls.begin(), "AbsolutePath a.pdf");
+  const std::vector<std::string> before = {"ForegroundWindow"};
+  const std::string kBack = "SetForeground " + std::to_string(0x500);
+  const struct {
+    const char* what;
+    bool background;
+    bool running;
+    std::uint32_t serverProcess;  // 0: the conversation does not tell
+    bool setForegroundSucceeds;
+    std::vector<std::string> calls;  // after the lookup
+    std::string output;              // after "Page: 3"
+  } cases[] = {
+      {"running", false, true, 4242, true, Handover(forward), ""},
+      // Without the server's process, every process may take it.
+      {"running, its process unknown", false, true, 0, true,
+       [&] {
+         fake::DdeExchange any;
+         any.service = "SUMATRA";
+         any.unicode = true;
+         any.data = forward;
+         any.serverProcess = 0;
+         std::vector<std::string> calls = fake::DdeCalls(any);
+         calls.insert(calls.begin(), "AbsolutePath a.pdf");
+         return calls;
+       }(),
+       ""},
+      // A start takes the foreground as Windows lets it; nothing is asked.
+      {"started", false, false, 4242, true,
+       [&] {
+         std::vector<std::string> calls = Handover("");
+         calls.insert(calls.end(), start.begin(), start.end());
+         return calls;
+       }(),
+       ""},
+      // -g: the running viewer is left where it is, and keeps the keyboard
+      // where it was without being given it back.
+      {"running, -g", true, true, 4242, true,
+       [&] {
+         std::vector<std::string> calls = before;
+         calls.insert(calls.end(), keptCalls.begin(), keptCalls.end());
+         calls.push_back("ForegroundWindow");
+         return calls;
+       }(),
+       ""},
+      // -g: a started viewer took it and is made to give it back.
+      {"started, -g", true, false, 4242, true,
+       [&] {
+         std::vector<std::string> calls = before;
+         std::vector<std::string> handover = Handover("");
+         calls.insert(calls.end(), handover.begin(), handover.end());
+         calls.insert(calls.end(), start.begin(), start.end());
+         calls.insert(calls.end(),
+                      {"ForegroundWindow", kBack, "ForegroundWindow"});
+         return calls;
+       }(),
+       ""},
+      // The user typed meanwhile: Windows refuses, and the run says so.
+      {"started, -g, refused", true, false, 4242, false,
+       [&] {
+         std::vector<std::string> calls = before;
+         std::vector<std::string> handover = Handover("");
+         calls.insert(calls.end(), handover.begin(), handover.end());
+         calls.insert(calls.end(), start.begin(), start.end());
+         calls.insert(calls.end(), {"ForegroundWindow", kBack});
+         return calls;
+       }(),
+       "Focus: SumatraPDF cannot be kept back; it may take the keyboard "
+       "(-g)\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Arrange();
+    fake::State().associations["a.pdf"] = kSumatra;
+    fake::State().win32.ddeServerAnswers = c.running;
+    fake::State().win32.ddeServerProcess = c.serverProcess;
+    fake::State().win32.setForegroundSucceeds = c.setForegroundSucceeds;
+    std::vector<std::string> arguments = {"pdfjump", "-p", "3", "a.pdf"};
+    if (c.background) arguments.insert(arguments.begin() + 1, "-g");
+    const fake::RunResult result = fake::Run(win32::kHost, arguments);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.output,
+              std::string(c.background ? "Background: on\n" : "") +
+                  "Page: 3\n" + c.output);
+    std::vector<std::string> expected = {"FindAssociatedExecutable a.pdf"};
+    expected.insert(expected.end(), c.calls.begin(), c.calls.end());
+    EXPECT_EQ(fake::State().calls, expected);
+    // The right is given before the text is executed, and only without -g.
+    const std::vector<fake::Win32State::Allowance>& allowed =
+        fake::State().win32.allowedForeground;
+    ASSERT_EQ(allowed.size(), c.running && !c.background ? 1u : 0u);
+    if (!allowed.empty()) {
+      EXPECT_EQ(allowed[0].process, c.serverProcess);
+      EXPECT_EQ(allowed[0].executesBefore, 0u);
+      EXPECT_EQ(fake::State().win32.executed.size(), 1u);
+    }
+  }
 }
 
 // -s through the whole run, with a SyncTeX file beside the document that

@@ -446,11 +446,13 @@ void ExpectListed(const std::vector<ListedRow>& rows) {
   }
 }
 
-const ViewerAbilities kSumatraCan =
-    GoesToPage | GoesToDestination | MarksLine | ReusesWindow | TakesEditor;
-const ViewerAbilities kBrowserCan = GoesToPage | GoesToDestination | PlacesLine;
+const ViewerAbilities kSumatraCan = GoesToPage | GoesToDestination | MarksLine |
+                                    ReusesWindow | TakesEditor | ComesForward |
+                                    StaysBack;
+const ViewerAbilities kBrowserCan =
+    GoesToPage | GoesToDestination | PlacesLine | ComesForward;
 const ViewerAbilities kAcrobatCan =
-    GoesToPage | GoesToDestination | ReusesWindow;
+    GoesToPage | GoesToDestination | ReusesWindow | StaysBack;
 
 // Every known viewer's install path under `roots`, but those `kept`.
 std::vector<std::string> InstallPathsBut(const std::vector<std::string>& roots,

@@ -17,9 +17,18 @@ namespace win32 {
 
 namespace {
 
+// How long the window given the keyboard back may take to be active.
+constexpr unsigned kHandBackMs = 500;
+constexpr unsigned kHandBackPollMs = 50;
+
 // What a family does, apart from its rows of the viewer table. The
 // functions are null for a family that does not do it.
 struct Family {
+  // ComesForward: Windows lets the process started from here take the
+  // foreground, and a DDE server is given the right to it. StaysBack: with
+  // -g the keyboard is given back to the window that had it, which does not
+  // hold when the start hands the document to a running process of the
+  // viewer's own that this run does not watch.
   ViewerAbilities can;
   // What it is started with for the request, or the refusal; the length
   // limit is BuildViewerParameters' own.
@@ -78,6 +87,11 @@ void OpenInAcrobat(const Opening& opening, std::FILE* out) {
   if (!own.service.empty() &&
       SendAcrobatCommandsToRunning(opening.documentPath, opening.request, own,
                                    out)) {
+    // Its commands have no way to bring its window forward; a start does,
+    // as Windows lets the process started from here take the foreground.
+    if (!opening.request.background) {
+      std::fputs(NotBroughtForward(opening.viewer.name).c_str(), out);
+    }
     return;
   }
   // Kept open until the commands are through: while it runs, its server may
@@ -93,12 +107,13 @@ void OpenInAcrobat(const Opening& opening, std::FILE* out) {
 
 // The table's Acrobat rows are Reader releases, each with the service that
 // only it registers.
-constexpr Family kAcrobat = {GoesToPage | GoesToDestination | ReusesWindow,
-                             AcrobatParameters,
-                             OpenInAcrobat,
-                             nullptr,
-                             true,
-                             nullptr};
+constexpr Family kAcrobat = {
+    GoesToPage | GoesToDestination | ReusesWindow | StaysBack,
+    AcrobatParameters,
+    OpenInAcrobat,
+    nullptr,
+    true,
+    nullptr};
 
 // SumatraPDF: a running one takes the document by DDE; otherwise it is
 // started with the page, the destination or its own forward search of the
@@ -205,13 +220,14 @@ bool SumatraMarksFoundLine(const std::string& documentPath,
          !BuildViewerParameters(ViewerSumatra, request, documentPath).refusal;
 }
 
-constexpr Family kSumatra = {
-    GoesToPage | GoesToDestination | MarksLine | ReusesWindow | TakesEditor,
-    SumatraParameters,
-    OpenInSumatra,
-    SumatraMarksFoundLine,
-    false,
-    SumatraEditor};
+constexpr Family kSumatra = {GoesToPage | GoesToDestination | MarksLine |
+                                 ReusesWindow | TakesEditor | ComesForward |
+                                 StaysBack,
+                             SumatraParameters,
+                             OpenInSumatra,
+                             SumatraMarksFoundLine,
+                             false,
+                             SumatraEditor};
 
 // Foxit Reader: the document, then the page; no destination.
 
@@ -226,8 +242,12 @@ ViewerParameters FoxitParameters(const OpenRequest& request,
   return Parameters(text);
 }
 
-constexpr Family kFoxit = {GoesToPage, FoxitParameters, Launch,
-                           nullptr,    false,           nullptr};
+constexpr Family kFoxit = {GoesToPage | ComesForward,
+                           FoxitParameters,
+                           Launch,
+                           nullptr,
+                           false,
+                           nullptr};
 
 // PDF-XChange Viewer and Editor: the page as an open action before the
 // document; no destination.
@@ -243,8 +263,12 @@ ViewerParameters XChangeParameters(const OpenRequest& request,
   return Parameters(text + QuotedPath(documentPath));
 }
 
-constexpr Family kXChange = {
-    GoesToPage, XChangeParameters, Launch, nullptr, false, nullptr};
+constexpr Family kXChange = {GoesToPage | ComesForward,
+                             XChangeParameters,
+                             Launch,
+                             nullptr,
+                             false,
+                             nullptr};
 
 // sioyek: the switches of its Linux build. A second sioyek hands its
 // arguments to the running one, and --reuse-window keeps to its window.
@@ -294,12 +318,13 @@ bool SioyekMarksFoundLine(const std::string& documentPath,
          !BuildViewerParameters(ViewerSioyek, request, documentPath).refusal;
 }
 
-constexpr Family kSioyek = {GoesToPage | MarksLine | ReusesWindow | TakesEditor,
-                            SioyekParameters,
-                            OpenInSioyek,
-                            SioyekMarksFoundLine,
-                            false,
-                            SioyekEditor};
+constexpr Family kSioyek = {
+    GoesToPage | MarksLine | ReusesWindow | TakesEditor | ComesForward,
+    SioyekParameters,
+    OpenInSioyek,
+    SioyekMarksFoundLine,
+    false,
+    SioyekEditor};
 
 // The browsers: the document's file: URL, with the page or destination as
 // its fragment.
@@ -315,12 +340,13 @@ ViewerParameters BrowserParameters(const OpenRequest& request,
   return Parameters(QuoteArgument(*url));
 }
 
-constexpr Family kBrowser = {GoesToPage | GoesToDestination | PlacesLine,
-                             BrowserParameters,
-                             Launch,
-                             nullptr,
-                             false,
-                             nullptr};
+constexpr Family kBrowser = {
+    GoesToPage | GoesToDestination | PlacesLine | ComesForward,
+    BrowserParameters,
+    Launch,
+    nullptr,
+    false,
+    nullptr};
 
 // Firefox shows PDF files in PDF.js, which measures from the page's bottom;
 // the others in Chromium's viewer, which needs nothing more.
@@ -488,6 +514,16 @@ bool RowMatches(const ViewerRow& row, const std::string& viewerPath) {
          Contains(viewerPath, row.otherSpelling);
 }
 
+// Whether `window` is the foreground window within kHandBackMs: the
+// window's own thread activates it, which may take a moment.
+bool ForegroundReturns(platform::WindowHandle window) {
+  for (unsigned waited = 0;; waited += kHandBackPollMs) {
+    if (platform::ForegroundWindow() == window) return true;
+    if (waited >= kHandBackMs) return false;
+    platform::Pause(kHandBackPollMs);
+  }
+}
+
 }  // namespace
 
 std::vector<TableRowNames> TableRows() {
@@ -542,7 +578,24 @@ ViewerAbilities AbilitiesOf(ViewerFamily family) {
 }
 
 void OpenInViewer(const Opening& opening, std::FILE* out) {
-  FamilyOf(opening.viewer.family).open(opening, out);
+  const Family& family = FamilyOf(opening.viewer.family);
+  if (!opening.request.background) {
+    family.open(opening, out);
+    return;
+  }
+  // -g: the window that has the keyboard before the jump has it after, given
+  // back if the viewer took it, as a viewer started from here may.
+  const platform::WindowHandle before = platform::ForegroundWindow();
+  family.open(opening, out);
+  // Windows refuses it once the user's input has taken the right away.
+  const bool keptBack =
+      before == 0 || platform::ForegroundWindow() == before ||
+      (platform::SetForeground(before) && ForegroundReturns(before));
+  // A family whose start hands the document to a process of its own may
+  // still take the keyboard after that.
+  if (!keptBack || !Can(family.can, StaysBack)) {
+    std::fputs(NotKeptBack(opening.viewer.name).c_str(), out);
+  }
 }
 
 bool MarksFoundLineItself(ViewerFamily family, const std::string& documentPath,

@@ -735,3 +735,80 @@ TEST(InverseSearch, WhatEachWindowsViewerDoesWithTheCommand) {
 }  // namespace inverse_search
 
 }  // namespace
+
+namespace {
+
+// What each family does with the keyboard: the right to the foreground given
+// to a running Acrobat before each of its commands but not with -g, the
+// keyboard given back after a start with -g, and the lines where a viewer
+// cannot come forward or be kept back.
+TEST(Focus, EachFamilyComesForwardOrSaysWhyNot) {
+  const char kForward[] =
+      "Focus: Acrobat or Reader cannot be brought forward; its window may "
+      "stay behind\n";
+  const struct {
+    const char* viewer;
+    bool running;  // a DDE server answers
+    bool background;
+    std::size_t allowed;  // the rights to the foreground given
+    bool givenBack;       // SetForeground to the window from before
+    std::string line;     // the last line, empty: none about focus
+  } cases[] = {
+      {"C:\\Adobe\\Reader 11.0\\AcroRd32.exe", true, false, 2, false, kForward},
+      {"C:\\Adobe\\Reader 11.0\\AcroRd32.exe", true, true, 0, false, ""},
+      // Started, it takes the foreground and is sent the right too.
+      {"C:\\Adobe\\Reader 11.0\\AcroRd32.exe", false, false, 0, false, ""},
+      {"C:\\Adobe\\Reader 11.0\\AcroRd32.exe", false, true, 0, true, ""},
+      {"C:\\Foxit\\FoxitReader.exe", false, false, 0, false, ""},
+      // Its start may hand the document to a running one, which this run
+      // does not watch: given back, and said all the same.
+      {"C:\\Foxit\\FoxitReader.exe", false, true, 0, true,
+       "Focus: Foxit Reader cannot be kept back; it may take the keyboard "
+       "(-g)\n"},
+      {"C:\\Tracker\\PDFXEdit.exe", false, true, 0, true,
+       "Focus: PDF-XChange Editor cannot be kept back; it may take the "
+       "keyboard (-g)\n"},
+      {"C:\\sioyek\\sioyek.exe", false, true, 0, true,
+       "Focus: sioyek cannot be kept back; it may take the keyboard (-g)\n"},
+      {"C:\\Chrome\\chrome.exe", false, false, 0, false, ""},
+      {"C:\\Chrome\\chrome.exe", false, true, 0, true,
+       "Focus: Google Chrome cannot be kept back; it may take the keyboard "
+       "(-g)\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.viewer) + (c.running ? " running" : "") +
+                 (c.background ? " -g" : ""));
+    fake::Reset();
+    fake::State().workingDirectory = "C:\\docs\\";
+    fake::State().associations["a.pdf"] = c.viewer;
+    // Acrobat's own service answers a running one; a started one's server
+    // comes up with it.
+    fake::State().win32.serverUpAfterMs = c.running ? 0 : 2000;
+    std::vector<std::string> arguments = {"pdfjump", "-p", "2", "a.pdf"};
+    if (c.background) arguments.insert(arguments.begin() + 1, "-g");
+    const fake::RunResult result = fake::Run(kHost, arguments);
+    EXPECT_EQ(result.status, 0);
+    const std::size_t last =
+        result.output.rfind('\n', result.output.size() - 2);
+    const std::string lastLine = result.output.substr(last + 1);
+    EXPECT_EQ(lastLine.rfind("Focus:", 0) == 0 ? lastLine : "", c.line);
+    EXPECT_EQ(fake::State().win32.launches.empty(), c.running);
+    const std::size_t allowed = fake::State().win32.allowedForeground.size();
+    // A started Acrobat is sent its commands with the right too.
+    const bool startedAcrobat =
+        !c.running && !c.background && c.viewer[3] == 'A';  // C:\Adobe
+    EXPECT_EQ(allowed, startedAcrobat ? 2u : c.allowed);
+    for (std::size_t i = 0; i < allowed; ++i) {
+      EXPECT_EQ(fake::State().win32.allowedForeground[i].process, 4242u);
+      EXPECT_EQ(fake::State().win32.allowedForeground[i].executesBefore, i);
+    }
+    EXPECT_EQ(fake::State().win32.foregroundSet,
+              c.givenBack ? std::vector<std::uintptr_t>{0x500}
+                          : std::vector<std::uintptr_t>{});
+    EXPECT_EQ(fake::State().win32.foregroundWindow, c.background ? 0x500u
+                                                    : c.running  ? 0x500u
+                                                                 : 0x600u);
+  }
+}
+
+}  // namespace

@@ -15,6 +15,7 @@ import screen
 from standins import StandIn
 from sumatra import SETTINGS, Sumatra, check_service_manager
 from texts import PATHS
+from viewer_facts import listed_rows, readme_rows
 from winebed import open_bed, wine_loader
 
 SAMPLE = "sample.pdf"
@@ -225,13 +226,19 @@ class Listing(ViewerCase):
         self.assertEqual(result.status, 0)
         self.assertEqual(result.lines.splitlines(), [
             "   viewer      page  destination  line                  reused"
-            "  -e   window per call  found as",
+            "  -e   window per call  forward  -g   found as",
             "   sumatrapdf  yes   yes          marked by the viewer  yes   "
-            f"  yes  no               {exe}",
+            f"  yes  no               yes      yes  {exe}",
             "*  edge        yes   yes          at the line           no    "
-            f"  no   no               {edge.windows_path}",
+            f"  no   no               yes      no   {edge.windows_path}",
             "* the system's default for PDF files",
         ])
+        # And as the README's table says it, row by row.
+        rows, _ = listed_rows(result.lines)
+        readme = readme_rows("Windows")
+        for _, cells in rows[1:]:
+            with self.subTest(viewer=cells[0]):
+                self.assertEqual(cells[:-1], readme[cells[0]])
 
 
 class BadValues(ViewerCase):

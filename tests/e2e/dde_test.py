@@ -11,6 +11,7 @@ import unittest
 
 import sample_synctex
 from standins import LIFE_MS, StandInAcrobat, as_sent, register_progid
+from texts import ACROBAT_NOT_FORWARD
 from texts import NOT_FOUND_WINDOWS as NOT_FOUND
 from texts import (ACROBAT_DC, READER_10, READER_11, READER_DC,
                    closing_cmds, crlf, dest_cmd, echoed, goto_cmd, not_open,
@@ -453,8 +454,9 @@ class RunningViewer(unittest.TestCase):
                     pdfjump, ["-p", "2", "a.pdf", "-p", "0", "-d", "intro",
                               "b.pdf"], loader)
                 self.assertEqual(result.output, crlf(
-                    "Page: 2\n" + echoed(commands[:2]) +
-                    "Page: 0\nDest: intro\n" + echoed(commands[2:])))
+                    "Page: 2\n" + echoed(commands[:2]) + ACROBAT_NOT_FORWARD +
+                    "Page: 0\nDest: intro\n" + echoed(commands[2:]) +
+                    ACROBAT_NOT_FORWARD))
                 self.assertEqual(result.status, 0)
                 self.assertEqual(server.received(), as_sent(commands))
                 self.assertEqual(set(server.asked()),

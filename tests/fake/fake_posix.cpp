@@ -199,6 +199,21 @@ std::optional<platform::BusValue> MethodAnswer(const platform::BusCall& call,
 
 }  // namespace
 
+void ShowStartedWindow() {
+  Platform& platform = Instance();
+  PosixPlatform& posix = platform.posix;
+  if (posix.startedWindow.id == 0 || platform.startedAtMs == 0 ||
+      !LatestProcessRuns() ||
+      platform.nowMs - platform.startedAtMs < posix.startedRegistersAfterMs) {
+    return;
+  }
+  for (const auto& window : posix.windows) {
+    if (window.id == posix.startedWindow.id) return;
+  }
+  posix.windows.push_back(posix.startedWindow);
+  if (posix.startedTakesKeyboard) posix.activeWindow = posix.startedWindow.id;
+}
+
 bool Sendable(const platform::BusValue& value) {
   if (!IsUtf8(value.text) || value.text.find('\0') != std::string::npos) {
     return false;
@@ -276,14 +291,68 @@ std::optional<platform::BusValue> Answer(const platform::BusCall& call,
 
 namespace platform {
 
-ProcessHandle StartViewerWithArguments(const char* const* argv) {
+ProcessHandle StartViewerWithArguments(const char* const* argv,
+                                       bool withActivation) {
   std::vector<std::string> arguments;
   for (const char* const* argument = argv; *argument; ++argument) {
     arguments.push_back(*argument);
   }
-  fake::Note("StartViewerWithArguments " + arguments.front());
-  fake::Instance().posix.startedArguments.push_back(arguments);
+  fake::Note("StartViewerWithArguments " + arguments.front() +
+             (withActivation ? "" : " without activation"));
+  fake::PosixPlatform& posix = fake::Instance().posix;
+  if (!withActivation) {
+    posix.startsWithoutActivation.insert(posix.startedArguments.size());
+  }
+  posix.startedArguments.push_back(arguments);
   return fake::Started();
+}
+
+std::string ProcessProgram(ProcessHandle process) {
+  const auto& programs = fake::Instance().posix.programs;
+  const auto found = programs.find(static_cast<std::uint32_t>(process));
+  return found == programs.end() ? std::string() : found->second;
+}
+
+DisplayConnection ConnectDisplay() {
+  fake::Note("ConnectDisplay");
+  return fake::Instance().posix.display ? 7 : 0;
+}
+
+void CloseDisplay(DisplayConnection display) {
+  fake::Note("CloseDisplay " + std::to_string(display));
+}
+
+DisplayWindow ActiveWindow(DisplayConnection) {
+  fake::ShowStartedWindow();
+  return fake::Instance().posix.activeWindow;
+}
+
+std::vector<ManagedWindow> ManagedWindows(DisplayConnection) {
+  fake::ShowStartedWindow();
+  std::vector<ManagedWindow> windows;
+  for (const auto& window : fake::Instance().posix.windows) {
+    windows.push_back({window.id, window.process, window.title});
+  }
+  return windows;
+}
+
+void ActivateWindow(DisplayConnection, DisplayWindow window) {
+  fake::Note("ActivateWindow " + std::to_string(window));
+  fake::PosixPlatform& posix = fake::Instance().posix;
+  posix.activations.push_back(window);
+  if (!posix.grantsActivation) return;
+  posix.activeWindow = window;
+  // Raised: last in the stacking order.
+  auto& windows = posix.windows;
+  const auto found =
+      std::find_if(windows.begin(), windows.end(),
+                   [window](const fake::PosixPlatform::Window& w) {
+                     return w.id == window;
+                   });
+  if (found == windows.end()) return;
+  const fake::PosixPlatform::Window raised = *found;
+  windows.erase(found);
+  windows.push_back(raised);
 }
 
 bool LocalServerAnswers(const char* name) {

@@ -1,5 +1,5 @@
 // The fake POSIX desktop's bus calls as they are recorded, one line each,
-// and answered.
+// and answered; and its X display.
 #ifndef PDFJUMP_FAKE_POSIX_H
 #define PDFJUMP_FAKE_POSIX_H
 
@@ -21,6 +21,9 @@ std::string BusValueText(const platform::BusValue& value);
 // (ARGUMENTS) -> REPLYTYPE TIMEOUT", " starting" after it when the bus may
 // start the peer.
 std::string BusCallLine(const platform::BusCall& call, std::uint32_t timeoutMs);
+// The window of the latest process started, mapped on the fake display
+// once that process has run long enough: what the display calls see.
+void ShowStartedWindow();
 // The fake bus's answer: the daemon's methods, the peers' properties and
 // what the state says each kind of call gets.
 std::optional<platform::BusValue> Answer(const platform::BusCall& call,

@@ -108,6 +108,11 @@ std::vector<std::string> DdeCalls(const DdeExchange& exchange) {
   calls.push_back(
       (exchange.unicode ? "DdeCreateUnicodeData 7 " : "DdeCreateData 7 ") +
       exchange.data);
+  if (exchange.givesForeground) {
+    calls.insert(calls.end(),
+                 {"DdeServerProcess 55",
+                  "AllowForeground " + std::to_string(exchange.serverProcess)});
+  }
   calls.insert(calls.end(), {std::string("DdeExecute 55 ") +
                                  (exchange.unicode ? "89" : "88") + " 10000",
                              "DdeDisconnect 55", "DdeUninitialize 7"});
@@ -123,7 +128,11 @@ ProcessHandle StartViewer(const char* executable, const char* parameters) {
              (parameters ? parameters : "(none)"));
   fake::Instance().win32.launches.push_back(
       {executable, parameters != nullptr, parameters ? parameters : ""});
-  return fake::Started();
+  const std::uintptr_t started = fake::Started();
+  if (started != 0 && fake::Instance().win32.startTakesForeground) {
+    fake::Instance().win32.foregroundWindow = fake::Win32State::kViewerWindow;
+  }
+  return started;
 }
 
 void CloseProcess(ProcessHandle process) {
@@ -277,6 +286,32 @@ void DdeDisconnectFrom(DdeConversation conversation) {
 
 void DdeUninitializeClient(DdeInstance instance) {
   fake::Note("DdeUninitialize " + std::to_string(instance));
+}
+
+std::uint32_t DdeServerProcess(DdeConversation conversation) {
+  fake::Note("DdeServerProcess " + std::to_string(conversation));
+  return fake::Instance().win32.ddeServerProcess;
+}
+
+bool AllowForeground(std::uint32_t processId) {
+  fake::Note("AllowForeground " + std::to_string(processId));
+  fake::Win32State& win32 = fake::Instance().win32;
+  win32.allowedForeground.push_back({processId, win32.executeAccepted.size()});
+  return true;
+}
+
+WindowHandle ForegroundWindow() {
+  fake::Note("ForegroundWindow");
+  return fake::Instance().win32.foregroundWindow;
+}
+
+bool SetForeground(WindowHandle window) {
+  fake::Note("SetForeground " + std::to_string(window));
+  fake::Win32State& win32 = fake::Instance().win32;
+  win32.foregroundSet.push_back(window);
+  if (!win32.setForegroundSucceeds) return false;
+  win32.foregroundWindow = window;
+  return true;
 }
 
 }  // namespace platform

@@ -2,7 +2,8 @@
 // exchange, for the Windows tests and the fuzz model. Its platform
 // functions (StartViewer, CloseProcess, the registry's reads, the command
 // line's program, the paths, the association, ToAnsiCodePage, the DDEML
-// client) are in fake_win32.cpp, its state in win32_state.h.
+// client, the foreground window) are in fake_win32.cpp, its state in
+// win32_state.h.
 #ifndef PDFJUMP_FAKE_WIN32_H
 #define PDFJUMP_FAKE_WIN32_H
 
@@ -32,6 +33,10 @@ struct DdeExchange {
   // When a server answered: the execute's data as it went (the byte count
   // for ANSI, the text for Unicode). Empty: no server answered.
   std::string data;
+  // Whether the server's process was given the foreground before the
+  // execute (not with -g), and which process that was.
+  bool givesForeground = true;
+  std::uint32_t serverProcess = 4242;
 };
 std::vector<std::string> DdeCalls(const DdeExchange& exchange);
 

@@ -97,6 +97,32 @@ struct PosixPlatform {
   // METHOD(s, u, u) answers; METHOD(s, (ii), u) answers unless false.
   bool textAndNumbersAnswer = true;
   bool textPointAnswered = true;
+  // Each start from an argument vector that went without the run's
+  // activation token, by its index in startedArguments.
+  std::set<std::size_t> startsWithoutActivation;
+  // The X display: none, or one whose window manager keeps the active
+  // window.
+  bool display = false;
+  struct Window {
+    std::uint32_t id = 0;
+    std::uint32_t process = 0;  // 0: it names none
+    std::string title;
+  };
+  // Its managed windows, the lowest first, and the one that has the
+  // keyboard.
+  std::vector<Window> windows;
+  std::uint32_t activeWindow = 0;
+  // The program file of a process, by its id.
+  std::map<std::uint32_t, std::string> programs;
+  // What the latest process started shows once it has run
+  // startedRegistersAfterMs, while it runs: its window, on top, and
+  // whether the manager gives it the keyboard then.
+  Window startedWindow;
+  bool startedTakesKeyboard = true;
+  // Whether the manager grants an activation request.
+  bool grantsActivation = true;
+  // The windows asked to be activated, in turn.
+  std::vector<std::uint32_t> activations;
 };
 
 }  // namespace fake

@@ -4,6 +4,7 @@
 #ifndef PDFJUMP_FAKE_WIN32_STATE_H
 #define PDFJUMP_FAKE_WIN32_STATE_H
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <set>
@@ -53,6 +54,25 @@ struct Win32State {
   // What the program had printed at each DDE initialisation and execute.
   std::vector<std::string> outputAtDdeInitialize;
   std::vector<std::string> outputAtDdeExecute;
+  // The process of a conversation's server; 0: the conversation does not
+  // tell.
+  std::uint32_t ddeServerProcess = 4242;
+  // The processes given the right to take the foreground (0: every one),
+  // each with the number of execute transactions made before it.
+  struct Allowance {
+    std::uint32_t process;
+    std::size_t executesBefore;
+  };
+  std::vector<Allowance> allowedForeground;
+  // The foreground window; a started viewer takes it (`startTakesForeground`)
+  // as Windows lets a process started from the foreground one.
+  std::uintptr_t foregroundWindow = kEditorWindow;
+  bool startTakesForeground = true;
+  // Whether SetForeground may give it away, and what it was asked to.
+  bool setForegroundSucceeds = true;
+  std::vector<std::uintptr_t> foregroundSet;
+  static constexpr std::uintptr_t kEditorWindow = 0x500;
+  static constexpr std::uintptr_t kViewerWindow = 0x600;
 };
 
 }  // namespace fake

@@ -138,7 +138,12 @@ seeds = {
  "viewer_named_posix": (ctl([1, 1], posix=True), ["pdfjump", "-a", "nosuch", "-p", "2", "a.pdf", "-c", "b.pdf", "-a", "", "c.pdf", "-a", "Zathura", "a.pdf"]),
  "viewer_path_posix": (ctl([1, 1], posix=True), ["pdfjump", "-a", "./no\nsuch", "b.pdf", "notes.txt", "-a", "/usr/bin/okular", "-d", "intro", "a.pdf"]),
  "viewers_alone": (ctl([1]), ["pdfjump", "--viewers"]),
- "viewers_alone_posix": (ctl([1], posix=True), ["pdfjump", "--viewers"])
+ "viewers_alone_posix": (ctl([1], posix=True), ["pdfjump", "--viewers"]),
+ # -g, no value: for the documents to its right, SumatraPDF running and started, Foxit, Edge, a running Acrobat.
+ "background_windows": (ctl([1, 1, 3, 10, 7], registered=True), ["pdfjump", "a.pdf", "-g", "-p", "3", "b.pdf", "c.pdf", "-g", "d.pdf", "e.pdf"]),
+ "background_last": (ctl([1]), ["pdfjump", "a.pdf", "-g"]),
+ "background_posix_running": (ctl([10, 4, 3, 1, 2], posix=True, bus=3), ["pdfjump", "-g", "-p", "5", "a b.pdf", "a b.pdf", "a b.pdf", "a b.pdf", "a b.pdf"]),
+ "background_posix_started": (ctl([10, 4, 3, 1, 2, 5, 8, 26], posix=True, bus=1), ["pdfjump", "-g", "-p", "5", "a.pdf", "b.pdf", "c.pdf", "d.pdf", "e.pdf", "f.pdf", "g.pdf", "h.pdf"])
 }
 for name, (control, args) in seeds.items():
     open(sys.argv[1] + "/" + name, "wb").write(b"\0".join([control] + [(a if isinstance(a, bytes) else a.encode("latin-1")) for a in args]))

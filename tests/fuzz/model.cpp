@@ -135,6 +135,8 @@ void Usage(Check& check, const std::string& name) {
   check.Line(
       "\t-a viewer (the viewer to show them in; default $PDFJUMP_VIEWER)\n");
   check.Line(
+      "\t-g (keep the keyboard where it is, for the documents after it)\n");
+  check.Line(
       "\t--viewers, alone: the viewers found here, and what a jump does in "
       "each\n");
 }
@@ -432,6 +434,16 @@ void CheckRun(const std::vector<std::string>& argv, const Setting& setting,
           CheckDocument(check, argument, request, setting, choice, lookups);
       if (step == Declined || step == Refused) expectedStatus = 1;
       if (step == Refused) break;
+      continue;
+    }
+    // -g alone takes no value.
+    if (argument.size() > 1 && argument[1] == 'g') {
+      if (!request.background) check.Line("Background: on\n");
+      request.background = true;
+      // On Linux, what each viewer is given to stay back (its switch, the
+      // evince family's timestamp, no raise) is the platform's tests': the
+      // model follows the run up to it.
+      if (setting.posix) return;
       continue;
     }
     if (i + 1 >= argc) {

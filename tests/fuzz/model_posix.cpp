@@ -1082,6 +1082,15 @@ bool CheckDocument(Check& check, const std::string& path,
       Require(check.reached < reached.size() &&
                   reached[check.reached++] == start.reachedBy,
               "the jump not sent to the running viewer", start.reachedBy);
+      // qpdfview's window is raised by its own method after the jump, but
+      // not with -g.
+      if (start.reachedBy.find(" local.qpdfview ") != std::string::npos &&
+          !request.background) {
+        Require(check.reached < reached.size() &&
+                    reached[check.reached++].find(" raiseAndActivate ") !=
+                        std::string::npos,
+                "qpdfview not raised after the jump", path);
+      }
     }
     return true;
   }

@@ -375,7 +375,9 @@ void CheckAcrobatCommands(Check& check, const std::string& path,
 std::string SumatraText(const std::string& absolute,
                         const OpenRequest& request) {
   if (Has(absolute, '"')) return std::string();
-  std::string text = "[Open(\"" + absolute + "\",0,1,0)]";
+  // Its focus flag: forward, or with -g left where it is.
+  std::string text = "[Open(\"" + absolute + "\",0," +
+                     (request.background ? "0" : "1") + ",0)]";
   if (request.pageNumber > 0) {
     text += "[GotoPage(\"" + absolute + "\"," +
             std::to_string(request.pageNumber) + ")]";
@@ -434,6 +436,12 @@ bool CheckRunningAcrobat(Check& check, const std::string& path,
   if (!check.Take(2)) return false;
   Require(started == end, "started although its own server answered", path);
   CheckAcrobatCommands(check, path, request, setting, viewer, false, true);
+  // Acrobat's commands cannot bring its window forward.
+  if (!request.background) {
+    check.Line(
+        "Focus: Acrobat or Reader cannot be brought forward; its "
+        "window may stay behind\n");
+  }
   return true;
 }
 
@@ -502,9 +510,11 @@ void SetUp(fake::Platform& platform, const fuzz::Input& input) {
   }
 }
 
-bool CheckDocument(Check& check, const std::string& path,
-                   const std::string& viewerPath, const OpenRequest& request,
-                   const Setting& setting) {
+namespace {
+
+bool CheckOpening(Check& check, const std::string& path,
+                  const std::string& viewerPath, const OpenRequest& request,
+                  const Setting& setting) {
   const Viewer* viewer = &WindowsViewer(viewerPath);
   if (viewer->family == ViewerBrowser) {
     return CheckBrowserDocument(check, path, viewerPath, request, setting);
@@ -590,6 +600,24 @@ bool CheckDocument(Check& check, const std::string& path,
             "sioyek sent another command", again.parameters);
   }
   return true;
+}
+
+}  // namespace
+
+bool CheckDocument(Check& check, const std::string& path,
+                   const std::string& viewerPath, const OpenRequest& request,
+                   const Setting& setting) {
+  const bool opened = CheckOpening(check, path, viewerPath, request, setting);
+  // With -g, a viewer whose every jump is a start of its own may take the
+  // keyboard whatever is done after it; SumatraPDF and Acrobat are given it
+  // back, which the fake never refuses.
+  const ViewerFamily family = WindowsViewer(viewerPath).family;
+  if (opened && request.background && family != ViewerSumatra &&
+      family != ViewerAcrobat) {
+    check.Line(std::string("Focus: ") + WindowsViewer(viewerPath).name +
+               " cannot be kept back; it may take the keyboard (-g)\n");
+  }
+  return opened;
 }
 
 std::optional<fuzz::ModelDecline> EditorLine(Check& check,

@@ -263,13 +263,14 @@ class ViewerList(OnTheDesktop):
                 expected[name] = (row.name == "evince", [
                     name, "yes", yes[row.destinations], lines[row.marks],
                     yes[row.reuses and not row.browser], yes[row.editor],
-                    yes[row.start == WINDOW_PER_CALL], row.entry])
+                    yes[row.start == WINDOW_PER_CALL], yes[row.comes_forward],
+                    yes[row.stays_back], row.entry])
         run = self.desk.run(["--viewers"])
         self.assertEqual(run.status, 0)
         rows, legend = listed_rows(run.text)
         self.assertEqual(rows[0], (False, [
             "viewer", "page", "destination", "line", "reused", "-e",
-            "window per call", "found as"]))
+            "window per call", "forward", "-g", "found as"]))
         # In the order of the names that -a knows.
         order = KNOWN.split(", ")
         self.assertEqual(rows[1:], sorted(expected.values(),

@@ -16,9 +16,9 @@ BUILD = os.environ["PDFJUMP_BUILD_DIR"]
 CMAKE = os.environ["PDFJUMP_CMAKE"]
 
 PDFS_AND_FOLDERS = {"a.pdf", "B.PDF", "my doc.pdf", "ch", "sub"}
-ALL_OPTIONS = {"-d", "-p", "-s", "-e", "-c", "-a", "-h", "--help",
+ALL_OPTIONS = {"-d", "-p", "-s", "-e", "-c", "-a", "-g", "-h", "--help",
                "--version", "--viewers"}
-VALUE_OPTIONS = {"-d", "-p", "-s", "-e", "-c", "-a"}
+VALUE_OPTIONS = {"-d", "-p", "-s", "-e", "-c", "-a", "-g"}
 VIEWERS = {"evince", "atril", "xreader", "okular", "zathura", "mupdf", "xpdf",
            "qpdfview", "papers", "sioyek", "firefox", "chromium", "chrome",
            "edge", "brave"}
@@ -32,6 +32,9 @@ OFFERS = [
     ("pdfjump -c ", PDFS_AND_FOLDERS),
     ("pdfjump -c c", {"ch"}),
     ("pdfjump -d ", set()),
+    # -g takes no value: the documents follow it.
+    ("pdfjump -g ", PDFS_AND_FOLDERS),
+    ("pdfjump -g -a z", {"zathura"}),
     ("pdfjump --vi", {"--viewers"}),
     # -a: the viewers' names, in any letter case; a path is a program's.
     ("pdfjump -a ", VIEWERS),

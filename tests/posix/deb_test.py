@@ -35,8 +35,8 @@ CONTENTS = {
     "/usr/share/doc/pdfjump/copyright",
     "/usr/share/doc/pdfjump/changelog.gz",
 }
-ALL_OPTIONS = {"-d", "-p", "-s", "-e", "-c", "-a", "-h", "--help", "--version",
-               "--viewers"}
+ALL_OPTIONS = {"-d", "-p", "-s", "-e", "-c", "-a", "-g", "-h", "--help",
+               "--version", "--viewers"}
 APT = ["apt-get", "-y", "-q", "-o", "DPkg::Lock::Timeout=600",
        # A machine that leaves manual pages and documents out of what dpkg
        # installs (as Debian's container images do) still gets this one's.
@@ -79,7 +79,7 @@ class Package(unittest.TestCase):
         depends = run(["dpkg-deb", "-f", str(package), "Depends"],
                       check=True).stdout
         names = {part.split()[0] for part in depends.split(",")}
-        self.assertLessEqual({"libc6", "libglib2.0-0", "zlib1g"}, names)
+        self.assertLessEqual({"libc6", "libglib2.0-0", "libxcb1", "zlib1g"}, names)
 
     def test_lintian_finds_no_error_and_no_warning(self):
         result = run(["lintian", "--fail-on", "error,warning",

@@ -61,7 +61,7 @@ class Manual(unittest.TestCase):
         usage = subprocess.run([PDFJUMP], stdout=subprocess.PIPE,
                                check=True).stdout.decode()
         # "\t-d destination (...)": the option and its value's name.
-        options = re.findall(r"^\t(-\w) (\S+) ", usage, re.MULTILINE)
+        options = re.findall(r"^\t(-\w) ([^\s(]\S*) ", usage, re.MULTILINE)
         self.assertEqual([o for o, _ in options], ["-d", "-p", "-s", "-e", "-c",
                                                   "-a"])
         found = sections(rendered())
@@ -74,13 +74,17 @@ class Manual(unittest.TestCase):
         self.assertIn("--version", terms)
         self.assertIn("-h, --help", terms)
         self.assertIn("--viewers", terms)
+        # The one option without a value.
+        self.assertRegex(usage, r"\n\t-g \(")
+        self.assertIn("-g", [term.split(" ")[0] for term in terms])
+        self.assertIn("[-g]", found["SYNOPSIS"])
 
     def test_examples_hold_the_editors_settings(self):
         examples = sections(rendered())["EXAMPLES"]
         for setting in ('pdfjump -s "@:?c:ame)" "?am.pdf"',
                         '"-a", "sumatrapdf", "-s", "%LINE%:%TEX%", "%PDF%"',
                         '"pdfjump -s %n:%b %o"',
-                        "'-a zathura -s @line:@tex @pdf'",
+                        "'-g -a zathura -s @line:@tex @pdf'",
                         "$compiling_cmd = 'pdfjump -c %D';",
                         'pdfjump -e "emacsclient +%l %f" -s 120:intro.tex '
                         'thesis.pdf'):

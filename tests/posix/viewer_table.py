@@ -94,6 +94,10 @@ class Row:
     companion: Optional[str] = None
     # The destinations that pdfjump refuses to send it (NAME_...).
     refuses: tuple = ()
+    # Its window comes forward after a jump, and with -g the window that had
+    # the keyboard keeps it (focus_test.py, under two window managers).
+    comes_forward: bool = True
+    stays_back: bool = True
 
     @property
     def programs(self):

@@ -16,6 +16,7 @@ USAGE = ("usage:\t{name} [options] [drive:]<pdfpath>\n"
          "\t-c pdfpath (close the document in Acrobat or Reader, to rebuild "
          "it)\n"
          "\t-a viewer (the viewer to show them in; default $PDFJUMP_VIEWER)\n"
+         "\t-g (keep the keyboard where it is, for the documents after it)\n"
          "\t--viewers, alone: the viewers found here, and what a jump does "
          "in each\n")
 # A path that names no document or has no viewer, on each platform.
@@ -24,6 +25,10 @@ NOT_FOUND_WINDOWS = ("'{}' not found or Adobe Acrobat or Reader not "
 NOT_FOUND_POSIX = "'{}' not found or no PDF viewer installed.\n"
 # A destination asked of a viewer that takes none; the name is the viewer's.
 NO_DESTINATION = "Jump to destination not supported by {}\n"
+# After the commands that a running Acrobat or Reader took: nothing in them
+# brings its window forward.
+ACROBAT_NOT_FORWARD = ("Focus: Acrobat or Reader cannot be brought forward; "
+                       "its window may stay behind\n")
 # A value that the viewer would misread: what, the viewer, the document.
 CANNOT_BE_SENT = "{} cannot be sent to {}: '{}' not opened\n"
 
