@@ -4,7 +4,8 @@
    lookup, the reads of that name (user's choice, machine's ProgID, its
    ddeexec application and topic), then DocOpen and DocGoTo, each in a
    conversation of its own, with the bare DDEML calls; nothing is started. It
-   prints the same lines, and expects a server that answers at once. */
+   prints the same lines (a running Acrobat is not brought forward), and
+   expects a server that answers at once. */
 #include <stdio.h>
 #include <stdlib.h>
 
@@ -13,8 +14,8 @@
 #include <shellapi.h>
 
 /* A string value read as pdfjump reads it: its size, then the value. */
-static void ReadText(HKEY root, const char* key, const char* value,
-                     char* text, DWORD capacity) {
+static void ReadText(HKEY root, const char* key, const char* value, char* text,
+                     DWORD capacity) {
   DWORD size = 0;
   text[0] = '\0';
   if (RegGetValueA(root, key, value, RRF_RT_REG_SZ, NULL, NULL, &size) !=
@@ -64,6 +65,9 @@ int main(int argc, char** argv) {
     snprintf(command, sizeof command, "[DocGoTo(\"%s\",%d)]", argv[i],
              page - 1);
     Execute(service, command);
+    puts(
+        "Focus: Acrobat or Reader cannot be brought forward; its window may "
+        "stay behind");
   }
   return 0;
 }

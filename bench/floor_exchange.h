@@ -1,8 +1,8 @@
 /* One DDE conversation for one execute, as pdfjump makes it: service
    `service`, topic control, `text` sent as its ANSI bytes or, with
    `unicode`, converted from the ANSI code page to UTF-16, the terminator
-   included either way. 1 when the server accepted it; 0 when none answered
-   or it refused. */
+   included either way, the server's process let come forward first. 1 when
+   the server accepted it; 0 when none answered or it refused. */
 #include <windows.h>
 /* windows.h first. */
 #include <ddeml.h>
@@ -51,6 +51,14 @@ static int Exchange(const char* service_name, const char* text, int unicode) {
       }
     }
     if (data != NULL) {
+      /* The server's process may come forward, as pdfjump lets it. */
+      CONVINFO info;
+      DWORD process = 0;
+      info.cb = sizeof info;
+      if (DdeQueryConvInfo(conversation, QID_SYNC, &info) != 0) {
+        GetWindowThreadProcessId(info.hwndPartner, &process);
+      }
+      AllowSetForegroundWindow(process != 0 ? process : ASFW_ANY);
       accepted =
           DdeClientTransaction((LPBYTE)data, 0xFFFFFFFF, conversation, NULL, 0,
                                XTYP_EXECUTE, 10000, NULL) != NULL;
