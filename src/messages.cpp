@@ -51,3 +51,16 @@ std::string KeepsItsEditor(const std::string& viewerName) {
          " was running already and keeps the editor command it started "
          "with\n";
 }
+
+std::string UnknownViewer(const std::string& name,
+                          const std::vector<std::string>& known) {
+  std::string names;
+  for (const std::string& one : known) {
+    names += (names.empty() ? "" : ", ") + one;
+  }
+  return "Unknown viewer '" + name + "' (known: " + names + ")\n";
+}
+
+std::string NotInstalledHere(const std::string& viewerName) {
+  return viewerName + " is not installed here\n";
+}

@@ -4,6 +4,7 @@
 #define PDFJUMP_MESSAGES_H
 
 #include <string>
+#include <vector>
 
 // "Jump to JUMP not supported by VIEWER": JUMP is "destination", "page", ...
 std::string JumpNotSupported(const char* jump, const std::string& viewerName);
@@ -27,5 +28,10 @@ std::string TakesNoEditor(const std::string& viewerName);
 std::string EditorNotCarried(const std::string& viewerName,
                              const std::string& why);
 std::string KeepsItsEditor(const std::string& viewerName);
+// What an -a value that names no viewer here says: a name that is none of
+// `known`, or a known viewer that is not installed.
+std::string UnknownViewer(const std::string& name,
+                          const std::vector<std::string>& known);
+std::string NotInstalledHere(const std::string& viewerName);
 
 #endif
