@@ -66,3 +66,16 @@ std::string RaisedWithoutFocus(const std::string& viewerName) {
   return "Focus: the desktop raised " + viewerName +
          " without the keyboard, which stays where it was (-g)\n";
 }
+
+std::string UnknownViewer(const std::string& name,
+                          const std::vector<std::string>& known) {
+  std::string names;
+  for (const std::string& one : known) {
+    names += (names.empty() ? "" : ", ") + one;
+  }
+  return "Unknown viewer '" + name + "' (known: " + names + ")\n";
+}
+
+std::string NotInstalledHere(const std::string& viewerName) {
+  return viewerName + " is not installed here\n";
+}

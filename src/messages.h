@@ -4,6 +4,7 @@
 #define PDFJUMP_MESSAGES_H
 
 #include <string>
+#include <vector>
 
 // "Jump to JUMP not supported by VIEWER": JUMP is "destination", "page", ...
 std::string JumpNotSupported(const char* jump, const std::string& viewerName);
@@ -33,5 +34,10 @@ std::string KeepsItsEditor(const std::string& viewerName);
 std::string NotBroughtForward(const std::string& viewerName);
 std::string NotKeptBack(const std::string& viewerName);
 std::string RaisedWithoutFocus(const std::string& viewerName);
+// What an -a value that names no viewer here says: a name that is none of
+// `known`, or a known viewer that is not installed.
+std::string UnknownViewer(const std::string& name,
+                          const std::vector<std::string>& known);
+std::string NotInstalledHere(const std::string& viewerName);
 
 #endif

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "desktop_exec_posix.h"
+#include "messages.h"
 #include "platform_posix.h"
 #include "text.h"
 #include "viewers_posix.h"
@@ -14,11 +15,9 @@ namespace {
 constexpr char kPdfType[] = "application/pdf";
 constexpr std::string_view kEntrySuffix = ".desktop";
 
-std::string KnownNames() {
-  std::string names;
-  for (const KnownViewer& viewer : KnownViewers()) {
-    names += (names.empty() ? "" : ", ") + viewer.name;
-  }
+std::vector<std::string> KnownNames() {
+  std::vector<std::string> names;
+  for (const KnownViewer& viewer : KnownViewers()) names.push_back(viewer.name);
   return names;
 }
 
@@ -117,10 +116,10 @@ ViewerChoice ChooseViewer(const std::string& name) {
     if (!EqualsAsciiCase(name, viewer.name)) continue;
     const std::string found =
         FoundAs(EntriesInTurn(platform::DefaultDesktopEntry(kPdfType)), viewer);
-    if (found.empty()) return {"", viewer.name + " is not installed here\n"};
+    if (found.empty()) return {"", NotInstalledHere(viewer.name)};
     return {found, ""};
   }
-  return {"", "Unknown viewer '" + name + "' (known: " + KnownNames() + ")\n"};
+  return {"", UnknownViewer(name, KnownNames())};
 }
 
 std::vector<ListedViewer> ListViewers() {

@@ -3,6 +3,7 @@
 #include <initializer_list>
 #include <optional>
 
+#include "messages.h"
 #include "platform_win32.h"
 #include "text.h"
 #include "viewers_win32.h"
@@ -36,11 +37,9 @@ bool IsProgramName(const std::string& path) {
          EqualsAsciiCase(file.substr(file.size() - 4), ".exe");
 }
 
-std::string KnownNames() {
-  std::string names;
-  for (const KnownViewer& viewer : KnownViewers()) {
-    names += (names.empty() ? "" : ", ") + viewer.name;
-  }
+std::vector<std::string> KnownNames() {
+  std::vector<std::string> names;
+  for (const KnownViewer& viewer : KnownViewers()) names.push_back(viewer.name);
   return names;
 }
 
@@ -195,10 +194,10 @@ ViewerChoice ChooseViewer(const std::string& name) {
   for (const KnownViewer& viewer : KnownViewers()) {
     if (!EqualsAsciiCase(name, viewer.name)) continue;
     const std::string program = FindViewer(viewer, DefaultProgram());
-    if (program.empty()) return {"", viewer.name + " is not installed here\n"};
+    if (program.empty()) return {"", NotInstalledHere(viewer.name)};
     return {program, ""};
   }
-  return {"", "Unknown viewer '" + name + "' (known: " + KnownNames() + ")\n"};
+  return {"", UnknownViewer(name, KnownNames())};
 }
 
 std::vector<ListedViewer> ListViewers() {

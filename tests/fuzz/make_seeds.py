@@ -135,6 +135,7 @@ seeds = {
  # -a: a name, a path, a value that finds none; each governs what follows.
  "viewer_named_windows": (ctl([1, 10, 10]), ["pdfjump", "a.pdf", "-a", "x" * 260, "b.pdf", "-a", "", "-p", "3", "c.pdf", "-a", "SumatraPDF", "b.pdf"]),
  "viewer_path_windows": (ctl([10, 10]), ["pdfjump", "a.pdf", "-a", "nosuch", "-d", "x", "b.pdf", "-c", "c.pdf", "-a", "", "a.pdf", "-a", "C:\\Tools\\SumatraPDF.exe", "a.pdf"]),
+ "viewer_path_between_defaults": (ctl([6, 6, 6, 6], outcomes=[7, 7, 7, 5]), ["pdfjump", "a.pdf", "-a", "C:\\Tools\\SumatraPDF.exe", "b.pdf", "-a", "", "c.pdf"]),
  "viewer_named_posix": (ctl([1, 1], posix=True), ["pdfjump", "-a", "nosuch", "-p", "2", "a.pdf", "-c", "b.pdf", "-a", "", "c.pdf", "-a", "Zathura", "a.pdf"]),
  "viewer_path_posix": (ctl([1, 1], posix=True), ["pdfjump", "-a", "./no\nsuch", "b.pdf", "notes.txt", "-a", "/usr/bin/okular", "-d", "intro", "a.pdf"]),
  "viewers_alone": (ctl([1]), ["pdfjump", "--viewers"]),

@@ -386,23 +386,20 @@ void CheckRun(const std::vector<std::string>& argv, const Setting& setting,
               int status, const std::string& out,
               const fake::Platform& platform) {
   Require(status == 0 || status == 1, "exit status", std::to_string(status));
+  // Each lookup's calls end at the next lookup or at the next -a lookup,
+  // whichever comes first.
   std::vector<std::size_t> lookupAt;
+  std::vector<std::size_t> lookupEnd;
   for (std::size_t i = 0; i < platform.calls.size(); ++i) {
-    if (StartsWith(platform.calls[i], "FindAssociatedExecutable ")) {
-      lookupAt.push_back(i);
+    const bool lookup =
+        StartsWith(platform.calls[i], "FindAssociatedExecutable ");
+    if (lookup || StartsWith(platform.calls[i], "ChooseViewer ")) {
+      lookupEnd.resize(lookupAt.size(), i);
     }
+    if (lookup) lookupAt.push_back(i);
   }
-  Check check{out, platform, lookupAt};
-  // The documents of a viewer that -a found are looked at as files, not
-  // looked up: the first such look ends the calls of the documents before.
-  check.callsEnd = platform.calls.size();
-  for (std::size_t i = lookupAt.empty() ? 0 : lookupAt.back();
-       i < platform.calls.size(); ++i) {
-    if (StartsWith(platform.calls[i], "IsRegularFile ")) {
-      check.callsEnd = i;
-      break;
-    }
-  }
+  lookupEnd.resize(lookupAt.size(), platform.calls.size());
+  Check check{out, platform, lookupAt, lookupEnd};
   const std::vector<std::string> lookups = LookupsOf(platform);
   OpenRequest request;
   int expectedStatus = 0;

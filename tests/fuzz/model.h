@@ -21,9 +21,9 @@ void Require(bool holds, const char* what, const std::string& detail = "");
 struct Check {
   const std::string& out;
   const fake::Platform& platform;
-  const std::vector<std::size_t>& lookupAt;  // each lookup's place in calls
-  std::size_t at = 0;                        // in the output
-  std::size_t callsEnd = 0;    // where the looked-up documents' calls end
+  const std::vector<std::size_t>& lookupAt;   // each lookup's place in calls
+  const std::vector<std::size_t>& lookupEnd;  // and where its calls end
+  std::size_t at = 0;                         // in the output
   std::size_t lookups = 0;     // FindAssociatedExecutable calls seen
   std::size_t launches = 0;    // launches seen
   std::size_t executed = 0;    // executed texts matched

@@ -389,10 +389,9 @@ std::string SumatraText(const std::string& absolute,
   return Characters(text) > 519 ? std::string() : text;
 }
 
-// Where this document's calls end: at the next lookup.
+// Where this document's calls end: at the next lookup or -a value.
 std::size_t DocumentCallsEnd(const Check& check) {
-  return check.lookups < check.lookupAt.size() ? check.lookupAt[check.lookups]
-                                               : check.callsEnd;
+  return check.lookupEnd[check.lookups - 1];
 }
 
 // The first of this document's calls that starts with `prefix`, or the end.

@@ -18,6 +18,19 @@
 #include "run.h"
 #include "viewers_win32.h"
 
+namespace {
+
+const Host* chosenHost = nullptr;
+
+// The model cannot tell from the calls alone where the documents of one
+// viewer end and an -a lookup begins, so the lookup leaves a mark.
+ViewerChoice MarkedChoice(const std::string& name) {
+  fake::Note("ChooseViewer " + name);
+  return chosenHost->chooseViewer(name);
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
   const fuzz::Input input = fuzz::DecodeInput(data, size);
@@ -42,9 +55,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   std::size_t length = 0;
   std::FILE* out = open_memstream(&buffer, &length);
   if (out == nullptr) return 0;
-  const Host& host = setting.posix     ? posix::kHost
-                     : setting.earlier ? win32::kEarlierHost
-                                       : win32::kHost;
+  chosenHost = setting.posix     ? &posix::kHost
+               : setting.earlier ? &win32::kEarlierHost
+                                 : &win32::kHost;
+  Host host = *chosenHost;
+  host.chooseViewer = MarkedChoice;
   const int status =
       RunPdfJump(static_cast<int>(pointers.size()), pointers.data(), host, out);
   std::fclose(out);
