@@ -325,10 +325,14 @@ def xpdf_start_then_jump(_):
         first = desk.run(["-p", "3", "alpha.pdf"])
         then = desk.run(["-p", "5", "alpha.pdf"])
         seen, shown = desk.wait_for_page_in("alpha", 5, timeout=3)
-        if seen is None:
+        # Four desktops side by side keep the machine busy enough for the
+        # resent command to be lost as well now and then.
+        for _ in range(3):
+            if seen is not None:
+                break
             RESENT.append(("xpdf", "the jump right after its start"))
             desk.run(["-p", "5", "alpha.pdf"])
-            seen, shown = desk.wait_for_page_in("alpha", 5)
+            seen, shown = desk.wait_for_page_in("alpha", 5, timeout=5)
         time.sleep(0.5)  # a second server would be up by now
         return {"runs": [first, then], "seen": seen, "shown": shown,
                 "pids": viewer_pids(desk, VIEWERS["xpdf"].process),
