@@ -7,6 +7,7 @@ of a document that the viewer holds."""
 import os
 import statistics
 import subprocess
+import sys
 import unittest
 
 import sample_synctex
@@ -86,6 +87,23 @@ def check_only_server_got(test, result, commands, server, others, service,
                          asked + [(service.encode(), b"control")] * asked_first)
 
 
+def run_with_fresh_server(arguments, tries=3):
+    """A run that starts a fresh stand-in Acrobat, and that stand-in. Three
+    Wine prefixes busy at once can delay a process's start past pdfjump's
+    3000 ms wait, before the stand-in's code even runs; such a run, which
+    found no server though the stand-in came up after it, is made again."""
+    for attempt in range(tries):
+        server = StandInAcrobat(bed, ACROBAT_DC).associate()
+        result = bed.run(pdfjump, arguments)
+        server.wait_until_ended()
+        late = (b"No answer from DDE service" in result.output and
+                server.of("ready"))
+        if not late or attempt == tries - 1:
+            return server, result
+        print(f"{arguments}: the stand-in came up after the run's wait; "
+              "made again", file=sys.stderr)
+
+
 def keeper_initiates(since):
     """The ticks of every initiate broadcast from `since` on: the keeper's
     window sees them all, also while no stand-in runs."""
@@ -140,9 +158,7 @@ class Commands(unittest.TestCase):
         self.assertEqual(len(dest_cmd(PATH_519, DEST_259)), 519)
         for case, arguments, echo, commands in cases:
             with self.subTest(case):
-                server = StandInAcrobat(bed, ACROBAT_DC).associate()
-                result = bed.run(pdfjump, arguments)
-                server.wait_until_ended()
+                server, result = run_with_fresh_server(arguments)
                 server.check_ready_in_time()
                 self.assertEqual(result.output,
                                  expected_output(echo, commands))
@@ -621,9 +637,7 @@ class SourceLines(unittest.TestCase):
                 bed.host("docs"), "synced.pdf", self.RECORDED, line), page)
         for case, arguments, echo, documents in cases:
             with self.subTest(case):
-                server = StandInAcrobat(bed, ACROBAT_DC).associate()
-                result = bed.run(pdfjump, arguments)
-                server.wait_until_ended()
+                server, result = run_with_fresh_server(arguments)
                 server.check_ready_in_time()
                 commands = [c for _, cs in documents for c in cs]
                 self.assertEqual(result.output, crlf(echo + "".join(
