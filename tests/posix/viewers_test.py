@@ -70,8 +70,15 @@ class RealViewers(unittest.TestCase):
             self.assertEqual(run.status, 0)
             echo = {"-p": "Page: ", "-d": "Dest: "}[options[0]]
             self.assertEqual(run.text, echo + options[1] + "\n")
-            self.assertIsNotNone(
-                seen, f"{viewer} shows page {shown}, not page {page}")
+            if seen is None:
+                # What was on the screen, and which of the desktop's
+                # processes ran, for a page that never came.
+                shot = os.path.abspath(f"{viewer}-page-{page}.ppm")
+                with open(shot, "wb") as image:
+                    image.write(screen.grab(desk.display).ppm())
+                running = [procs.executable(pid) for pid in desk.processes()]
+                self.fail(f"{viewer} shows page {shown}, not page {page}; "
+                          f"running: {running}; screen: {shot}")
             TIMES.append((viewer, options, seen - started))
             if row.needs_bus or row.start == OWN_SERVER:
                 # With a session bus, or its own server, the wait ends once
