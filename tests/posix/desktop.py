@@ -438,13 +438,7 @@ class Desktop:
             if self.bus.poll() is None:
                 self.freeze_session_bus(False)  # a stopped bus does not end
         for process in (self.bus, self.xvfb):
-            if process is not None and process.poll() is None:
-                process.terminate()
-                try:
-                    process.wait(timeout=5)
-                except subprocess.TimeoutExpired:
-                    process.kill()
-                    process.wait()
+            procs.stop(process)
         # A bus's activated services outlive it for a moment.
         self.end_processes()
         shutil.rmtree(self.root, ignore_errors=True)

@@ -249,13 +249,7 @@ class Display:
     def close(self):
         self.end_viewers()
         for process in (self.editor, self.wm):
-            if process is not None and process.poll() is None:
-                process.terminate()
-                try:
-                    process.wait(timeout=5)
-                except subprocess.TimeoutExpired:
-                    process.kill()
-                    process.wait()
+            procs.stop(process)
         self.desk.close()
 
 

@@ -1,8 +1,9 @@
 """What /proc tells of other processes: how to find them by their
 environment and what each one is doing. A process that is gone reads as
-empty, never as an error."""
+empty, never as an error. And how to end one that a test started."""
 
 import os
+import subprocess
 
 
 def _read(pid, name):
@@ -101,3 +102,16 @@ def writing_to(pid, target):
         except (OSError, ValueError):
             pass
     return False
+
+
+def stop(process, timeout=5):
+    """Ends `process` (a Popen) if it still runs: asked first, then
+    killed when it has not ended within `timeout` seconds."""
+    if process is None or process.poll() is not None:
+        return
+    process.terminate()
+    try:
+        process.wait(timeout=timeout)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        process.wait()
