@@ -335,6 +335,9 @@ def run_viewer(display, viewer):
             RESENT.append((display.manager, viewer, step))
             desk.run(arguments, extra_env=TOKEN)
             seen = display.wait_for_page("alpha", page, 20)
+        if not seen:
+            screen.save(desk.display, os.path.abspath(
+                f"{display.manager}-{viewer}-page-{page}.png"))
         # What the window manager records once everything has settled.
         time.sleep(0.5)
         window, pid, title = display.active()

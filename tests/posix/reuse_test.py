@@ -22,7 +22,7 @@ PDFJUMP = os.environ["PDFJUMP_EXE"]
 # xpdf's own remote client now and then ends before its server has seen the
 # command (about one in thirty here, none when the client is slowed down by
 # strace): the page stays. A jump to xpdf that shows nothing within a few
-# seconds is made once more, and counted.
+# seconds is made again, up to three times on a busy machine, and counted.
 RESENT = []  # (viewer, jump)
 # A viewer that took longer than the launch wait to start on a busy machine:
 # (viewer, the run's lines).
@@ -130,6 +130,18 @@ def desktop_for(viewer, bus=True):
     return desk
 
 
+def resend_to_xpdf(desk, arguments, document, page, seen, shown, what):
+    """The page's sighting after a jump to xpdf whose command may have been
+    lost (`seen` None): the jump is made again, at most three times."""
+    for _ in range(3):
+        if seen is not None:
+            break
+        RESENT.append(("xpdf", what))
+        desk.run(arguments)
+        seen, shown = desk.wait_for_page_in(document, page, timeout=5)
+    return seen, shown
+
+
 def five_jumps(viewer, bus=True):
     """Each jump of JUMPS in turn: its run, the page that its document's
     window showed, and the viewer's processes and windows after it."""
@@ -142,10 +154,10 @@ def five_jumps(viewer, bus=True):
             run = desk.run(options + [document + ".pdf"])
             seen, shown = desk.wait_for_page_in(
                 document, page, timeout=3 if viewer == "xpdf" else 20)
-            if seen is None and viewer == "xpdf":
-                RESENT.append((viewer, options + [document]))
-                desk.run(options + [document + ".pdf"])
-                seen, shown = desk.wait_for_page_in(document, page)
+            if viewer == "xpdf":
+                seen, shown = resend_to_xpdf(
+                    desk, options + [document + ".pdf"], document, page, seen,
+                    shown, options + [document])
             steps.append({"options": options, "document": document,
                           "page": page, "run": run, "shown": shown,
                           "seen": seen and seen - started,
@@ -192,10 +204,10 @@ def two_jumps_apart_once(viewer):
         last = 5
         seen, shown = desk.wait_for_page_in(
             "alpha", last, timeout=3 if viewer == "xpdf" else 20)
-        if seen is None and viewer == "xpdf":
-            RESENT.append((viewer, "the later of two"))
-            desk.run(second + ["alpha.pdf"])
-            seen, shown = desk.wait_for_page_in("alpha", last)
+        if viewer == "xpdf":
+            seen, shown = resend_to_xpdf(desk, second + ["alpha.pdf"],
+                                         "alpha", last, seen, shown,
+                                         "the later of two")
         # Still so once everything has settled.
         time.sleep(1.0)
         return {"statuses": [run.status for run in runs], "ends": ends,
@@ -325,14 +337,9 @@ def xpdf_start_then_jump(_):
         first = desk.run(["-p", "3", "alpha.pdf"])
         then = desk.run(["-p", "5", "alpha.pdf"])
         seen, shown = desk.wait_for_page_in("alpha", 5, timeout=3)
-        # Four desktops side by side keep the machine busy enough for the
-        # resent command to be lost as well now and then.
-        for _ in range(3):
-            if seen is not None:
-                break
-            RESENT.append(("xpdf", "the jump right after its start"))
-            desk.run(["-p", "5", "alpha.pdf"])
-            seen, shown = desk.wait_for_page_in("alpha", 5, timeout=5)
+        seen, shown = resend_to_xpdf(desk, ["-p", "5", "alpha.pdf"], "alpha",
+                                     5, seen, shown,
+                                     "the jump right after its start")
         time.sleep(0.5)  # a second server would be up by now
         return {"runs": [first, then], "seen": seen, "shown": shown,
                 "pids": viewer_pids(desk, VIEWERS["xpdf"].process),

@@ -47,13 +47,19 @@ def parse_ppm(data):
     return Image(width, height, pixels)
 
 
-def grab(display):
-    """The whole screen of `display`."""
-    data = subprocess.run(
-        ["import", "-display", display, "-window", "root", "-depth", "8",
-         "ppm:-"], check=True, stdout=subprocess.PIPE,
-        stderr=subprocess.DEVNULL, timeout=30).stdout
-    return parse_ppm(data)
+def grab(display, tries=5):
+    """The whole screen of `display`. import fails now and then while
+    windows come and go on a busy machine; it is asked again then."""
+    for attempt in range(tries):
+        result = subprocess.run(
+            ["import", "-display", display, "-window", "root", "-depth", "8",
+             "ppm:-"], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+            timeout=30)
+        if result.returncode == 0:
+            return parse_ppm(result.stdout)
+        time.sleep(0.1)
+    raise RuntimeError(f"import of {display} failed {tries} times: "
+                       f"{result.stderr.decode(errors='replace').strip()}")
 
 
 def save(display, path):
