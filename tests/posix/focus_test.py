@@ -49,8 +49,10 @@ TIMES = []  # (manager, viewer, step, seconds the run took)
 TOKEN = {"XDG_ACTIVATION_TOKEN": "pdfjump-focus-test"}
 # The viewers that show the page from its top: sioyek, whose first window
 # kwin makes as large as the screen, where its pages are drawn too small to
-# reach the window's middle.
+# reach the window's middle; near the document's end the page's top is
+# higher still, under the page before it, cut by the window's top.
 FROM_TOP = ("sioyek",)
+
 
 
 def setUpModule():
@@ -254,19 +256,24 @@ class Display:
 
 
 def top_page(image, box, run=8):
-    """The first sample page down the middle column of `box`, taken where
-    `run` pixels one under the other are its colour (not a letter's edge);
-    None for none."""
+    """The first sample page whose top shows down the middle column of
+    `box`, taken where `run` pixels one under the other are its colour (not
+    a letter's edge); a page cut by the box's top counts only when no other
+    follows it. None for none."""
     x, top, width, height = box
     column = x + width // 2
-    key, length = None, 0
-    for y in range(max(top, 0), min(top + height, image.height)):
+    first = max(top, 0)
+    key, length, cut = None, 0, None
+    for y in range(first, min(top + height, image.height)):
         found = screen.nearest(image.at(column, y), sample_pdf.PAGE_COLOURS,
                                tolerance=30)
         key, length = (found, length + 1) if found == key else (found, 1)
-        if key is not None and length >= run:
+        if key is None or length != run:
+            continue
+        if y - run + 1 > first + 2:
             return key
-    return None
+        cut = key
+    return cut
 
 
 def viewer_owns(display, viewer, window, pid, title, document):
