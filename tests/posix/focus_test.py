@@ -257,23 +257,30 @@ class Display:
 
 def top_page(image, box, run=8):
     """The first sample page whose top shows down the middle column of
-    `box`, taken where `run` pixels one under the other are its colour (not
-    a letter's edge); a page cut by the box's top counts only when no other
-    follows it. None for none."""
+    `box`: its colour in `run` pixels or more one under the other (not a
+    letter's edge). A page that starts at the box's top is cut there unless
+    it is as tall as a page wholly inside; it counts only when no other
+    follows. None for none."""
     x, top, width, height = box
     column = x + width // 2
-    first = max(top, 0)
-    key, length, cut = None, 0, None
-    for y in range(first, min(top + height, image.height)):
+    first, end = max(top, 0), min(top + height, image.height)
+    runs = []  # [colour, first row, rows]
+    for y in range(first, end):
         found = screen.nearest(image.at(column, y), sample_pdf.PAGE_COLOURS,
                                tolerance=30)
-        key, length = (found, length + 1) if found == key else (found, 1)
-        if key is None or length != run:
-            continue
-        if y - run + 1 > first + 2:
-            return key
-        cut = key
-    return cut
+        if runs and runs[-1][0] == found and runs[-1][1] + runs[-1][2] == y:
+            runs[-1][2] += 1
+        else:
+            runs.append([found, y, 1])
+    pages = [r for r in runs if r[0] is not None and r[2] >= run]
+    if not pages:
+        return None
+    inside = [r[2] for r in pages if r[1] > first and r[1] + r[2] < end]
+    whole = max(inside, default=0)
+    head = pages[0]
+    if head[1] > first + 2 or len(pages) == 1 or head[2] >= whole - 2:
+        return head[0]
+    return pages[1][0]
 
 
 def viewer_owns(display, viewer, window, pid, title, document):
