@@ -80,6 +80,14 @@ def set_up_module(entries=(), programs=()):
                                 "scripts/install-deps.sh")
 
 
+# The files in the temporary folder by which Qt keys sioyek 2.0's shared
+# memory and semaphore (a hash of its own key): a folder that holds them
+# from the start can be cleared of what they key before sioyek starts.
+_SIOYEK_KEY_HASH = "ebfcadeaedbbebf9fa08a2974bc41f170417abe845cc2dfc496be2f"
+QT_KEY_FILES = ("qipc_sharedmemory_" + _SIOYEK_KEY_HASH,
+                "qipc_systemsem_" + _SIOYEK_KEY_HASH)
+
+
 class Desktop:
     def __init__(self, pdfjump):
         self.pdfjump = pdfjump
@@ -149,6 +157,13 @@ class Desktop:
         folder = os.path.join(self.root, "tmp")
         os.makedirs(folder, exist_ok=True)
         self.env["TMPDIR"] = folder
+        # The files by which Qt keys sioyek's objects exist from the start,
+        # and whatever another folder left under the same keys is gone: its
+        # files' inodes are reused, and a sioyek that finds such an object
+        # takes itself for a second instance and ends without a window.
+        for name in QT_KEY_FILES:
+            open(os.path.join(folder, name), "a").close()
+        self._remove_qt_ipc()
 
     def freeze_session_bus(self, frozen):
         """Stops the private bus (SIGSTOP), so that it accepts connections
