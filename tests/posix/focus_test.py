@@ -168,7 +168,7 @@ class Display:
     def pages_in(self, document, from_top=False):
         """The sample pages that the visible windows titled with `document`
         show across their middles (mupdf has a window a jump), or
-        `from_top` the first down their middle columns."""
+        `from_top` the pages that sioyek may have placed (placed_pages)."""
         found = self.xdotool("search", "--onlyvisible", "--name", document)
         if not found:
             return set()
@@ -181,9 +181,11 @@ class Display:
             values = dict(line.split("=", 1) for line in geometry.split())
             x, y, width, height = (int(values[key]) for key in
                                    ("X", "Y", "WIDTH", "HEIGHT"))
-            pages.add(top_page(image, (x, y, width, height)) if from_top
-                      else screen.shown(image, sample_pdf.PAGE_COLOURS,
-                                        (x, y, width, height)))
+            box = (x, y, width, height)
+            if from_top:
+                pages |= placed_pages(image, box)
+            else:
+                pages.add(screen.shown(image, sample_pdf.PAGE_COLOURS, box))
         return pages
 
     def wait_for_page(self, document, page, timeout, from_top=False):
@@ -255,12 +257,15 @@ class Display:
         self.desk.close()
 
 
-def top_page(image, box, run=8):
-    """The first sample page whose top shows down the middle column of
-    `box`: its colour in `run` pixels or more one under the other (not a
-    letter's edge). A page that starts at the box's top is cut there unless
-    it is as tall as a page wholly inside; it counts only when no other
-    follows. None for none."""
+def placed_pages(image, box, run=8):
+    """The sample pages that sioyek may have placed down the middle column
+    of `box`, each a page whose top shows (`run` pixels or more of its
+    colour one under the other, not a letter's edge): the one at the box's
+    top, as a running sioyek places it; the one whose top is nearest the
+    middle, as a first start does; and where a page cut by the box's top
+    comes first, the one after it, as where the document's end stops the
+    scroll. A page that starts at the box's top is cut unless it is as tall
+    as a page wholly inside."""
     x, top, width, height = box
     column = x + width // 2
     first, end = max(top, 0), min(top + height, image.height)
@@ -274,13 +279,20 @@ def top_page(image, box, run=8):
             runs.append([found, y, 1])
     pages = [r for r in runs if r[0] is not None and r[2] >= run]
     if not pages:
-        return None
+        return set()
     inside = [r[2] for r in pages if r[1] > first and r[1] + r[2] < end]
     whole = max(inside, default=0)
-    head = pages[0]
-    if head[1] > first + 2 or len(pages) == 1 or head[2] >= whole - 2:
-        return head[0]
-    return pages[1][0]
+    cut = pages[0][1] <= first + 2 and pages[0][2] < whole - 2
+    topped = pages[1:] if cut else pages
+    placed = set()
+    if topped and topped[0][1] <= first + 2:
+        placed.add(topped[0][0])
+    if cut and topped:
+        placed.add(topped[0][0])
+    middle = first + (end - first) // 2
+    if topped:
+        placed.add(min(topped, key=lambda r: abs(r[1] - middle))[0])
+    return placed
 
 
 def viewer_owns(display, viewer, window, pid, title, document):
