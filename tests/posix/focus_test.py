@@ -41,7 +41,8 @@ STEPS = (
     ("first jump, default", [], 5),
 )
 # xpdf's remote client now and then ends before its server has seen the
-# command (see reuse_test.py): such a jump is made once more, and counted.
+# command (see reuse_test.py): such a jump is made again, up to three times,
+# and counted.
 RESENT = []
 TIMES = []  # (manager, viewer, step, seconds the run took)
 # The activation token each run is given, as a desktop gives a program that
@@ -357,10 +358,12 @@ def run_viewer(display, viewer):
         wait = 3 if viewer == "xpdf" else 20
         from_top = viewer in FROM_TOP
         seen = display.wait_for_page("alpha", page, wait, from_top)
-        if not seen and viewer == "xpdf":
+        for _ in range(3 if viewer == "xpdf" else 0):
+            if seen:
+                break
             RESENT.append((display.manager, viewer, step))
             desk.run(arguments, extra_env=TOKEN)
-            seen = display.wait_for_page("alpha", page, 20)
+            seen = display.wait_for_page("alpha", page, 5)
         if not seen:
             screen.save(desk.display, os.path.abspath(
                 f"{display.manager}-{viewer}-page-{page}.png"))
