@@ -399,10 +399,11 @@ class Desktop:
         """The processes of the desktop that lead a session of their own."""
         return [pid for pid in self.processes() if os.getsid(pid) == pid]
 
-    def end_processes(self):
-        """Ends every process that carries the token, by its id: TERM, then
-        KILL for what is left after a second."""
-        pids = self.processes()
+    def end_processes(self, find=None):
+        """Ends every process that carries the token, or that `find` gives,
+        by its id: TERM, then KILL for what is left after a second."""
+        find = find or self.processes
+        pids = find()
         for sig in (signal.SIGTERM, signal.SIGKILL):
             for pid in pids:
                 try:
@@ -412,7 +413,7 @@ class Desktop:
             deadline = time.monotonic() + 1.0
             while time.monotonic() < deadline:
                 self._reap(pids)
-                pids = [pid for pid in pids if pid in self.processes()]
+                pids = [pid for pid in pids if pid in find()]
                 if not pids:
                     return
                 time.sleep(0.05)

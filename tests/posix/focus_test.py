@@ -11,7 +11,6 @@ side by side, the viewers one after another on each."""
 
 import concurrent.futures
 import os
-import signal
 import subprocess
 import sys
 import time
@@ -229,27 +228,10 @@ class Display:
         own = {process.pid for process in
                (self.desk.bus, self.desk.xvfb, self.wm, self.editor)
                if process is not None}
-        for sig in (signal.SIGTERM, signal.SIGKILL):
-            pids = [int(entry) for entry in os.listdir("/proc")
-                    if entry.isdigit() and int(entry) not in own and
-                    root in procs.cmdline(entry)]
-            for pid in pids:
-                try:
-                    os.kill(pid, sig)
-                except ProcessLookupError:
-                    pass
-            deadline = time.monotonic() + 2
-            while pids and time.monotonic() < deadline:
-                for pid in pids:
-                    try:
-                        os.waitpid(pid, os.WNOHANG)
-                    except ChildProcessError:
-                        pass
-                pids = [pid for pid in pids
-                        if procs.state(pid) not in (None, "Z")]
-                time.sleep(0.05)
-            if not pids:
-                return
+        self.desk.end_processes(lambda: [
+            int(entry) for entry in os.listdir("/proc")
+            if entry.isdigit() and int(entry) not in own and
+            root in procs.cmdline(entry)])
 
     def close(self):
         self.end_viewers()
